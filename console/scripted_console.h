@@ -1,0 +1,115 @@
+#pragma once
+// A console for tests: keys come from a queue, drawing goes into a Surface, the text screen is
+// an 80 x 25 grid, sounds, pauses and date changes are logged against a virtual clock (a pause
+// takes no real time), and the printer port is a byte buffer that can be made to fail. When the
+// key queue runs out, ReadKey throws QuitRequested, like a closed window.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/surface.h"
+
+namespace console {
+
+struct ConsoleEvent {
+  enum class Kind { kSoundOn, kSoundOff, kPause, kSetSystemDate, kReadKey };
+  Kind kind;
+  std::int64_t time_ms;  // virtual time when it happened
+  int value;             // frequency (Hz), pause (ms), key byte; for a date: yyyymmdd
+  friend bool operator==(const ConsoleEvent&, const ConsoleEvent&) = default;
+};
+
+// A sound heard: frequency and how long it lasted in virtual time.
+struct Tone {
+  int frequency_hz;
+  std::int64_t duration_ms;
+  friend bool operator==(const Tone&, const Tone&) = default;
+};
+
+class ScriptedConsole final : public SurfaceConsole {
+ public:
+  // The clock starts on `date` at `time_of_day_ms` after midnight (local time).
+  explicit ScriptedConsole(SystemDate date = {1990, 1, 1, 1},
+                           std::int64_t time_of_day_ms = 12LL * 3600 * 1000);
+
+  // --- input ---
+  void QueueKeys(std::string_view bytes);      // plain bytes, one key each
+  void QueueKey(std::uint8_t byte);
+  void QueueExtended(std::uint8_t scan_code);  // 0 then the scan code
+  std::size_t KeysLeft() const;
+  std::size_t KeysRead() const;
+  // Runs before each ReadKey takes a key (with the number of keys read so far); lets a test
+  // look at the screen or change the clock at a chosen point.
+  void SetBeforeReadKey(std::function<void(std::size_t keys_read)> hook);
+
+  // --- clock ---
+  std::int64_t NowMs() const;          // virtual time since the console was made
+  void AdvanceTime(std::int64_t ms);   // the clock runs on (midnight advances the date)
+
+  // --- what happened ---
+  const std::vector<ConsoleEvent>& Events() const;
+  std::vector<Tone> Tones() const;     // every SoundOn..SoundOff, in order
+  // The framebuffer as it was when the key queue ran out (before the exit path drew anything).
+  const std::optional<Surface>& ScreenAtQuit() const;
+  bool GraphicsOpen() const;
+
+  // --- text screen ---
+  std::string TextRow(int row) const;  // 80 characters of row 1..25
+  int TextColourAt(int column, int row) const;
+  int TextCursorColumn() const;
+  int TextCursorRow() const;
+
+  // --- printer port ---
+  const std::string& PrinterBytes() const;
+  void FailPrinterOpen(IoResult result);
+  // The write that would carry byte number `byte_index` (0-based) of the stream fails; the
+  // bytes before it in that write are not sent either.
+  void FailPrinterWriteAt(std::size_t byte_index, IoResult result);
+  void FailPrinterClose(IoResult result);
+  bool PrinterOpen() const;
+
+  // --- TextConsole ---
+  std::uint8_t ReadKey() override;
+  void SoundOn(int frequency_hz) override;
+  void SoundOff() override;
+  void Pause(int duration_ms) override;
+  void ClearText() override;
+  void MoveTextCursor(int column, int row) override;
+  void WriteText(std::string_view bytes) override;
+  void WriteLineEnd() override;
+  void SetTextColor(int colour) override;
+
+  // --- DiaryConsole (graphics come from SurfaceConsole) ---
+  void SetBreakChecking(bool enabled) override;
+  bool BreakChecking() const;
+  SystemDate GetSystemDate() override;
+  void SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) override;
+  IoResult OpenPrinter() override;
+  IoResult WritePrinter(std::string_view bytes) override;
+  IoResult ClosePrinter() override;
+
+ protected:
+  void OnOpenGraphics() override;
+  void OnCloseGraphics() override;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// Reads back the bitmap-font text of `length` cells starting at (x, y) drawn in `colour`: each
+// 8 x 8 cell is matched against the font's glyphs (pixels of `colour` set, all others not). A
+// cell without any pixel of that colour reads as a blank; a cell that matches no glyph reads as
+// the byte 0.
+std::string BitmapTextAt(const Surface& surface, int x, int y, int colour, int length);
+
+// Writes the surface as a PNG (its 640 x 200 pixels in the shown palette). For failing tests.
+bool WritePng(const Surface& surface, const std::string& path);
+
+}  // namespace console

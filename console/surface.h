@@ -1,0 +1,92 @@
+#pragma once
+// The 640 x 200, 16-colour software surface that every diary console draws into: exact pixel
+// rules, no smoothing, so drawing a text again in index 0 removes exactly its pixels. The window
+// console presents it; the scripted console lets tests read it.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace console {
+
+class Surface {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 200;
+
+  Surface();
+
+  void Clear();  // all pixels index 0, drawing position (0, 0)
+  void SetBackground(int colour);
+  void SetColor(int colour);
+  void SetLineStyle(LineStyle style);
+  void DrawLine(int x1, int y1, int x2, int y2);
+  void DrawRectangle(int x1, int y1, int x2, int y2);
+  void SetFill(FillPattern pattern, int colour);
+  void FillBar(int x1, int y1, int x2, int y2);
+  void SetTextStyle(Font font, TextDirection direction, int size);
+  void DrawText(int x, int y, std::string_view bytes);
+  void MoveTo(int x, int y);
+  int CurrentX() const { return current_x_; }
+  int CurrentY() const { return current_y_; }
+
+  // Colour index at a pixel; 0 outside the surface.
+  std::uint8_t Pixel(int x, int y) const;
+  // 0xRRGGBB of a colour index as shown now (index 0 follows SetBackground).
+  std::uint32_t Rgb(int index) const;
+  // Changes whenever a pixel or the palette changes, so a presenter draws only what is new.
+  std::uint64_t Generation() const { return generation_; }
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+
+ private:
+  void Plot(int x, int y);
+
+  std::vector<std::uint8_t> pixels_;
+  int background_ = kBlack;
+  int colour_ = 15;
+  int fill_colour_ = 15;
+  LineStyle line_style_ = LineStyle::kNormal;
+  Font font_ = Font::kBitmap;
+  TextDirection direction_ = TextDirection::kHorizontal;
+  int text_size_ = 0;
+  int current_x_ = 0;
+  int current_y_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+// A DiaryConsole whose graphics operations draw into a Surface. BeforeDrawing runs before every
+// graphics operation, so a window can open itself lazily at the first one.
+class SurfaceConsole : public DiaryConsole {
+ public:
+  void OpenGraphics() override;
+  void CloseGraphics() override;
+  void ClearScreen() override;
+  void SetBackground(int colour) override;
+  void SetColor(int colour) override;
+  void SetLineStyle(LineStyle style) override;
+  void DrawLine(int x1, int y1, int x2, int y2) override;
+  void DrawRectangle(int x1, int y1, int x2, int y2) override;
+  void SetFill(FillPattern pattern, int colour) override;
+  void FillBar(int x1, int y1, int x2, int y2) override;
+  void SetTextStyle(Font font, TextDirection direction, int size) override;
+  void DrawText(int x, int y, std::string_view bytes) override;
+  void MoveTo(int x, int y) override;
+  int CurrentX() const override;
+  int CurrentY() const override;
+
+  const Surface& surface() const { return surface_; }
+
+ protected:
+  virtual void BeforeDrawing() {}
+  virtual void OnOpenGraphics() {}
+  virtual void OnCloseGraphics() {}
+  Surface& mutable_surface() { return surface_; }
+
+ private:
+  Surface surface_;
+};
+
+}  // namespace console

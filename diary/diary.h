@@ -1,0 +1,119 @@
+#pragma once
+// The diary program: all of its state, owned by one Diary object per run, and its operations.
+// The state structs are public so tests can set up a situation and check what a command left.
+// Operations live in one file per area: command_loop.cpp, month_book_io.cpp, day_screen.cpp,
+// error_flash.cpp, line_editor.cpp, date_commands.cpp, totals.cpp, printing.cpp.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/pascal_string.h"
+#include "storage/file_system.h"
+#include "storage/month_book.h"
+
+namespace diary {
+
+using console::PascalString;
+using console::SystemDate;
+
+inline constexpr int kTextColumn = 1;
+inline constexpr int kAmountColumn = 2;
+inline constexpr int kFirstLineY = 56;  // CursorY of line 1
+inline constexpr int kLastLineY = 160;  // CursorY of line 14
+
+// The LineCursor, the DateHeader and FirstFreeRow.
+struct DayScreen {
+  int column = kTextColumn;
+  int cursor_x = 12;
+  int cursor_y = kFirstLineY;
+  int marker_x = 0;
+  int marker_y = 0;
+  int first_free_row = 8;
+  PascalString<255> date_header;
+  bool header_redraw = true;
+};
+
+struct EditorState {
+  PascalString<6> insert_mode;   // "INSERT" or empty (overwrite)
+  PascalString<255> memory_line;
+  bool InsertOn() const { return !insert_mode.empty(); }
+};
+
+struct Session {
+  std::uint8_t command_code = 0;
+  SystemDate current_date;  // Day, Month, Year and weekday as last read from the system date
+  SystemDate start_date;
+  bool printer_open = false;
+  bool exiting = false;     // the exit sequence has begun: a further quit request is ignored
+};
+
+class Diary {
+ public:
+  // `diary_folder` holds the YearFiles (drive_c/diarix of the drives folder).
+  Diary(console::DiaryConsole& console, storage::FileSystem& files,
+        std::filesystem::path diary_folder);
+
+  // Start-up, command loop and exit sequence; returns the exit code. A QuitRequested from the
+  // console runs the exit sequence from wherever the diary is.
+  int Run();
+
+  // --- start-up and command loop ---
+  void StartUp();
+  void ShowTitle();
+  void CommandLoop();
+  void ReadCommand();
+  void ExecuteCommand(std::uint8_t code);
+  int ExitSequence();
+  // The InsertMode toggle of the command loop (Insert, F10 and the other keys that end as `R`).
+  void ToggleInsertMode();
+
+  // --- month book ---
+  void ClearMonthBook();
+  void LoadMonth();
+  void SaveMonth();
+  std::filesystem::path YearFilePath() const;
+
+  // --- day screen ---
+  void DrawFrame();
+  void DrawDateHeader();
+  void DrawDayLines();
+  void EraseDayLines();
+  void DrawMarker(int x, int y);
+  void MoveLineCursor();
+  // "Donnerstag, 30.12.2100": weekday, day, month (blank in front below 10), year.
+  static std::string BuildDateHeader(const SystemDate& date);
+
+  // --- error flash and beeps ---
+  void ErrorFlash(std::string_view message);
+  void Beep(int frequency_hz, int duration_ms);
+
+  // --- commands ---
+  void EditLine();
+  void NextDay();
+  void PreviousDay();
+  // Returns false for an invalid date: ExecuteCommand then runs the command again.
+  bool DateEntry();
+  void Search();
+  void ShowTotals();
+  void PrintDay();
+  void PrintMonth();
+  static int LastDayOfMonth(int month, int year);
+
+  // --- state ---
+  storage::MonthBook book;
+  DayScreen screen;
+  EditorState editor;
+  Session session;
+
+  console::DiaryConsole& con() { return console_; }
+
+ private:
+  console::DiaryConsole& console_;
+  storage::FileSystem& files_;
+  std::filesystem::path diary_folder_;
+};
+
+}  // namespace diary

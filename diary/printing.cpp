@@ -1,0 +1,8 @@
+#include "diary/diary.h"
+
+namespace diary {
+
+void Diary::PrintDay() {}
+void Diary::PrintMonth() {}
+
+}  // namespace diary

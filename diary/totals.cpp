@@ -1,0 +1,7 @@
+#include "diary/diary.h"
+
+namespace diary {
+
+void Diary::ShowTotals() {}
+
+}  // namespace diary

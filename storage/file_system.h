@@ -1,0 +1,48 @@
+#pragma once
+// The file layer: files of 70-byte records, opened, positioned by record number, read and
+// written one record at a time. Every call returns an I/O result that the caller tests. The
+// POSIX implementation serves the programs; FaultyFileSystem wraps any file system and makes a
+// chosen call fail, so tests reach every error path without permissions.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "console/io_result.h"
+
+namespace storage {
+
+using console::IoResult;
+
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+  // Moves to record number `record` (0-based).
+  virtual IoResult Seek(std::uint32_t record) = 0;
+  // Reads the next record; a record missing or short at the end of the file is kReadFailed.
+  virtual IoResult Read(std::span<std::uint8_t> record) = 0;
+  virtual IoResult Write(std::span<const std::uint8_t> record) = 0;
+  // Makes everything written so far durable (fsync).
+  virtual IoResult Sync() = 0;
+  virtual IoResult Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file for reading and writing with records of `record_size` bytes.
+  virtual IoResult OpenExisting(const std::filesystem::path& path, std::size_t record_size,
+                                std::unique_ptr<RecordFile>& file) = 0;
+  // Creates the file anew (mode 0600), replacing a file of that name.
+  virtual IoResult Create(const std::filesystem::path& path, std::size_t record_size,
+                          std::unique_ptr<RecordFile>& file) = 0;
+  // Renames, replacing `to` when it exists.
+  virtual IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  virtual bool Exists(const std::filesystem::path& path) = 0;
+};
+
+// The real file system.
+std::unique_ptr<FileSystem> MakePosixFileSystem();
+
+}  // namespace storage

@@ -1,0 +1,33 @@
+#pragma once
+// The MonthBook: the one month of a YearFile the diary holds in memory, 31 days x 14 lines, and
+// the record I/O that ties it to the file. The diary adds the screen texts and beeps around it.
+
+#include <array>
+#include <cstdint>
+
+#include "console/pascal_string.h"
+#include "storage/file_system.h"
+#include "storage/year_file.h"
+
+namespace storage {
+
+inline constexpr int kDaysInBook = 31;
+
+struct MonthBook {
+  std::array<std::array<DiaryLine, kLinesPerDay>, kDaysInBook> lines{};
+  std::uint16_t file_year = 0;                 // the YearFile the book belongs to
+  console::PascalString<4> year_file_name;     // its name in the diary folder
+  // The month the book was last (fully) loaded for. Saves and the month-change test use this,
+  // never a date read later, so a diary open over midnight writes a month back where it came from.
+  std::uint16_t month = 0;
+  std::uint16_t year = 0;
+  MonthRange range;                            // set by every LoadMonth
+  bool load_failed = true;                     // no save while the last read failed
+  bool first_load = true;
+
+  DiaryLine& Line(int day, int line) { return lines[day - 1][line - 1]; }
+  const DiaryLine& Line(int day, int line) const { return lines[day - 1][line - 1]; }
+  void Clear();  // every line of every day empty
+};
+
+}  // namespace storage

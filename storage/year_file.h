@@ -1,0 +1,61 @@
+#pragma once
+// The YearFile: one file per year of 70-byte LineRecords, 14 per day in date order from
+// 1 January. A record is a length byte L and up to 69 characters; the diary's line string is
+// Text, the separator byte 127, then Amount.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/pascal_string.h"
+
+namespace storage {
+
+inline constexpr std::size_t kRecordSize = 70;
+inline constexpr int kLinesPerDay = 14;
+inline constexpr char kLineSeparator = '\x7f';
+inline constexpr std::size_t kTextMax = 62;
+inline constexpr std::size_t kAmountMax = 7;
+
+using LineRecord = std::array<std::uint8_t, kRecordSize>;
+using Text = console::PascalString<kTextMax>;
+using Amount = console::PascalString<kAmountMax>;
+
+struct DiaryLine {
+  Text text;
+  Amount amount;
+  bool InUse() const { return !text.empty() || !amount.empty(); }
+  friend bool operator==(const DiaryLine&, const DiaryLine&) = default;
+};
+
+// Record number of line `line` (1..14) of (day, month, year) in the file of `year`.
+int RecordNumber(int day, int month, int year, int line);
+// Records the generator writes for `year`: (days in the year + 2) x 14.
+int GeneratedRecordCount(int year);
+
+// The records of a month in the file of `file_year`: first up to, not including, end.
+struct MonthRange {
+  std::int16_t first = 0;
+  std::int16_t end = 0;
+  friend bool operator==(const MonthRange&, const MonthRange&) = default;
+};
+MonthRange ComputeMonthRange(int month, int year, int file_year);
+
+// What a record holds. Without a separator the whole string (cut to 7) is the Amount and no Text
+// is taken (has_text false: the reader keeps the Text it had).
+struct RecordContents {
+  Text text;
+  Amount amount;
+  bool has_text = false;
+};
+RecordContents SplitRecord(const LineRecord& record);
+
+// The record of a DiaryLine: Text, separator, Amount. A 62-character Text with a 7-character
+// Amount does not fit into 69 characters: the Amount is kept whole and the Text cut to 61.
+// The bytes after the line string are zero.
+LineRecord FormRecord(std::string_view text, std::string_view amount);
+
+// The generator's empty record: every byte 0.
+LineRecord EmptyRecord();
+
+}  // namespace storage
