@@ -1,0 +1,16 @@
+#pragma once
+// PNG files of pictures the consoles show: for failing tests, screenshots and README images.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/surface.h"
+
+namespace console {
+
+// `rgb` holds width x height pixels, 0xRRGGBB, row by row from the top.
+bool WriteRgbPng(const std::string& path, int width, int height,
+                 const std::vector<std::uint32_t>& rgb);
+
+}  // namespace console
