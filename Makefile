@@ -33,9 +33,17 @@ test-sanitize:
 	ninja -C $(ASAN_BUILD)
 	./scripts/with-display.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE real
 
+# Everything `install` puts under PREFIX, so `uninstall` removes exactly that.
+INSTALLED = bin/diarix bin/zefra bin/lpt2pdf bin/diarix-export \
+            share/man/man1/diarix.1 share/man/man1/zefra.1 share/man/man1/lpt2pdf.1 \
+            share/man/man1/diarix-export.1 share/applications/diarix.desktop \
+            share/icons/hicolor/scalable/apps/diarix.svg share/doc/diarix/NOTICE
+
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX) $(if $(DESTDIR),,)
-	@true
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	rm -f $(addprefix $(DESTDIR)$(PREFIX)/,$(INSTALLED))
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
