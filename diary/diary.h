@@ -34,6 +34,9 @@ struct DayScreen {
   int first_free_row = 8;
   PascalString<255> date_header;
   bool header_redraw = true;
+  // The header text now on the screen (empty when none): erasing draws exactly this text again,
+  // so a header built after midnight but never drawn cannot leave the old one standing.
+  PascalString<255> drawn_header;
 };
 
 struct EditorState {
@@ -89,6 +92,9 @@ class Diary {
   // --- error flash and beeps ---
   void ErrorFlash(std::string_view message);
   void Beep(int frequency_hz, int duration_ms);
+  // console Pause; once the exit sequence has begun a further quit request cuts the pause short
+  // instead of ending the sequence.
+  void Wait(int duration_ms);
 
   // --- commands ---
   void EditLine();

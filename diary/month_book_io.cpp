@@ -1,0 +1,150 @@
+// The MonthBook and its YearFile: the month is read when the diary enters it and written back
+// when it leaves it and at exit. The file is open only inside one LoadMonth or SaveMonth.
+
+#include <memory>
+#include <string>
+
+#include "diary/diary.h"
+#include "storage/year_file.h"
+
+namespace diary {
+
+using console::Font;
+using console::IoResult;
+using console::TextDirection;
+
+namespace {
+
+constexpr std::string_view kFileFailed = "DATEI !!!";
+constexpr std::string_view kLoading = "EINLESEN";
+constexpr std::string_view kSaving = "SPEICHERN";
+
+bool IsRangeOnly(std::uint8_t code) {
+  return code == '+' || code == '-' || code == 'E' || code == 'Q';
+}
+
+}  // namespace
+
+void Diary::ClearMonthBook() {
+  book.Clear();
+}
+
+std::filesystem::path Diary::YearFilePath() const {
+  return diary_folder_ / std::string(book.year_file_name.view());
+}
+
+void Diary::LoadMonth() {
+  auto& c = con();
+  // The status texts below overlap the InsertMode label; the next command draws it again.
+  c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
+  c.SetColor(console::kBlack);
+  c.DrawText(570, 184, "INSERT");
+  c.SetColor(console::kYellow);
+
+  if (IsRangeOnly(session.command_code)) {
+    // The range of the month the book holds, not of a date read later: a save after midnight
+    // at a month's end still goes where the lines came from. Before any full load the book
+    // holds no month and there is nothing to work out.
+    if (book.month != 0) {
+      book.range = storage::ComputeMonthRange(book.month, book.year, book.file_year);
+    }
+    return;
+  }
+
+  if (!book.first_load) ClearMonthBook();
+  std::unique_ptr<storage::RecordFile> file;
+  // A failed open or seek shows as the failed read of the first record.
+  IoResult status = files_.OpenExisting(YearFilePath(), storage::kRecordSize, file);
+  book.month = session.current_date.month;
+  book.year = session.current_date.year;
+  book.range = storage::ComputeMonthRange(book.month, book.year, book.file_year);
+  if (status == console::kIoOk) status = file->Seek(static_cast<std::uint32_t>(book.range.first));
+
+  c.SetColor(console::kYellow);
+  c.DrawText(560, 184, kLoading);
+  const int count = book.range.end - book.range.first;
+  for (int k = 0; k < count; ++k) {
+    const int day = 1 + k / storage::kLinesPerDay;
+    if (day > storage::kDaysInBook) break;
+    storage::LineRecord record{};
+    const IoResult read = status != console::kIoOk ? status : file->Read(record);
+    book.load_failed = read != console::kIoOk;
+    if (book.load_failed) {
+      c.SetColor(console::kBlack);
+      c.DrawText(560, 184, kLoading);
+      c.SetColor(console::kYellow);
+      ErrorFlash(kFileFailed);
+      if (file) file->Close();
+      return;
+    }
+    const auto contents = storage::SplitRecord(record);
+    auto& line = book.Line(day, 1 + k % storage::kLinesPerDay);
+    if (contents.has_text) line.text = contents.text;
+    line.amount = contents.amount;
+  }
+
+  const IoResult closed = file ? file->Close() : status;
+  c.SetColor(console::kBlack);
+  c.DrawText(560, 184, kLoading);
+  c.SetColor(console::kYellow);
+  if (closed != console::kIoOk) {
+    ErrorFlash(kFileFailed);
+  } else {
+    Beep(440, 100);
+  }
+}
+
+void Diary::SaveMonth() {
+  // Nothing read successfully since the last failure: what the book holds must not overwrite
+  // the file.
+  if (book.load_failed) return;
+  auto& c = con();
+  c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
+  c.SetColor(console::kBlack);
+  c.DrawText(570, 184, "INSERT");
+  c.SetColor(console::kYellow);
+
+  std::unique_ptr<storage::RecordFile> file;
+  // A failed open or seek shows at the first write.
+  IoResult status = files_.OpenExisting(YearFilePath(), storage::kRecordSize, file);
+  if (status == console::kIoOk) status = file->Seek(static_cast<std::uint32_t>(book.range.first));
+  c.DrawText(555, 184, kSaving);
+
+  const auto give_up = [&] {
+    c.SetColor(console::kBlack);
+    c.DrawText(555, 184, kSaving);
+    c.SetColor(console::kYellow);
+    ErrorFlash(kFileFailed);
+    if (file) file->Close();
+  };
+
+  for (int day = 1; day <= storage::kDaysInBook; ++day) {
+    for (int line = 1; line <= storage::kLinesPerDay; ++line) {
+      const int record_number = book.range.first + storage::kLinesPerDay * (day - 1) + (line - 1);
+      if (record_number >= book.range.end) continue;
+      const auto& diary_line = book.Line(day, line);
+      const auto record = storage::FormRecord(diary_line.text, diary_line.amount);
+      const IoResult written = status != console::kIoOk ? status : file->Write(record);
+      if (written != console::kIoOk) {
+        give_up();
+        return;
+      }
+    }
+  }
+  // The beep below tells the user the month is safe: it must be on the disk by then.
+  if (status != console::kIoOk || file->Sync() != console::kIoOk) {
+    give_up();
+    return;
+  }
+
+  c.SetColor(console::kBlack);
+  c.DrawText(555, 184, kSaving);
+  c.SetColor(console::kYellow);
+  if (file->Close() != console::kIoOk) {
+    ErrorFlash(kFileFailed);
+  } else {
+    Beep(440, 100);
+  }
+}
+
+}  // namespace diary
