@@ -1,0 +1,383 @@
+#include "console/scripted_console.h"
+
+#include <array>
+#include <chrono>
+#include <deque>
+
+#include "console/bitmap_font.h"
+#include "console/png_writer.h"
+
+namespace console {
+namespace {
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+
+std::chrono::sys_days DaysOf(int year, int month, int day) {
+  return std::chrono::sys_days{std::chrono::year{year} /
+                               std::chrono::month{static_cast<unsigned>(month)} /
+                               std::chrono::day{static_cast<unsigned>(day)}};
+}
+
+// Whole days, rounding towards minus infinity, so times before the start count as earlier days.
+std::int64_t FloorDays(std::int64_t ms) {
+  return (ms >= 0 ? ms : ms - (kDayMs - 1)) / kDayMs;
+}
+
+struct TextCell {
+  char byte = ' ';
+  int colour = kTextLightGrey;
+};
+
+}  // namespace
+
+struct ScriptedConsole::State {
+  std::deque<std::uint8_t> keys;
+  std::size_t keys_read = 0;
+  std::function<void(std::size_t)> before_read_key;
+
+  std::chrono::sys_days start_day;
+  std::int64_t start_time_of_day_ms = 0;
+  std::int64_t now_ms = 0;
+  std::int64_t day_offset = 0;  // set by SetSystemDate
+
+  std::vector<ConsoleEvent> events;
+  std::optional<Surface> screen_at_quit;
+  bool graphics_open = false;
+  bool break_checking = true;
+
+  std::array<std::array<TextCell, kTextColumns>, kTextRows> text{};
+  int text_colour = kTextLightGrey;
+  int cursor_column = 1;
+  int cursor_row = 1;
+
+  std::string printer_bytes;
+  bool printer_open = false;
+  std::optional<IoResult> fail_open;
+  std::optional<std::pair<std::size_t, IoResult>> fail_write_at;
+  std::optional<IoResult> fail_close;
+
+  void Log(ConsoleEvent::Kind kind, int value) { events.push_back({kind, now_ms, value}); }
+
+  // The date without the offset: the start day plus the midnights passed since.
+  std::chrono::sys_days ClockDay() const {
+    return start_day + std::chrono::days{FloorDays(start_time_of_day_ms + now_ms)};
+  }
+
+  void ScrollText() {
+    for (int row = 1; row < kTextRows; ++row) text[row - 1] = text[row];
+    text[kTextRows - 1].fill(TextCell{' ', text_colour});
+  }
+
+  void NewLine() {
+    cursor_column = 1;
+    if (cursor_row < kTextRows) {
+      ++cursor_row;
+    } else {
+      ScrollText();
+    }
+  }
+};
+
+ScriptedConsole::ScriptedConsole(SystemDate date, std::int64_t time_of_day_ms)
+    : state_(std::make_shared<State>()) {
+  state_->start_day = DaysOf(date.year, date.month, date.day);
+  state_->start_time_of_day_ms = time_of_day_ms;
+}
+
+// --- input ---
+
+void ScriptedConsole::QueueKeys(std::string_view bytes) {
+  for (char c : bytes) state_->keys.push_back(static_cast<std::uint8_t>(c));
+}
+void ScriptedConsole::QueueKey(std::uint8_t byte) {
+  state_->keys.push_back(byte);
+}
+void ScriptedConsole::QueueExtended(std::uint8_t scan_code) {
+  state_->keys.push_back(0);
+  state_->keys.push_back(scan_code);
+}
+std::size_t ScriptedConsole::KeysLeft() const {
+  return state_->keys.size();
+}
+std::size_t ScriptedConsole::KeysRead() const {
+  return state_->keys_read;
+}
+void ScriptedConsole::SetBeforeReadKey(std::function<void(std::size_t keys_read)> hook) {
+  state_->before_read_key = std::move(hook);
+}
+
+std::uint8_t ScriptedConsole::ReadKey() {
+  State& s = *state_;
+  if (s.before_read_key) s.before_read_key(s.keys_read);
+  if (s.keys.empty()) {
+    // Like a closed window: the program is asked to end. The screen is kept as the user last
+    // saw it, before the exit path draws anything.
+    if (!s.screen_at_quit) s.screen_at_quit = surface();
+    throw QuitRequested{};
+  }
+  const std::uint8_t key = s.keys.front();
+  s.keys.pop_front();
+  ++s.keys_read;
+  s.Log(ConsoleEvent::Kind::kReadKey, key);
+  return key;
+}
+
+// --- clock ---
+
+std::int64_t ScriptedConsole::NowMs() const {
+  return state_->now_ms;
+}
+void ScriptedConsole::AdvanceTime(std::int64_t ms) {
+  if (ms > 0) state_->now_ms += ms;
+}
+
+SystemDate ScriptedConsole::GetSystemDate() {
+  const std::chrono::sys_days day = state_->ClockDay() + std::chrono::days{state_->day_offset};
+  const std::chrono::year_month_day ymd{day};
+  const std::chrono::weekday weekday{day};
+  return SystemDate{static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
+                    static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())),
+                    static_cast<std::uint16_t>(static_cast<unsigned>(ymd.day())),
+                    static_cast<std::uint16_t>(weekday.c_encoding())};
+}
+
+void ScriptedConsole::SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+  State& s = *state_;
+  s.Log(ConsoleEvent::Kind::kSetSystemDate, year * 10000 + month * 100 + day);
+  const std::chrono::year_month_day wanted{std::chrono::year{year}, std::chrono::month{month},
+                                           std::chrono::day{day}};
+  if (!wanted.ok()) return;  // the operating system refuses a date that does not exist
+  s.day_offset = (std::chrono::sys_days{wanted} - s.ClockDay()).count();
+}
+
+// --- speaker and pauses ---
+
+void ScriptedConsole::SoundOn(int frequency_hz) {
+  state_->Log(ConsoleEvent::Kind::kSoundOn, frequency_hz);
+}
+void ScriptedConsole::SoundOff() {
+  state_->Log(ConsoleEvent::Kind::kSoundOff, 0);
+}
+void ScriptedConsole::Pause(int duration_ms) {
+  state_->Log(ConsoleEvent::Kind::kPause, duration_ms);
+  if (duration_ms > 0) state_->now_ms += duration_ms;
+}
+
+const std::vector<ConsoleEvent>& ScriptedConsole::Events() const {
+  return state_->events;
+}
+
+std::vector<Tone> ScriptedConsole::Tones() const {
+  std::vector<Tone> tones;
+  std::optional<ConsoleEvent> sounding;
+  for (const ConsoleEvent& e : state_->events) {
+    if (e.kind == ConsoleEvent::Kind::kSoundOn) {
+      // A new frequency ends the tone before it.
+      if (sounding) tones.push_back({sounding->value, e.time_ms - sounding->time_ms});
+      sounding = e;
+    } else if (e.kind == ConsoleEvent::Kind::kSoundOff && sounding) {
+      tones.push_back({sounding->value, e.time_ms - sounding->time_ms});
+      sounding.reset();
+    }
+  }
+  // A tone never switched off still sounds: it is listed with its length so far.
+  if (sounding) tones.push_back({sounding->value, state_->now_ms - sounding->time_ms});
+  return tones;
+}
+
+const std::optional<Surface>& ScriptedConsole::ScreenAtQuit() const {
+  return state_->screen_at_quit;
+}
+bool ScriptedConsole::GraphicsOpen() const {
+  return state_->graphics_open;
+}
+void ScriptedConsole::OnOpenGraphics() {
+  state_->graphics_open = true;
+}
+void ScriptedConsole::OnCloseGraphics() {
+  state_->graphics_open = false;
+}
+
+// --- text screen ---
+
+std::string ScriptedConsole::TextRow(int row) const {
+  if (row < 1 || row > kTextRows) return {};
+  std::string out;
+  for (const TextCell& cell : state_->text[row - 1]) out += cell.byte;
+  return out;
+}
+
+int ScriptedConsole::TextColourAt(int column, int row) const {
+  if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return -1;
+  return state_->text[row - 1][column - 1].colour;
+}
+
+int ScriptedConsole::TextCursorColumn() const {
+  return state_->cursor_column;
+}
+int ScriptedConsole::TextCursorRow() const {
+  return state_->cursor_row;
+}
+
+void ScriptedConsole::ClearText() {
+  State& s = *state_;
+  for (auto& row : s.text) row.fill(TextCell{' ', s.text_colour});
+  s.cursor_column = 1;
+  s.cursor_row = 1;
+}
+
+void ScriptedConsole::MoveTextCursor(int column, int row) {
+  if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
+  state_->cursor_column = column;
+  state_->cursor_row = row;
+}
+
+// Carriage return, line feed and backspace act as on the PC's text screen; every other byte is
+// shown as its glyph. Writing past column 80 goes on at the next row; below row 25 the screen
+// scrolls.
+void ScriptedConsole::WriteText(std::string_view bytes) {
+  State& s = *state_;
+  for (char c : bytes) {
+    if (c == '\r') {
+      s.cursor_column = 1;
+    } else if (c == '\n') {
+      if (s.cursor_row < kTextRows) {
+        ++s.cursor_row;
+      } else {
+        s.ScrollText();
+      }
+    } else if (c == '\b') {
+      if (s.cursor_column > 1) --s.cursor_column;
+    } else {
+      s.text[s.cursor_row - 1][s.cursor_column - 1] = TextCell{c, s.text_colour};
+      if (s.cursor_column < kTextColumns) {
+        ++s.cursor_column;
+      } else {
+        s.NewLine();
+      }
+    }
+  }
+}
+
+void ScriptedConsole::WriteLineEnd() {
+  state_->NewLine();
+}
+void ScriptedConsole::SetTextColor(int colour) {
+  state_->text_colour = colour;
+}
+
+// --- break checking ---
+
+void ScriptedConsole::SetBreakChecking(bool enabled) {
+  state_->break_checking = enabled;
+}
+bool ScriptedConsole::BreakChecking() const {
+  return state_->break_checking;
+}
+
+// --- printer port ---
+
+const std::string& ScriptedConsole::PrinterBytes() const {
+  return state_->printer_bytes;
+}
+void ScriptedConsole::FailPrinterOpen(IoResult result) {
+  state_->fail_open = result;
+}
+void ScriptedConsole::FailPrinterWriteAt(std::size_t byte_index, IoResult result) {
+  state_->fail_write_at = std::make_pair(byte_index, result);
+}
+void ScriptedConsole::FailPrinterClose(IoResult result) {
+  state_->fail_close = result;
+}
+bool ScriptedConsole::PrinterOpen() const {
+  return state_->printer_open;
+}
+
+IoResult ScriptedConsole::OpenPrinter() {
+  State& s = *state_;
+  if (s.fail_open && *s.fail_open != kIoOk) return *s.fail_open;
+  s.printer_open = true;
+  return kIoOk;
+}
+
+IoResult ScriptedConsole::WritePrinter(std::string_view bytes) {
+  State& s = *state_;
+  if (!s.printer_open) return kIoFileNotOpen;
+  if (s.fail_write_at && s.fail_write_at->second != kIoOk) {
+    // Nothing sent so far reaches that byte, so the failure stays until a write would carry it.
+    const std::size_t first = s.printer_bytes.size();
+    const std::size_t failing = s.fail_write_at->first;
+    if (failing >= first && failing < first + bytes.size()) return s.fail_write_at->second;
+  }
+  s.printer_bytes.append(bytes);
+  return kIoOk;
+}
+
+IoResult ScriptedConsole::ClosePrinter() {
+  State& s = *state_;
+  if (!s.printer_open) return kIoFileNotOpen;
+  s.printer_open = false;
+  if (s.fail_close && *s.fail_close != kIoOk) return *s.fail_close;
+  return kIoOk;
+}
+
+// --- reading the screen back ---
+
+namespace {
+
+// The order in which glyphs that look alike are preferred: printable ASCII first.
+const std::array<std::uint8_t, 255>& GlyphSearchOrder() {
+  static const std::array<std::uint8_t, 255> order = [] {
+    std::array<std::uint8_t, 255> bytes{};
+    std::size_t n = 0;
+    for (int b = 32; b < 127; ++b) bytes[n++] = static_cast<std::uint8_t>(b);
+    for (int b = 128; b < 256; ++b) bytes[n++] = static_cast<std::uint8_t>(b);
+    for (int b = 1; b < 32; ++b) bytes[n++] = static_cast<std::uint8_t>(b);
+    bytes[n++] = 127;
+    return bytes;
+  }();
+  return order;
+}
+
+}  // namespace
+
+std::string BitmapTextAt(const Surface& surface, int x, int y, int colour, int length) {
+  std::string text;
+  for (int cell = 0; cell < length; ++cell) {
+    const int left = x + cell * kBitmapCellSize;
+    std::array<std::uint8_t, 8> rows{};
+    bool any = false;
+    for (int row = 0; row < kBitmapCellSize; ++row) {
+      for (int column = 0; column < kBitmapCellSize; ++column) {
+        if (surface.Pixel(left + column, y + row) == (colour & 0x0F)) {
+          rows[static_cast<std::size_t>(row)] |= static_cast<std::uint8_t>(0x80u >> column);
+          any = true;
+        }
+      }
+    }
+    if (!any) {
+      text += ' ';
+      continue;
+    }
+    char found = 0;
+    for (std::uint8_t byte : GlyphSearchOrder()) {
+      if (BitmapGlyph(byte) == rows) {
+        found = static_cast<char>(byte);
+        break;
+      }
+    }
+    text += found;
+  }
+  return text;
+}
+
+bool WritePng(const Surface& surface, const std::string& path) {
+  std::vector<std::uint32_t> rgb;
+  rgb.reserve(surface.Pixels().size());
+  for (std::uint8_t index : surface.Pixels()) rgb.push_back(surface.Rgb(index));
+  return WriteRgbPng(path, Surface::kWidth, Surface::kHeight, rgb);
+}
+
+}  // namespace console
