@@ -1,0 +1,116 @@
+#include "storage/faulty_file_system.h"
+
+#include <utility>
+#include <vector>
+
+namespace storage {
+
+struct FaultyFileSystem::State {
+  struct Fault {
+    Operation op;
+    int first_call;
+    bool sticky;  // every call from first_call on
+    IoResult result;
+  };
+  std::array<int, kOperationCount> calls{};
+  std::vector<Fault> faults;
+
+  // Counts the call and tells whether it is to fail, and with what.
+  IoResult Count(Operation op) {
+    const int call = ++calls[static_cast<std::size_t>(op)];
+    for (const Fault& fault : faults) {
+      if (fault.op != op) continue;
+      if (call == fault.first_call || (fault.sticky && call > fault.first_call)) {
+        return fault.result;
+      }
+    }
+    return console::kIoOk;
+  }
+};
+
+namespace {
+
+using Operation = FaultyFileSystem::Operation;
+
+class FaultyRecordFile final : public RecordFile {
+ public:
+  FaultyRecordFile(std::unique_ptr<RecordFile> inner,
+                   std::shared_ptr<FaultyFileSystem::State> state)
+      : inner_(std::move(inner)), state_(std::move(state)) {}
+
+  IoResult Seek(std::uint32_t record) override {
+    if (const IoResult fault = state_->Count(Operation::kSeek)) return fault;
+    return inner_->Seek(record);
+  }
+  IoResult Read(std::span<std::uint8_t> record) override {
+    if (const IoResult fault = state_->Count(Operation::kRead)) return fault;
+    return inner_->Read(record);
+  }
+  IoResult Write(std::span<const std::uint8_t> record) override {
+    if (const IoResult fault = state_->Count(Operation::kWrite)) return fault;
+    return inner_->Write(record);
+  }
+  IoResult Sync() override {
+    if (const IoResult fault = state_->Count(Operation::kSync)) return fault;
+    return inner_->Sync();
+  }
+  // A failed close still releases the inner file, as a descriptor is gone after a failed close.
+  IoResult Close() override {
+    const IoResult fault = state_->Count(Operation::kClose);
+    const IoResult result = inner_->Close();
+    return fault ? fault : result;
+  }
+
+ private:
+  std::unique_ptr<RecordFile> inner_;
+  std::shared_ptr<FaultyFileSystem::State> state_;
+};
+
+}  // namespace
+
+FaultyFileSystem::FaultyFileSystem(FileSystem& inner)
+    : inner_(inner), state_(std::make_shared<State>()) {}
+
+void FaultyFileSystem::FailNth(Operation op, int n, IoResult result) {
+  state_->faults.push_back({op, n, false, result});
+}
+
+void FaultyFileSystem::FailFrom(Operation op, int n, IoResult result) {
+  state_->faults.push_back({op, n, true, result});
+}
+
+int FaultyFileSystem::Calls(Operation op) const {
+  return state_->calls[static_cast<std::size_t>(op)];
+}
+
+IoResult FaultyFileSystem::OpenExisting(const std::filesystem::path& path, std::size_t record_size,
+                                        std::unique_ptr<RecordFile>& file) {
+  file.reset();
+  if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
+  std::unique_ptr<RecordFile> inner;
+  const IoResult result = inner_.OpenExisting(path, record_size, inner);
+  if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  return result;
+}
+
+IoResult FaultyFileSystem::Create(const std::filesystem::path& path, std::size_t record_size,
+                                  std::unique_ptr<RecordFile>& file) {
+  file.reset();
+  if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
+  std::unique_ptr<RecordFile> inner;
+  const IoResult result = inner_.Create(path, record_size, inner);
+  if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  return result;
+}
+
+IoResult FaultyFileSystem::Rename(const std::filesystem::path& from,
+                                  const std::filesystem::path& to) {
+  if (const IoResult fault = state_->Count(Operation::kRename)) return fault;
+  return inner_.Rename(from, to);
+}
+
+bool FaultyFileSystem::Exists(const std::filesystem::path& path) {
+  return inner_.Exists(path);
+}
+
+}  // namespace storage

@@ -1,0 +1,48 @@
+#pragma once
+// A FileSystem that passes every call to another one, except the calls chosen to fail: the n-th
+// call of a kind (counted over all files since construction, the first call being 1) returns a
+// chosen I/O result instead, and the inner call is not made. Tests reach every error path this
+// way, also as root, where permission bits stop nothing.
+//
+//   storage::FaultyFileSystem files(*real);
+//   files.FailNth(storage::FaultyFileSystem::Operation::kWrite, 3, console::kIoWriteFailed);
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+
+#include "storage/file_system.h"
+
+namespace storage {
+
+class FaultyFileSystem final : public FileSystem {
+ public:
+  enum class Operation { kOpen, kSeek, kRead, kWrite, kSync, kClose, kRename };
+  static constexpr std::size_t kOperationCount = 7;
+
+  // `inner` must outlive this object; the files it opens may outlive it.
+  explicit FaultyFileSystem(FileSystem& inner);
+
+  // The n-th call of `op` fails with `result`. kOpen counts OpenExisting and Create together.
+  void FailNth(Operation op, int n, IoResult result);
+  // Every call of `op` from the n-th on fails with `result` (a disk that has filled up).
+  void FailFrom(Operation op, int n, IoResult result);
+  // Calls of `op` so far, failed ones included.
+  int Calls(Operation op) const;
+
+  IoResult OpenExisting(const std::filesystem::path& path, std::size_t record_size,
+                        std::unique_ptr<RecordFile>& file) override;
+  IoResult Create(const std::filesystem::path& path, std::size_t record_size,
+                  std::unique_ptr<RecordFile>& file) override;
+  IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  bool Exists(const std::filesystem::path& path) override;
+
+  struct State;
+
+ private:
+  FileSystem& inner_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace storage

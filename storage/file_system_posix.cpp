@@ -1,0 +1,150 @@
+// The real file layer: POSIX descriptors, no user-space buffering, so every Write reaches the
+// kernel before it returns and Sync is one fsync. Failures come back as the DOS run-time numbers.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "storage/file_system.h"
+
+namespace storage {
+namespace {
+
+// The DOS number of a failed call; `other` stands for every errno without a number of its own,
+// which depends on what the call was doing (a write that fails is a write error, and so on).
+IoResult FromErrno(int error_number, IoResult other) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return console::kIoPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return console::kIoAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return console::kIoWriteFailed;
+    case EROFS:
+      return console::kIoReadOnly;
+    case EIO:
+      return console::kIoDeviceError;
+    default:
+      return other;
+  }
+}
+
+class PosixRecordFile final : public RecordFile {
+ public:
+  PosixRecordFile(int fd, std::size_t record_size) : fd_(fd), record_size_(record_size) {}
+  ~PosixRecordFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixRecordFile(const PosixRecordFile&) = delete;
+  PosixRecordFile& operator=(const PosixRecordFile&) = delete;
+
+  IoResult Seek(std::uint32_t record) override {
+    if (fd_ < 0) return console::kIoFileNotOpen;
+    const auto offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
+    if (::lseek(fd_, offset, SEEK_SET) < 0) return FromErrno(errno, console::kIoReadFailed);
+    return console::kIoOk;
+  }
+
+  IoResult Read(std::span<std::uint8_t> record) override {
+    if (fd_ < 0) return console::kIoFileNotOpen;
+    if (record.size() != record_size_) return console::kIoReadFailed;
+    std::size_t done = 0;
+    while (done < record.size()) {
+      const ssize_t n = ::read(fd_, record.data() + done, record.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return FromErrno(errno, console::kIoReadFailed);
+      if (n == 0) return console::kIoReadFailed;  // the file ends inside or before the record
+      done += static_cast<std::size_t>(n);
+    }
+    return console::kIoOk;
+  }
+
+  IoResult Write(std::span<const std::uint8_t> record) override {
+    if (fd_ < 0) return console::kIoFileNotOpen;
+    if (record.size() != record_size_) return console::kIoWriteFailed;
+    std::size_t done = 0;
+    while (done < record.size()) {
+      const ssize_t n = ::write(fd_, record.data() + done, record.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return FromErrno(errno, console::kIoWriteFailed);
+      if (n == 0) return console::kIoWriteFailed;
+      done += static_cast<std::size_t>(n);
+    }
+    return console::kIoOk;
+  }
+
+  IoResult Sync() override {
+    if (fd_ < 0) return console::kIoFileNotOpen;
+    if (::fsync(fd_) != 0) return FromErrno(errno, console::kIoWriteFailed);
+    return console::kIoOk;
+  }
+
+  IoResult Close() override {
+    if (fd_ < 0) return console::kIoFileNotOpen;
+    const int fd = fd_;
+    fd_ = -1;  // the descriptor is gone even when close reports an error
+    if (::close(fd) != 0 && errno != EINTR) return FromErrno(errno, console::kIoWriteFailed);
+    return console::kIoOk;
+  }
+
+ private:
+  int fd_;
+  std::size_t record_size_;
+};
+
+IoResult Open(const std::filesystem::path& path, int flags, std::size_t record_size,
+              std::unique_ptr<RecordFile>& file) {
+  file.reset();
+  if (record_size == 0) return console::kIoAccessDenied;
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return FromErrno(errno, console::kIoAccessDenied);
+  file = std::make_unique<PosixRecordFile>(fd, record_size);
+  return console::kIoOk;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  IoResult OpenExisting(const std::filesystem::path& path, std::size_t record_size,
+                        std::unique_ptr<RecordFile>& file) override {
+    return Open(path, O_RDWR, record_size, file);
+  }
+
+  IoResult Create(const std::filesystem::path& path, std::size_t record_size,
+                  std::unique_ptr<RecordFile>& file) override {
+    return Open(path, O_RDWR | O_CREAT | O_TRUNC, record_size, file);
+  }
+
+  IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+      return FromErrno(errno, console::kIoAccessDenied);
+    }
+    return console::kIoOk;
+  }
+
+  bool Exists(const std::filesystem::path& path) override {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakePosixFileSystem() {
+  return std::make_unique<PosixFileSystem>();
+}
+
+}  // namespace storage

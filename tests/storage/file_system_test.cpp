@@ -1,0 +1,209 @@
+#include "storage/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "storage/faulty_file_system.h"
+
+namespace storage {
+namespace {
+
+namespace fs = std::filesystem;
+using Operation = FaultyFileSystem::Operation;
+
+constexpr std::size_t kSize = 70;
+using Record = std::array<std::uint8_t, kSize>;
+
+Record Filled(std::uint8_t value) {
+  Record record{};
+  record.fill(value);
+  return record;
+}
+
+std::vector<std::uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "file_system_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Creates `path` holding `count` records, record i filled with the byte i + 1.
+  void WriteRecords(const fs::path& path, int count) {
+    std::unique_ptr<RecordFile> file;
+    ASSERT_EQ(files_->Create(path, kSize, file), console::kIoOk);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(file->Write(Filled(static_cast<std::uint8_t>(i + 1))), console::kIoOk);
+    }
+    ASSERT_EQ(file->Close(), console::kIoOk);
+  }
+
+  fs::path folder_;
+  std::unique_ptr<FileSystem> files_ = MakePosixFileSystem();
+};
+
+TEST_F(FileSystemTest, RecordsRoundTripByRecordNumber) {
+  const fs::path path = folder_ / "1990";
+  WriteRecords(path, 3);
+  EXPECT_EQ(fs::file_size(path), 3 * kSize);
+
+  std::unique_ptr<RecordFile> file;
+  ASSERT_EQ(files_->OpenExisting(path, kSize, file), console::kIoOk);
+  Record record{};
+  ASSERT_EQ(file->Seek(2), console::kIoOk);
+  ASSERT_EQ(file->Read(record), console::kIoOk);
+  EXPECT_EQ(record, Filled(3));
+
+  // Overwriting record 1 in place leaves its neighbours and the size as they were.
+  ASSERT_EQ(file->Seek(1), console::kIoOk);
+  ASSERT_EQ(file->Write(Filled(0xEE)), console::kIoOk);
+  ASSERT_EQ(file->Read(record), console::kIoOk);  // the position moved on to record 2
+  EXPECT_EQ(record, Filled(3));
+  ASSERT_EQ(file->Sync(), console::kIoOk);
+  ASSERT_EQ(file->Close(), console::kIoOk);
+
+  const std::vector<std::uint8_t> bytes = FileBytes(path);
+  ASSERT_EQ(bytes.size(), 3 * kSize);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[kSize], 0xEE);
+  EXPECT_EQ(bytes[2 * kSize + kSize - 1], 3);
+}
+
+TEST_F(FileSystemTest, CreateMakesAPrivateFileAndReplacesAnOldOne) {
+  const fs::path path = folder_ / "1990";
+  WriteRecords(path, 5);
+  WriteRecords(path, 1);
+  EXPECT_EQ(fs::file_size(path), kSize);
+
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileSystemTest, ReadingPastTheEndOrAShortRecordFails) {
+  const fs::path path = folder_ / "short";
+  WriteRecords(path, 1);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "half a record";
+  }
+  std::unique_ptr<RecordFile> file;
+  ASSERT_EQ(files_->OpenExisting(path, kSize, file), console::kIoOk);
+  Record record{};
+  EXPECT_EQ(file->Read(record), console::kIoOk);
+  EXPECT_EQ(file->Read(record), console::kIoReadFailed);  // 13 bytes where 70 are needed
+  ASSERT_EQ(file->Seek(7), console::kIoOk);
+  EXPECT_EQ(file->Read(record), console::kIoReadFailed);
+}
+
+TEST_F(FileSystemTest, FailuresGiveTheirDosNumbers) {
+  WriteRecords(folder_ / "plain", 1);
+  std::unique_ptr<RecordFile> file;
+
+  EXPECT_EQ(files_->OpenExisting(folder_ / "missing", kSize, file), console::kIoPathNotFound);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(files_->Create(folder_ / "no_such_drive" / "1990", kSize, file),
+            console::kIoPathNotFound);
+  // A file where a folder should be (ENOTDIR) is a missing path as well.
+  EXPECT_EQ(files_->Create(folder_ / "plain" / "1990", kSize, file), console::kIoPathNotFound);
+  EXPECT_EQ(files_->OpenExisting(folder_, kSize, file), console::kIoAccessDenied);  // a folder
+  EXPECT_EQ(files_->Rename(folder_ / "missing", folder_ / "other"), console::kIoPathNotFound);
+
+  // /dev/full fails every write with ENOSPC: the full disk.
+  ASSERT_EQ(files_->OpenExisting("/dev/full", kSize, file), console::kIoOk);
+  EXPECT_EQ(file->Write(Filled(1)), console::kIoWriteFailed);
+
+  // A closed file refuses everything.
+  ASSERT_EQ(files_->OpenExisting(folder_ / "plain", kSize, file), console::kIoOk);
+  ASSERT_EQ(file->Close(), console::kIoOk);
+  Record record{};
+  EXPECT_EQ(file->Read(record), console::kIoFileNotOpen);
+  EXPECT_EQ(file->Write(record), console::kIoFileNotOpen);
+  EXPECT_EQ(file->Close(), console::kIoFileNotOpen);
+}
+
+TEST_F(FileSystemTest, RenameReplacesTheTarget) {
+  WriteRecords(folder_ / "new", 2);
+  WriteRecords(folder_ / "old", 1);
+  ASSERT_EQ(files_->Rename(folder_ / "new", folder_ / "old"), console::kIoOk);
+  EXPECT_FALSE(files_->Exists(folder_ / "new"));
+  EXPECT_TRUE(files_->Exists(folder_ / "old"));
+  EXPECT_EQ(fs::file_size(folder_ / "old"), 2 * kSize);
+}
+
+TEST_F(FileSystemTest, FaultyFileSystemFailsExactlyTheChosenCalls) {
+  FaultyFileSystem faulty(*files_);
+  faulty.FailNth(Operation::kWrite, 2, console::kIoDeviceError);
+  faulty.FailFrom(Operation::kWrite, 4, console::kIoWriteFailed);
+  const fs::path path = folder_ / "1990";
+
+  std::unique_ptr<RecordFile> file;
+  ASSERT_EQ(faulty.Create(path, kSize, file), console::kIoOk);
+  EXPECT_EQ(file->Write(Filled(1)), console::kIoOk);
+  EXPECT_EQ(file->Write(Filled(2)), console::kIoDeviceError);
+  EXPECT_EQ(file->Write(Filled(3)), console::kIoOk);
+  EXPECT_EQ(file->Write(Filled(4)), console::kIoWriteFailed);
+  EXPECT_EQ(file->Write(Filled(5)), console::kIoWriteFailed);
+  EXPECT_EQ(file->Close(), console::kIoOk);
+  EXPECT_EQ(faulty.Calls(Operation::kWrite), 5);
+  EXPECT_EQ(faulty.Calls(Operation::kClose), 1);
+
+  // A failed call does not reach the real file.
+  const std::vector<std::uint8_t> bytes = FileBytes(path);
+  ASSERT_EQ(bytes.size(), 2 * kSize);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[kSize], 3);
+}
+
+TEST_F(FileSystemTest, FaultyFileSystemCountsEachKindOverAllFiles) {
+  WriteRecords(folder_ / "a", 2);
+  FaultyFileSystem faulty(*files_);
+  faulty.FailNth(Operation::kOpen, 2, console::kIoPathNotFound);
+  faulty.FailNth(Operation::kRead, 2, console::kIoReadFailed);
+  faulty.FailNth(Operation::kSeek, 1, console::kIoDeviceError);
+  faulty.FailNth(Operation::kSync, 1, console::kIoWriteFailed);
+  faulty.FailNth(Operation::kClose, 1, console::kIoReadOnly);
+  faulty.FailNth(Operation::kRename, 1, console::kIoAccessDenied);
+
+  std::unique_ptr<RecordFile> first;
+  std::unique_ptr<RecordFile> second;
+  ASSERT_EQ(faulty.OpenExisting(folder_ / "a", kSize, first), console::kIoOk);
+  EXPECT_EQ(faulty.Create(folder_ / "b", kSize, second), console::kIoPathNotFound);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_FALSE(faulty.Exists(folder_ / "b"));  // the failed create made nothing
+  ASSERT_EQ(faulty.Create(folder_ / "b", kSize, second), console::kIoOk);
+
+  Record record{};
+  EXPECT_EQ(first->Seek(1), console::kIoDeviceError);
+  EXPECT_EQ(first->Read(record), console::kIoOk);
+  EXPECT_EQ(record, Filled(1));                             // the failed seek did not move
+  EXPECT_EQ(second->Read(record), console::kIoReadFailed);  // the second read, in another file
+  EXPECT_EQ(first->Sync(), console::kIoWriteFailed);
+  EXPECT_EQ(first->Close(), console::kIoReadOnly);
+  // The failed close still released the real file.
+  EXPECT_EQ(first->Close(), console::kIoFileNotOpen);
+
+  EXPECT_EQ(faulty.Rename(folder_ / "a", folder_ / "c"), console::kIoAccessDenied);
+  EXPECT_TRUE(faulty.Exists(folder_ / "a"));
+  EXPECT_EQ(faulty.Rename(folder_ / "a", folder_ / "c"), console::kIoOk);
+  EXPECT_EQ(faulty.Calls(Operation::kOpen), 3);
+  EXPECT_EQ(faulty.Calls(Operation::kRename), 2);
+}
+
+}  // namespace
+}  // namespace storage
