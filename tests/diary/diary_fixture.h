@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <iostream>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -24,9 +23,69 @@ namespace diary::testing {
 inline constexpr std::uint8_t kEsc = 27;
 inline constexpr std::uint8_t kEnter = 13;
 // BIOS scan codes of the extended keys the diary uses.
-inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64,
-                              kF10 = 68, kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79,
-                              kDown = 80, kInsert = 82, kDelete = 83, kAltF3 = 106;
+// Forwards everything to a ScriptedConsole and keeps a copy of the screen at the start of every
+// Pause, so a test sees what stood there while the diary waited: the title, an ErrorFlash message.
+class PauseSnapshotConsole final : public console::DiaryConsole {
+ public:
+  struct Snapshot {
+    int duration_ms;
+    console::Surface surface;
+  };
+  explicit PauseSnapshotConsole(console::ScriptedConsole& inner) : inner_(inner) {}
+  const std::vector<Snapshot>& Snapshots() const { return snapshots_; }
+
+  std::uint8_t ReadKey() override { return inner_.ReadKey(); }
+  void SoundOn(int frequency_hz) override { inner_.SoundOn(frequency_hz); }
+  void SoundOff() override { inner_.SoundOff(); }
+  void Pause(int duration_ms) override {
+    snapshots_.push_back({duration_ms, inner_.surface()});
+    inner_.Pause(duration_ms);
+  }
+  void ClearText() override { inner_.ClearText(); }
+  void MoveTextCursor(int column, int row) override { inner_.MoveTextCursor(column, row); }
+  void WriteText(std::string_view bytes) override { inner_.WriteText(bytes); }
+  void WriteLineEnd() override { inner_.WriteLineEnd(); }
+  void SetTextColor(int colour) override { inner_.SetTextColor(colour); }
+  void OpenGraphics() override { inner_.OpenGraphics(); }
+  void CloseGraphics() override { inner_.CloseGraphics(); }
+  void ClearScreen() override { inner_.ClearScreen(); }
+  void SetBackground(int colour) override { inner_.SetBackground(colour); }
+  void SetColor(int colour) override { inner_.SetColor(colour); }
+  void SetLineStyle(console::LineStyle style) override { inner_.SetLineStyle(style); }
+  void DrawLine(int x1, int y1, int x2, int y2) override { inner_.DrawLine(x1, y1, x2, y2); }
+  void DrawRectangle(int x1, int y1, int x2, int y2) override {
+    inner_.DrawRectangle(x1, y1, x2, y2);
+  }
+  void SetFill(console::FillPattern pattern, int colour) override {
+    inner_.SetFill(pattern, colour);
+  }
+  void FillBar(int x1, int y1, int x2, int y2) override { inner_.FillBar(x1, y1, x2, y2); }
+  void SetTextStyle(console::Font font, console::TextDirection direction, int size) override {
+    inner_.SetTextStyle(font, direction, size);
+  }
+  void DrawText(int x, int y, std::string_view bytes) override { inner_.DrawText(x, y, bytes); }
+  void MoveTo(int x, int y) override { inner_.MoveTo(x, y); }
+  int CurrentX() const override { return inner_.CurrentX(); }
+  int CurrentY() const override { return inner_.CurrentY(); }
+  void SetBreakChecking(bool enabled) override { inner_.SetBreakChecking(enabled); }
+  console::SystemDate GetSystemDate() override { return inner_.GetSystemDate(); }
+  void SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) override {
+    inner_.SetSystemDate(year, month, day);
+  }
+  console::IoResult OpenPrinter() override { return inner_.OpenPrinter(); }
+  console::IoResult WritePrinter(std::string_view bytes) override {
+    return inner_.WritePrinter(bytes);
+  }
+  console::IoResult ClosePrinter() override { return inner_.ClosePrinter(); }
+
+ private:
+  console::ScriptedConsole& inner_;
+  std::vector<Snapshot> snapshots_;
+};
+
+inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF10 = 68,
+                              kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                              kInsert = 82, kDelete = 83, kAltF3 = 106;
 
 class DiaryTest : public ::testing::Test {
  protected:
@@ -53,7 +112,8 @@ class DiaryTest : public ::testing::Test {
     std::ofstream out(YearFile(year), std::ios::binary);
     const auto empty = storage::EmptyRecord();
     for (int i = 0; i < storage::GeneratedRecordCount(year); ++i)
-      out.write(reinterpret_cast<const char*>(empty.data()), static_cast<std::streamsize>(empty.size()));
+      out.write(reinterpret_cast<const char*>(empty.data()),
+                static_cast<std::streamsize>(empty.size()));
   }
   // Writes one line into an existing YearFile.
   void PutLine(int day, int month, int year, int line, std::string_view text,
@@ -62,7 +122,8 @@ class DiaryTest : public ::testing::Test {
     io.seekp(static_cast<std::streamoff>(storage::RecordNumber(day, month, year, line)) *
              static_cast<std::streamoff>(storage::kRecordSize));
     const auto record = storage::FormRecord(text, amount);
-    io.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    io.write(reinterpret_cast<const char*>(record.data()),
+             static_cast<std::streamsize>(record.size()));
   }
   std::filesystem::path YearFile(int year) const { return folder_ / std::to_string(year); }
   std::vector<std::uint8_t> FileBytes(int year) const {
@@ -77,6 +138,24 @@ class DiaryTest : public ::testing::Test {
     diary_ = std::make_unique<Diary>(*console_, files_ref(), folder_);
     return *console_;
   }
+  // As StartConsole, with the diary on a PauseSnapshotConsole around the scripted console.
+  console::ScriptedConsole& StartConsoleWithSnapshots(console::SystemDate date,
+                                                      std::int64_t time_of_day_ms = 12LL * 3600 *
+                                                                                    1000) {
+    console_ = std::make_unique<console::ScriptedConsole>(date, time_of_day_ms);
+    snapshots_ = std::make_unique<PauseSnapshotConsole>(*console_);
+    diary_ = std::make_unique<Diary>(*snapshots_, files_ref(), folder_);
+    return *console_;
+  }
+  // The screen at the start of the `nth` (0-based) pause of `duration_ms`, or null.
+  const console::Surface* ScreenAtPause(int duration_ms, int nth = 0) const {
+    if (!snapshots_) return nullptr;
+    for (const auto& snapshot : snapshots_->Snapshots()) {
+      if (snapshot.duration_ms == duration_ms && nth-- == 0) return &snapshot.surface;
+    }
+    return nullptr;
+  }
+
   // Runs the diary until the keys run out (a quit request) or Esc Esc; returns its exit code.
   int RunDiary() { return diary_->Run(); }
 
@@ -86,12 +165,17 @@ class DiaryTest : public ::testing::Test {
   console::ScriptedConsole& con() { return *console_; }
   Diary& diary() { return *diary_; }
   const console::Surface& screen() { return *console_->ScreenAtQuit(); }
+  // Bitmap-font text on the screen at quit (see console::BitmapTextAt).
+  std::string TextAt(int x, int y, int colour, int length) {
+    return console::BitmapTextAt(screen(), x, y, colour, length);
+  }
 
   std::filesystem::path root_;
   std::filesystem::path folder_;
   std::unique_ptr<storage::FileSystem> files_;
   storage::FileSystem* override_files_ = nullptr;
   std::unique_ptr<console::ScriptedConsole> console_;
+  std::unique_ptr<PauseSnapshotConsole> snapshots_;
   std::unique_ptr<Diary> diary_;
 };
 

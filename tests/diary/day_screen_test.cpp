@@ -1,0 +1,162 @@
+// The day screen's operations on their own: the DateHeader and when it is erased, the day's
+// lines with FirstFreeRow and their erasing, and the first placing of the marker.
+
+#include <string>
+#include <vector>
+
+#include "diary_fixture.h"
+
+namespace diary::testing {
+namespace {
+
+class DayScreenTest : public DiaryTest {
+ protected:
+  // A diary whose graphics are open, on `date`, outside the command loop.
+  void Open(console::SystemDate date) {
+    StartConsole(date);
+    con().OpenGraphics();
+    con().ClearScreen();
+  }
+  std::vector<std::uint8_t> Pixels() { return con().surface().Pixels(); }
+  // The pixels of a header for `date` drawn alone on a fresh screen.
+  std::vector<std::uint8_t> HeaderAlone(console::SystemDate date) {
+    console::ScriptedConsole fresh(date);
+    Diary other(fresh, files_ref(), folder_);
+    fresh.OpenGraphics();
+    fresh.ClearScreen();
+    other.DrawDateHeader();
+    return fresh.surface().Pixels();
+  }
+};
+
+TEST_F(DayScreenTest, BuildsTheHeaderWithABlankBeforeASingleDigitMonthOnly) {
+  struct Case {
+    console::SystemDate date;
+    const char* header;
+  };
+  const std::vector<Case> cases = {
+      {{1990, 3, 4, 0}, "Sonntag, 4. 3.1990"},   {{2100, 12, 30, 4}, "Donnerstag, 30.12.2100"},
+      {{1992, 2, 29, 6}, "Samstag, 29. 2.1992"}, {{1990, 10, 1, 1}, "Montag, 1.10.1990"},
+      {{1990, 1, 2, 2}, "Dienstag, 2. 1.1990"},  {{1990, 1, 3, 3}, "Mittwoch, 3. 1.1990"},
+      {{1990, 1, 5, 5}, "Freitag, 5. 1.1990"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Diary::BuildDateHeader(c.date), c.header);
+}
+
+TEST_F(DayScreenTest, OnlyDateCommandsEraseTheOldHeader) {
+  const console::SystemDate next{1990, 3, 16, 5};
+  for (std::uint8_t code : std::vector<std::uint8_t>{'+', '-', 'E', 'F', 'Z', 'T', 0, 27}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    Open({1990, 3, 15, 4});
+    diary().DrawDateHeader();
+    con().SetSystemDate(1990, 3, 16);
+    diary().session.command_code = code;
+    diary().screen.header_redraw = true;
+
+    diary().DrawDateHeader();
+
+    const bool erases = code == '+' || code == '-' || code == 'E' || code == 'F';
+    EXPECT_EQ(Pixels() == HeaderAlone(next), erases);
+    EXPECT_EQ(diary().screen.date_header, "Freitag, 16. 3.1990");
+    EXPECT_FALSE(diary().screen.header_redraw);
+  }
+}
+
+TEST_F(DayScreenTest, WithoutRedrawTheHeaderStaysButTheDateIsReadAgain) {
+  Open({1990, 3, 15, 4});
+  diary().DrawDateHeader();
+  const auto before = Pixels();
+  con().SetSystemDate(1990, 3, 16);
+  diary().session.command_code = 'Z';
+
+  diary().DrawDateHeader();
+
+  EXPECT_EQ(Pixels(), before);
+  EXPECT_EQ(diary().session.current_date.day, 16);
+}
+
+TEST_F(DayScreenTest, AHeaderBuiltButNeverDrawnDoesNotKeepTheShownOneFromBeingErased) {
+  // After midnight a refresh builds the new date's text without drawing it; the next date
+  // command must still erase the text that is on the screen.
+  Open({1990, 3, 15, 4});
+  diary().DrawDateHeader();
+  con().SetSystemDate(1990, 3, 16);
+  diary().session.command_code = 'Z';
+  diary().DrawDateHeader();
+  con().SetSystemDate(1990, 3, 17);
+  diary().session.command_code = '+';
+  diary().screen.header_redraw = true;
+
+  diary().DrawDateHeader();
+
+  EXPECT_EQ(Pixels(), HeaderAlone({1990, 3, 17, 6}));
+}
+
+TEST_F(DayScreenTest, FirstFreeRowCountsTheLinesInUseFromTheTopWithoutAGap) {
+  struct Case {
+    const char* name;
+    std::vector<int> lines_in_use;
+    bool amount_only;
+    int first_free_row;
+  };
+  const std::vector<Case> cases = {
+      {"empty day", {}, false, 8},
+      {"lines 1, 2 and 4", {1, 2, 4}, false, 10},
+      {"line 2 only", {2}, false, 8},
+      {"an amount alone counts", {1}, true, 9},
+      {"all 14", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, false, 22},
+      {"all but the last", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, false, 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open({1990, 3, 15, 4});
+    const auto empty = Pixels();
+    for (int line : c.lines_in_use) {
+      auto& l = diary().book.Line(15, line);
+      if (!c.amount_only) l.text.Assign("Zeile");
+      l.amount.Assign("1");
+    }
+
+    diary().DrawDayLines();
+
+    EXPECT_EQ(diary().screen.first_free_row, c.first_free_row);
+    for (int line : c.lines_in_use) {
+      const int y = 8 * (line + 6);
+      EXPECT_EQ(console::BitmapTextAt(con().surface(), 560, y, console::kLightGreen, 8),
+                "    1.00");
+      if (!c.amount_only)
+        EXPECT_EQ(console::BitmapTextAt(con().surface(), 25, y, console::kLightGreen, 5), "Zeile");
+    }
+    // Erasing takes away exactly what was drawn.
+    diary().EraseDayLines();
+    EXPECT_EQ(Pixels(), empty);
+  }
+}
+
+TEST_F(DayScreenTest, EraseDayLinesCoversAnAmountThatWasNeverParsable) {
+  Open({1990, 3, 15, 4});
+  const auto empty = Pixels();
+  diary().book.Line(15, 3).amount.Assign("1,5");
+  diary().book.Line(15, 4).amount.Assign("-");
+  diary().DrawDayLines();
+  EXPECT_EQ(console::BitmapTextAt(con().surface(), 560, 72, console::kLightGreen, 8), "    0.00");
+  EXPECT_EQ(console::BitmapTextAt(con().surface(), 560, 80, console::kLightGreen, 8), "    0.00");
+  diary().EraseDayLines();
+  EXPECT_EQ(Pixels(), empty);
+}
+
+TEST_F(DayScreenTest, TheFirstMoveOnlyPlacesTheMarker) {
+  Open({1990, 3, 15, 4});
+  diary().session.command_code = 'P';
+  diary().MoveLineCursor();  // drawing position at the origin: placed, not moved
+  EXPECT_EQ(diary().screen.marker_y, 56);
+  EXPECT_EQ(con().CurrentX(), 12);
+  EXPECT_EQ(con().CurrentY(), 56);
+  diary().MoveLineCursor();
+  EXPECT_EQ(diary().screen.marker_y, 64);
+  EXPECT_EQ(console::BitmapTextAt(con().surface(), 12, 64, console::kYellow, 1), "\x1a");
+  EXPECT_EQ(console::BitmapTextAt(con().surface(), 12, 56, console::kYellow, 1), " ");
+}
+
+}  // namespace
+}  // namespace diary::testing

@@ -1,0 +1,181 @@
+// The diary from its start to the first key: title, frame, header, the day's lines from the
+// YearFile, the marker, and the sounds of the start-up load; also the printer and a missing file.
+
+#include <algorithm>
+#include <string>
+
+#include "diary_fixture.h"
+#include "storage/folder_lock.h"
+
+namespace diary::testing {
+namespace {
+
+using console::Tone;
+
+// Pixels of `colour` in the rectangle (x1, y1)-(x2, y2), inclusive.
+int CountPixels(const console::Surface& s, int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += s.Pixel(x, y) == colour ? 1 : 0;
+  return n;
+}
+
+int CountTones(const std::vector<Tone>& tones, Tone tone) {
+  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
+}
+
+class StartUpTest : public DiaryTest {};
+
+TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
+  // Given 4 March 1990 (a Sunday) with lines 1 to 3, 5 and 6 in use, line 4 empty.
+  MakeYearFile(1990);
+  PutLine(4, 3, 1990, 1, "Brot", "12");
+  PutLine(4, 3, 1990, 2, "Miete \x84", "-5");
+  PutLine(4, 3, 1990, 3, "Kino", "12 ");  // a blank after the digits: does not parse
+  PutLine(4, 3, 1990, 5, "", "3.5");      // an amount without text
+  PutLine(4, 3, 1990, 6, "Auto", "1234567");
+  PutLine(5, 3, 1990, 1, "Morgen", "9");  // the next day: not shown
+  StartConsoleWithSnapshots({1990, 3, 4, 0});
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  // The title stands during the 1.5 s pause, red on blue.
+  const console::Surface* title = ScreenAtPause(1500);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->Rgb(0), title->Rgb(console::kBlue));
+  EXPECT_GT(CountPixels(*title, 155, 70, 634, 130, console::kRed), 100);
+  EXPECT_GT(CountPixels(*title, 590, 0, 639, 160, console::kRed), 20);  // the vertical credit
+
+  // The frame.
+  EXPECT_EQ(TextAt(25, 42, console::kRed, 4), "Text");
+  EXPECT_EQ(TextAt(568, 42, console::kRed, 6), "Betrag");
+  EXPECT_EQ(TextAt(13, 184, console::kYellow, 66),
+            "F1:Datum \xFA F2:Total \xFA F3:Druck \xFA F4:Leer \xFA F5:Search \xFA F6:Memzeile");
+  for (int y : {120, 185}) {  // the double column rules of the main and the status box
+    EXPECT_EQ(screen().Pixel(547, y), console::kRed) << y;
+    EXPECT_EQ(screen().Pixel(548, y), 0) << y;
+    EXPECT_EQ(screen().Pixel(549, y), console::kRed) << y;
+  }
+  EXPECT_EQ(screen().Pixel(5, 5), console::kRed);
+  EXPECT_EQ(screen().Pixel(320, 50), console::kRed);  // the heading rule
+
+  // The header of the system date, yellow in the top box.
+  EXPECT_EQ(diary().screen.date_header, "Sonntag, 4. 3.1990");
+  EXPECT_GT(CountPixels(screen(), 210, 5, 634, 30, console::kYellow), 50);
+  EXPECT_EQ(CountPixels(screen(), 6, 8, 200, 28, console::kYellow), 0);
+
+  // The lines, amounts right-aligned to x 624.
+  EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 4), "Brot");
+  EXPECT_EQ(TextAt(560, 56, console::kLightGreen, 8), "   12.00");
+  EXPECT_EQ(TextAt(25, 64, console::kLightGreen, 7), "Miete \x84");
+  EXPECT_EQ(TextAt(560, 64, console::kLightGreen, 8), "   -5.00");
+  EXPECT_EQ(TextAt(560, 72, console::kLightGreen, 8), "    0.00");
+  EXPECT_EQ(CountPixels(screen(), 25, 80, 630, 87, console::kLightGreen), 0);  // line 4
+  EXPECT_EQ(CountPixels(screen(), 25, 88, 540, 95, console::kLightGreen), 0);
+  EXPECT_EQ(TextAt(560, 88, console::kLightGreen, 8), "    3.50");
+  EXPECT_EQ(TextAt(544, 96, console::kLightGreen, 10), "1234567.00");  // across the rule
+  EXPECT_EQ(CountPixels(screen(), 10, 104, 630, 168, console::kLightGreen), 0);
+  EXPECT_EQ(diary().screen.first_free_row, 11);
+
+  // The marker on line 1 of the text column.
+  EXPECT_EQ(TextAt(12, 56, console::kYellow, 1), "\x1a");
+
+  // Exactly one 440 Hz beep for the load, then one for the save at exit; no flash.
+  const auto tones = con().Tones();
+  EXPECT_EQ(CountTones(tones, {440, 100}), 2);
+  EXPECT_EQ(CountTones(tones, {200, 500}), 0);
+  EXPECT_FALSE(con().BreakChecking());
+}
+
+TEST_F(StartUpTest, WithoutTheYearFileFlashesShowsAnEmptyDayAndWritesNothing) {
+  MakeYearFile(1989);
+  const auto before = FileBytes(1989);
+  StartConsoleWithSnapshots({1990, 3, 4, 0});
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  const console::Surface* flash = ScreenAtPause(4000);
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DATEI !!!");
+  EXPECT_EQ(TextAt(556, 184, console::kYellow, 9), "         ");  // erased again
+  EXPECT_EQ(CountPixels(screen(), 10, 52, 630, 168, console::kLightGreen), 0);
+  EXPECT_EQ(diary().screen.first_free_row, 8);
+  EXPECT_TRUE(diary().book.load_failed);
+
+  const auto tones = con().Tones();
+  EXPECT_EQ(CountTones(tones, {200, 500}), 1);
+  EXPECT_EQ(CountTones(tones, {440, 100}), 0);  // neither a load nor a save confirmed
+  EXPECT_FALSE(std::filesystem::exists(YearFile(1990)));
+  EXPECT_EQ(FileBytes(1989), before);
+}
+
+TEST_F(StartUpTest, ASecondDiaryOnALockedFolderReadsAndWritesNothing) {
+  MakeYearFile(1990);
+  PutLine(4, 3, 1990, 1, "Brot", "12");
+  const auto before = FileBytes(1990);
+  const storage::FolderLock first(folder_);
+  ASSERT_TRUE(first.Held());
+  const storage::FolderLock second(folder_);
+  ASSERT_FALSE(second.Held());
+  auto locked_out = storage::MakeLockedOutFileSystem();
+  UseFileSystem(*locked_out);
+  StartConsole({1990, 3, 4, 0});
+  con().QueueKeys("\x1b\x1b");
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(CountTones(con().Tones(), {200, 500}), 1);  // "DATEI !!!"
+  EXPECT_TRUE(diary().book.Line(4, 1).text.empty());
+  EXPECT_EQ(FileBytes(1990), before);
+}
+
+TEST_F(StartUpTest, TheFolderLockIsFreeAgainOnceReleased) {
+  { const storage::FolderLock first(folder_); }
+  const storage::FolderLock again(folder_);
+  EXPECT_TRUE(again.Held());
+  const storage::FolderLock missing(root_ / "no-such-folder");
+  EXPECT_FALSE(missing.Held());
+}
+
+TEST_F(StartUpTest, APrinterThatCannotBeOpenedIsReportedOnceAndNeverClosed) {
+  MakeYearFile(1990);
+  StartConsoleWithSnapshots({1990, 3, 4, 0});
+  con().FailPrinterOpen(console::kIoDeviceError);
+  con().QueueKeys("\x1b\x1b");
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  // The flash comes first, before the title.
+  const auto tones = con().Tones();
+  ASSERT_FALSE(tones.empty());
+  EXPECT_EQ(tones.front(), (Tone{200, 500}));
+  EXPECT_EQ(CountTones(tones, {200, 500}), 1);
+  const console::Surface* flash = ScreenAtPause(4000);
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
+  ASSERT_NE(ScreenAtPause(1500), nullptr);
+  EXPECT_FALSE(diary().session.printer_open);
+  EXPECT_EQ(CountTones(tones, {440, 100}), 2);  // the diary works on: load and save
+}
+
+TEST_F(StartUpTest, AFailedPrinterCloseAtExitEndsWithARunTimeErrorReport) {
+  MakeYearFile(1990);
+  PutLine(4, 3, 1990, 1, "Brot", "12");
+  StartConsole({1990, 3, 4, 0});
+  con().FailPrinterClose(console::kIoDeviceError);
+  con().QueueKeys("\x1b\x1b");
+
+  EXPECT_EQ(RunDiary(), console::kIoDeviceError);
+
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += con().TextRow(row);
+  EXPECT_NE(text.find("Runtime error 162: Hardware failure (LPT1)"), std::string::npos) << text;
+  // The month was saved before: the line now carries the separator.
+  const auto bytes = FileBytes(1990);
+  const auto at = static_cast<std::size_t>(storage::RecordNumber(1, 3, 1990, 1)) * 70;
+  EXPECT_EQ(bytes[at], 1);
+  EXPECT_EQ(bytes[at + 1], 127);
+}
+
+}  // namespace
+}  // namespace diary::testing
