@@ -289,6 +289,38 @@ TEST_F(CommandLoopTest, AQuitRequestMidRunSavesTheMonthAndRestoresTheDate) {
   EXPECT_FALSE(con().GraphicsOpen());
 }
 
+TEST_F(CommandLoopTest, QuitRequestsDuringPausesDoNotStopTheExitSequence) {
+  // The window is closed during the start-up load's beep, and every later pause (the save's
+  // beep in the exit sequence) ends with a quit request too.
+  MakeYearFile(1990);
+  PutLine(15, 3, 1990, 1, "Brot", "2.50");
+  StartConsoleWithSnapshots({1990, 3, 15, 4});
+  snapshots().QuitFromPause(2);  // 1: the title, 2: the load's beep
+  con().QueueKeys("\x1b\x1b");
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(con().KeysLeft(), 2u);
+  const auto bytes = FileBytes(1990);
+  EXPECT_EQ(Record(bytes, storage::RecordNumber(15, 3, 1990, 1)), Expected("Brot", "2.50"));
+  EXPECT_EQ(Record(bytes, storage::RecordNumber(31, 3, 1990, 14)), Expected("", ""));
+  EXPECT_EQ(SetDates(con()), (std::vector<int>{19900315}));
+  EXPECT_FALSE(con().GraphicsOpen());
+  // The interrupted tone is switched off at once: every SoundOn has its SoundOff before the next.
+  bool on = false;
+  bool overlapped = false;
+  for (const auto& e : con().Events()) {
+    if (e.kind == console::ConsoleEvent::Kind::kSoundOn) {
+      overlapped = overlapped || on;
+      on = true;
+    }
+    if (e.kind == console::ConsoleEvent::Kind::kSoundOff) on = false;
+  }
+  EXPECT_FALSE(overlapped);
+  EXPECT_FALSE(on);
+  EXPECT_EQ(CountTones(con().Tones(), {440, 100}), 2);
+}
+
 TEST_F(CommandLoopTest, PassingMidnightAtAMonthsEndSavesIntoTheMonthThatWasLoaded) {
   // Given 31 January 1990, a minute before midnight, with a line on the 31st.
   MakeYearFile(1990);

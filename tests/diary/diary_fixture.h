@@ -40,7 +40,12 @@ class PauseSnapshotConsole final : public console::DiaryConsole {
   void Pause(int duration_ms) override {
     snapshots_.push_back({duration_ms, inner_.surface()});
     inner_.Pause(duration_ms);
+    if (quit_from_pause_ > 0 && static_cast<int>(snapshots_.size()) >= quit_from_pause_)
+      throw console::QuitRequested{};
   }
+  // From the n-th pause on (1-based) every pause ends with a quit request, as when the window
+  // is closed while the diary waits.
+  void QuitFromPause(int n) { quit_from_pause_ = n; }
   void ClearText() override { inner_.ClearText(); }
   void MoveTextCursor(int column, int row) override { inner_.MoveTextCursor(column, row); }
   void WriteText(std::string_view bytes) override { inner_.WriteText(bytes); }
@@ -81,6 +86,7 @@ class PauseSnapshotConsole final : public console::DiaryConsole {
  private:
   console::ScriptedConsole& inner_;
   std::vector<Snapshot> snapshots_;
+  int quit_from_pause_ = 0;
 };
 
 inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF10 = 68,
@@ -147,6 +153,7 @@ class DiaryTest : public ::testing::Test {
     diary_ = std::make_unique<Diary>(*snapshots_, files_ref(), folder_);
     return *console_;
   }
+  PauseSnapshotConsole& snapshots() { return *snapshots_; }
   // The screen at the start of the `nth` (0-based) pause of `duration_ms`, or null.
   const console::Surface* ScreenAtPause(int duration_ms, int nth = 0) const {
     if (!snapshots_) return nullptr;
