@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/code_page_437.h"
+#include "console/fonts/box_drawing.h"
 #include "console/fonts/hand_drawn_glyphs.h"
 
 namespace {
@@ -101,6 +102,17 @@ int EmbedBitmap(const std::string& font_path, const std::string& out_path) {
     if (!found[hand.byte]) {
       glyphs[hand.byte] = hand.rows;
       found[hand.byte] = true;
+    }
+  }
+  for (const auto& corrected : console::font_data::kCorrectedGlyphs) {
+    glyphs[corrected.byte] = corrected.rows;
+    found[corrected.byte] = true;
+  }
+  for (const auto& box : console::font_data::kBoxGlyphs) {
+    using console::font_data::kDouble;
+    if (box.up == kDouble || box.down == kDouble || box.left == kDouble || box.right == kDouble) {
+      glyphs[box.byte] = console::font_data::DrawBoxGlyph(box);
+      found[box.byte] = true;
     }
   }
   using console::font_data::kMirroredByte;
