@@ -28,12 +28,15 @@ struct DiaryLine {
   friend bool operator==(const DiaryLine&, const DiaryLine&) = default;
 };
 
-// Record number of line `line` (1..14) of (day, month, year) in the file of `year`.
+// Record number of line `line` (1..14) of (day, month, year) in the file of `year`; -1 for a date
+// the calendar cannot count (up to 15 October 1582).
 int RecordNumber(int day, int month, int year, int line);
-// Records the generator writes for `year`: (days in the year + 2) x 14.
+// Records the generator writes for `year`: (days in the year + 2) x 14; 0 for a year the
+// calendar cannot count.
 int GeneratedRecordCount(int year);
 
-// The records of a month in the file of `file_year`: first up to, not including, end.
+// The records of a month in the file of `file_year`: first up to, not including, end. An empty
+// range {0, 0} when the calendar cannot count the dates or the numbers do not fit 16 bits.
 struct MonthRange {
   std::int16_t first = 0;
   std::int16_t end = 0;

@@ -1,0 +1,250 @@
+#include "console/number_conversions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace console {
+namespace {
+
+constexpr int kMaxExponent = 63;
+constexpr int kMaxDecimals = 11;
+constexpr int kTakenDigits = 12;  // significant digits taken from the exact expansion
+constexpr int kKeptDigits = 11;   // significant digits that survive the rounding
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// 1-based position of index i, as the error positions count.
+int Position(std::size_t i) {
+  return static_cast<int>(i) + 1;
+}
+
+std::size_t SkipBlanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i;
+}
+
+}  // namespace
+
+ParsedInteger ParseInteger(std::string_view text) {
+  std::size_t i = SkipBlanks(text);
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size() || !IsDigit(text[i])) return {0, Position(i)};
+  // The negative range reaches one further than the positive one.
+  const std::int64_t limit =
+      negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+               : std::numeric_limits<std::int32_t>::max();
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return {0, Position(i)};
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > limit) return {0, Position(i)};
+  }
+  return {static_cast<std::int32_t>(negative ? -magnitude : magnitude), 0};
+}
+
+ParsedReal ParseReal(std::string_view text) {
+  std::size_t i = SkipBlanks(text);
+  if (i >= text.size()) return {0, Position(i)};
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::string mantissa;  // the digits of the number without its point, for from_chars
+  long long point_shift = 0;
+  const std::size_t integer_start = i;
+  while (i < text.size() && IsDigit(text[i])) mantissa += text[i++];
+  const bool had_integer_digits = i > integer_start;
+  if (!had_integer_digits && (i >= text.size() || text[i] != '.')) return {0, Position(i)};
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) {
+      mantissa += text[i++];
+      --point_shift;
+    }
+  }
+  int exponent = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      exponent_negative = text[i] == '-';
+      ++i;
+    }
+    if (i >= text.size() || !IsDigit(text[i])) return {0, Position(i)};
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+      exponent = exponent * 10 + (text[i] - '0');
+      if (exponent > kMaxExponent) return {0, Position(i)};
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (i < text.size()) return {0, Position(i)};
+
+  // Only the digits from the first non-zero one on decide the value.
+  const std::size_t first_significant = mantissa.find_first_not_of('0');
+  if (first_significant == std::string::npos) return {0, 0};
+  const std::string digits = mantissa.substr(first_significant);
+  const long long scale = point_shift + exponent;
+  const std::string canonical = digits + "e" + std::to_string(scale);
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // The decimal magnitude of the leading digit tells overflow from underflow.
+    const long long magnitude = static_cast<long long>(digits.size()) + scale;
+    if (magnitude > 0) return {0, Position(text.size())};
+    return {0, 0};
+  }
+  if (error != std::errc() || end != canonical.data() + canonical.size() || !std::isfinite(value))
+    return {0, Position(text.size())};
+  if (value == 0) return {0, 0};
+  return {negative ? -value : value, 0};
+}
+
+namespace {
+
+// The exact decimal digits of a finite, non-negative double: value = 0.digits x 10^point.
+// No leading zeros; zero has no digits.
+struct DecimalExpansion {
+  std::string digits;
+  int point = 0;
+};
+
+// A non-negative integer in base 10^9, least significant limb first.
+class BigDecimal {
+ public:
+  explicit BigDecimal(std::uint64_t n) {
+    do {
+      limbs_.push_back(static_cast<std::uint32_t>(n % kBase));
+      n /= kBase;
+    } while (n != 0);
+  }
+  void Multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (auto& limb : limbs_) {
+      const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
+      limb = static_cast<std::uint32_t>(product % kBase);
+      carry = product / kBase;
+    }
+    while (carry != 0) {
+      limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
+      carry /= kBase;
+    }
+  }
+  std::string Digits() const {
+    std::string out = std::to_string(limbs_.back());
+    for (auto it = limbs_.rbegin() + 1; it != limbs_.rend(); ++it) {
+      const std::string limb = std::to_string(*it);
+      out += std::string(9 - limb.size(), '0') + limb;
+    }
+    return out;
+  }
+
+ private:
+  static constexpr std::uint64_t kBase = 1000000000;
+  std::vector<std::uint32_t> limbs_;
+};
+
+DecimalExpansion ExpandExactly(double magnitude) {
+  if (magnitude == 0) return {};
+  int binary_exponent = 0;
+  const double fraction = std::frexp(magnitude, &binary_exponent);
+  // magnitude = significand x 2^shift with a whole 53-bit significand.
+  constexpr int kSignificandBits = std::numeric_limits<double>::digits;
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, kSignificandBits));
+  int shift = binary_exponent - kSignificandBits;
+  BigDecimal number(significand);
+  int fraction_digits = 0;
+  // m x 2^-k = m x 5^k / 10^k: multiplying by fives keeps every digit exact.
+  for (; shift >= 30; shift -= 30) number.Multiply(1U << 30);
+  if (shift > 0) number.Multiply(1U << shift);
+  for (; shift <= -13; shift += 13, fraction_digits += 13) number.Multiply(1220703125U);  // 5^13
+  for (; shift < 0; ++shift, ++fraction_digits) number.Multiply(5);
+  DecimalExpansion expansion;
+  expansion.digits = number.Digits();
+  expansion.point = static_cast<int>(expansion.digits.size()) - fraction_digits;
+  const std::size_t last = expansion.digits.find_last_not_of('0');
+  expansion.digits.resize(last + 1);
+  return expansion;
+}
+
+// Adds one unit in the last place of `digits`; a carry out of the first digit adds a digit in
+// front, which moves the point one place on.
+void RoundUp(std::string& digits, int& point) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+  ++point;
+}
+
+std::string NonFiniteText(double value) {
+  if (std::isnan(value)) return "NAN";
+  return value < 0 ? "-INF" : "INF";
+}
+
+}  // namespace
+
+std::string FormatFixed(double value, int width, int decimals, int capacity) {
+  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
+  if (decimals < 0) decimals = 0;
+  std::string text;
+  if (!std::isfinite(value)) {
+    text = NonFiniteText(value);
+  } else {
+    DecimalExpansion number = ExpandExactly(std::fabs(value));
+    if (number.digits.size() > kTakenDigits) number.digits.resize(kTakenDigits);
+    // Digits kept: those up to the decimals-th place after the point, at most 11 significant.
+    const int kept = std::min(number.point + decimals, kKeptDigits);
+    std::string digits;
+    char next = '0';
+    if (kept >= 0) {
+      const auto kept_count = static_cast<std::size_t>(kept);
+      digits = number.digits.substr(0, std::min(kept_count, number.digits.size()));
+      digits.resize(kept_count, '0');
+      if (kept_count < number.digits.size()) next = number.digits[kept_count];
+    }
+    int point = number.point;
+    if (next >= '5') RoundUp(digits, point);
+    // The digit at index i of `digits` stands at place 10^(point - 1 - i).
+    const auto digit_at = [&](int i) {
+      return i >= 0 && i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)]
+                                                           : '0';
+    };
+    if (value < 0) text += '-';
+    if (point <= 0) {
+      text += '0';
+    } else {
+      for (int i = 0; i < point; ++i) text += digit_at(i);
+    }
+    if (decimals > 0) {
+      text += '.';
+      for (int place = 1; place <= decimals; ++place) text += digit_at(point + place - 1);
+    }
+  }
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  if (capacity < 0) capacity = 0;
+  if (text.size() > static_cast<std::size_t>(capacity))
+    text.resize(static_cast<std::size_t>(capacity));
+  return text;
+}
+
+}  // namespace console

@@ -1,0 +1,41 @@
+#pragma once
+// The run time's conversions between decimal text and numbers. Amounts stay text and are read
+// with ParseReal wherever they are shown, tested or summed; amounts and totals are shown with
+// FormatFixed; typed dates and years are read with ParseInteger.
+//
+// An error position is 0 on success, otherwise the 1-based index of the character where reading
+// stopped (length + 1 when the text ran out, so 1 for the empty text); on an error the value is 0.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+struct ParsedInteger {
+  std::int32_t value = 0;
+  int error_position = 0;
+};
+
+// Leading blanks, one optional sign, then one or more digits up to the end of the text. The range
+// is that of std::int32_t; a digit that takes the value beyond it is an error at that digit.
+ParsedInteger ParseInteger(std::string_view text);
+
+struct ParsedReal {
+  double value = 0;
+  int error_position = 0;
+};
+
+// Leading blanks, an optional sign, digits with an optional full stop and fraction (5. and .5 are
+// valid; a full stop alone is 0), then an optional exponent "E"/"e" with an optional sign and at
+// least one digit, from -63 to 63. Anything left over is an error, so is a value beyond the range
+// of a double (at length + 1). A value below that range reads as 0; zero carries no sign.
+ParsedReal ParseReal(std::string_view text);
+
+// `value` with `decimals` places (at most 11), rounded half up from the first 12 significant
+// digits of its exact decimal expansion and keeping at most 11 significant digits; a minus for
+// every negative value, even one that rounds to 0; blanks in front up to `width`; never cut to
+// the width, but only the first `capacity` characters remain.
+std::string FormatFixed(double value, int width, int decimals, int capacity);
+
+}  // namespace console
