@@ -215,7 +215,11 @@ int Diary::ExitSequence() {
   session.current_date = c.GetSystemDate();
   LoadMonth();
   SaveMonth();
-  c.SetSystemDate(session.start_date.year, session.start_date.month, session.start_date.day);
+  // A quit during the printer's flash comes before the start-up date was read: the date was
+  // never changed then, and there is nothing to put back.
+  if (session.start_date.year != 0) {
+    c.SetSystemDate(session.start_date.year, session.start_date.month, session.start_date.day);
+  }
   c.ClearScreen();
   c.CloseGraphics();
   // A channel that never opened is not closed.

@@ -158,6 +158,21 @@ TEST_F(StartUpTest, APrinterThatCannotBeOpenedIsReportedOnceAndNeverClosed) {
   EXPECT_EQ(CountTones(tones, {440, 100}), 2);  // the diary works on: load and save
 }
 
+TEST_F(StartUpTest, AQuitDuringThePrinterFlashLeavesTheDateAlone) {
+  // The window is closed while "DRUCKER ?" stands, before the start-up date has been read.
+  MakeYearFile(1990);
+  StartConsoleWithSnapshots({1990, 3, 4, 0});
+  con().FailPrinterOpen(console::kIoDeviceError);
+  snapshots().QuitFromPause(1);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  for (const auto& e : con().Events())
+    EXPECT_NE(e.kind, console::ConsoleEvent::Kind::kSetSystemDate) << e.value;
+  EXPECT_EQ(con().GetSystemDate(), (console::SystemDate{1990, 3, 4, 0}));
+  EXPECT_EQ(FileBytes(1990).size(), 359660u);
+}
+
 TEST_F(StartUpTest, AFailedPrinterCloseAtExitEndsWithARunTimeErrorReport) {
   MakeYearFile(1990);
   PutLine(4, 3, 1990, 1, "Brot", "12");
