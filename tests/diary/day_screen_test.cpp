@@ -124,8 +124,9 @@ TEST_F(DayScreenTest, FirstFreeRowCountsTheLinesInUseFromTheTopWithoutAGap) {
       const int y = 8 * (line + 6);
       EXPECT_EQ(console::BitmapTextAt(con().surface(), 560, y, console::kLightGreen, 8),
                 "    1.00");
-      if (!c.amount_only)
+      if (!c.amount_only) {
         EXPECT_EQ(console::BitmapTextAt(con().surface(), 25, y, console::kLightGreen, 5), "Zeile");
+      }
     }
     // Erasing takes away exactly what was drawn.
     diary().EraseDayLines();

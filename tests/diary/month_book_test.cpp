@@ -99,7 +99,9 @@ TEST_F(MonthBookTest, FebruaryIsReadAndWrittenInItsRangeOnly) {
   EXPECT_EQ(Calls(Op::kSync), 1);
   const auto after = FileBytes(1990);
   for (int r = 0; r < static_cast<int>(after.size() / 70); ++r) {
-    if (r < 434 || r >= 826) ASSERT_EQ(Record(after, r), Record(before, r)) << r;
+    if (r < 434 || r >= 826) {
+      ASSERT_EQ(Record(after, r), Record(before, r)) << r;
+    }
   }
   EXPECT_EQ(Record(after, storage::RecordNumber(28, 2, 1990, 14)), Expected("Neu", ""));
   EXPECT_EQ(Record(after, storage::RecordNumber(2, 2, 1990, 1)), Expected("", ""));
