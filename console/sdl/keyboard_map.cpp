@@ -1,0 +1,1 @@
+#include "console/sdl/keyboard_map.h"

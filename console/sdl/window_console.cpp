@@ -1,0 +1,1 @@
+#include "console/sdl/window_console.h"
