@@ -1,8 +1,138 @@
+// Printing the current day (F3) and the whole month (Alt+F3) on the PCL printer at LPT1. Both
+// print from the MonthBook in memory and draw nothing but the error flash. Each printed line goes
+// to the port in one write, its line end included; the first failed write ends the command.
+
+#include <string>
+#include <string_view>
+
+#include "console/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
 
-void Diary::PrintDay() {}
-void Diary::PrintMonth() {}
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+// PCL: primary font pitch 1 character per inch and height 72 points, i.e. a very large font for
+// the heading, then ten blanks before the date.
+constexpr std::string_view kHeadingPrefix =
+    "\x1b"
+    "(s1H "
+    "\x1b"
+    "(s72V"
+    "          ";
+// PCL printer reset: back to the default font for the lines of the day.
+constexpr std::string_view kReset =
+    "\x1b"
+    "E";
+constexpr std::size_t kDayRuleLength = 79;
+constexpr std::size_t kMonthRuleLength = 80;
+constexpr std::size_t kTextField = 63;
+constexpr std::string_view kAmountGap = "     ";
+constexpr std::string_view kPrinterError = "DRUCKER ?";
+
+// Sends whole lines to the printer port until one fails; after that nothing more goes out.
+class PrinterLines {
+ public:
+  PrinterLines(console::DiaryConsole& console, bool port_open)
+      : console_(console), port_open_(port_open) {}
+
+  // False once a write has failed (this one or an earlier one).
+  bool Send(std::string_view line) {
+    if (failed_) return false;
+    std::string bytes(line);
+    bytes += kLineEnd;
+    // A port that did not open at start-up fails like a write to a channel that is not open;
+    // the device is not asked at all.
+    const console::IoResult result =
+        port_open_ ? console_.WritePrinter(bytes) : console::kIoFileNotOpen;
+    failed_ = result != console::kIoOk;
+    return !failed_;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  console::DiaryConsole& console_;
+  bool port_open_;
+  bool failed_ = false;
+};
+
+std::string Heading(std::string_view date_header) {
+  std::string line(kHeadingPrefix);
+  line += date_header;
+  return line;
+}
+
+// The Text in a field of 63 (at least one blank after a full Text), five blanks, then the amount
+// in 8 places with 2 decimals, or nothing when it reads as 0: an empty, a zero and an unreadable
+// Amount all print no amount.
+std::string PrintLine(const storage::DiaryLine& line) {
+  std::string out(line.text.view());
+  out.append(kTextField - line.text.size(), ' ');
+  out += kAmountGap;
+  const double value = console::ParseReal(line.amount).value;
+  if (value != 0) out += console::FormatFixed(value, 8, 2, 10);
+  return out;
+}
+
+// A day the system date names always lies in the book; a wrong one prints day 1 rather than
+// reading beyond it.
+int BookDay(int day) {
+  return day >= 1 && day <= storage::kDaysInBook ? day : 1;
+}
+
+}  // namespace
+
+void Diary::PrintDay() {
+  PrinterLines printer(con(), session.printer_open);
+  const int day = BookDay(session.current_date.day);
+  const std::string rule(kDayRuleLength, '-');
+
+  printer.Send("");
+  printer.Send(Heading(screen.date_header));
+  printer.Send(rule);
+  for (int i = 1; i <= storage::kLinesPerDay; ++i) {
+    if (i == 2) printer.Send(kReset);
+    printer.Send(PrintLine(book.Line(day, i)));
+  }
+  printer.Send(rule);
+
+  if (printer.Failed()) ErrorFlash(kPrinterError);
+}
+
+void Diary::PrintMonth() {
+  auto& c = con();
+  const SystemDate today = c.GetSystemDate();
+  const int last = LastDayOfMonth(today.month, today.year);
+  const SystemDate saved = c.GetSystemDate();
+
+  PrinterLines printer(c, session.printer_open);
+  const std::string rule(kMonthRuleLength, '-');
+  for (int d = 1; d <= last && !printer.Failed(); ++d) {
+    c.SetSystemDate(saved.year, saved.month, static_cast<std::uint16_t>(d));
+    // With HeaderRedraw false and the code `J` this draws nothing; it only brings CurrentDate
+    // and the DateHeader text to day d.
+    DrawDateHeader();
+    printer.Send(Heading(screen.date_header));
+    printer.Send(rule);
+    for (int i = 1; i <= storage::kLinesPerDay; ++i) {
+      if (i == 2) printer.Send(kReset);
+      const auto& line = book.Line(d, i);
+      if (line.InUse()) printer.Send(PrintLine(line));
+    }
+    printer.Send(rule);
+    printer.Send("");
+    if (screen.date_header.view().starts_with("Sonntag")) {
+      printer.Send("");
+      printer.Send("");
+    }
+  }
+
+  // Back on the start day before the flash, so the date is right even if a quit request cuts the
+  // flash short.
+  c.SetSystemDate(saved.year, saved.month, saved.day);
+  DrawDateHeader();
+  if (printer.Failed()) ErrorFlash(kPrinterError);
+}
 
 }  // namespace diary

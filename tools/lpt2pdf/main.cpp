@@ -1,0 +1,12 @@
+// lpt2pdf [--reset-ejects] [FILE]: see lpt2pdf.h.
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "tools/lpt2pdf/lpt2pdf.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  return lpt2pdf::RunLpt2Pdf(arguments, std::cout, std::cerr);
+}

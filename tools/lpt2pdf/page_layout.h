@@ -1,0 +1,50 @@
+#pragma once
+// Places the lines of a printer stream on A4 pages as a PCL printer would: 6 lines per inch,
+// 10 characters per inch, a text length of 64 lines below a top margin of half an inch (the
+// LaserJet's default for A4). A line in a heading font is set in a bold font as large as fits
+// the line's width (at most the height asked for) and takes as many rows as that font needs.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/lpt2pdf/printer_stream.h"
+
+namespace lpt2pdf {
+
+struct PageGeometry {
+  double width_pt = 595.2756;   // A4, 210 mm
+  double height_pt = 841.8898;  // 297 mm
+  double top_margin_pt = 36;    // half an inch
+  int rows = 64;
+  double row_pt = 12;  // 6 lines per inch
+  int columns = 80;
+  double column_pt = 7.2;  // 10 characters per inch
+  // The 80 columns centred on the sheet.
+  double LeftMarginPt() const { return (width_pt - columns * column_pt) / 2; }
+  double LineWidthPt() const { return columns * column_pt; }
+};
+
+struct PlacedText {
+  double x_pt = 0;
+  double baseline_pt = 0;  // from the top of the page
+  double size_pt = 0;
+  FontKind font = FontKind::kText;
+  std::string utf8;
+};
+
+struct Page {
+  std::vector<PlacedText> texts;
+  int rows_used = 0;
+};
+
+// Advance width of `utf8` in `font` at a size of 1 point.
+using MeasureText = std::function<double(FontKind font, std::string_view utf8)>;
+
+// Always at least one page when the stream holds any line; a page eject on a page that holds
+// nothing yet is ignored, as a printer ignores a form feed on an empty page.
+std::vector<Page> LayOutPages(const std::vector<StreamItem>& items, const PageGeometry& geometry,
+                              const MeasureText& measure);
+
+}  // namespace lpt2pdf
