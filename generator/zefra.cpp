@@ -1,0 +1,206 @@
+#include "generator/zefra.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "calendar/day_numbers.h"
+#include "console/io_result.h"
+#include "console/number_conversions.h"
+#include "console/pascal_string.h"
+#include "storage/drives.h"
+#include "storage/year_file.h"
+
+namespace generator {
+namespace {
+
+using console::IoResult;
+using console::TextConsole;
+using YearText = console::PascalString<4>;
+
+constexpr int kRefuseHz = 200;
+constexpr int kRefuseMs = 100;
+constexpr int kDoneHz = 650;
+constexpr int kDoneMs = 500;
+constexpr int kBeforeWritingMs = 500;
+constexpr int kClosingMessageMs = 2000;
+
+constexpr int kEntryColumn = 49;  // the drive letter and the first J of the year
+constexpr int kDriveRow = 14;
+constexpr int kYearRow = 16;
+constexpr int kMessageColumn = 20;
+constexpr int kMessageRow = 12;
+
+// 1 January of an earlier year lies before the calendar reform: its days cannot be counted.
+constexpr long kFirstCountableYear = 1583;
+
+void Beep(TextConsole& console, int frequency_hz, int duration_ms) {
+  console.SoundOn(frequency_hz);
+  console.Pause(duration_ms);
+  console.SoundOff();
+}
+
+void WriteLineAt(TextConsole& console, int column, int row, std::string_view text) {
+  console.MoveTextCursor(column, row);
+  console.WriteText(text);
+  console.WriteLineEnd();
+}
+
+// In the text colour the program started with.
+void DrawDialogue(TextConsole& console) {
+  const std::string rule(51, '-');
+  WriteLineAt(console, 16, 6, rule);
+  WriteLineAt(console, 16, 8, rule);
+  WriteLineAt(console, 20, 11, "Diskettenspeicherbedarf    : 357.7 KByte.");
+  WriteLineAt(console, 20, 14, "Ziellaufwerk   A, B, C ... :");
+  WriteLineAt(console, 20, 16, "Dateijahr                  : JJJJ");
+}
+
+// Steps 1 to 3: the dialogue, drawn anew after every key that is not a letter.
+char AskDriveLetter(TextConsole& console) {
+  for (;;) {
+    console.ClearText();
+    DrawDialogue(console);
+    console.MoveTextCursor(kEntryColumn, kDriveRow);
+    std::uint8_t key = console.ReadKey();
+    if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
+    if (key >= 'A' && key <= 'Z') {
+      const char letter = static_cast<char>(key);
+      WriteLineAt(console, kEntryColumn, kDriveRow, std::string_view(&letter, 1));
+      return letter;
+    }
+    Beep(console, kRefuseHz, kRefuseMs);
+    console.ClearText();
+  }
+}
+
+// The amount characters without the blank.
+bool IsYearKey(std::uint8_t key) {
+  return key == ',' || key == '-' || key == '.' || (key >= '0' && key <= '9');
+}
+
+// Step 4: four accepted keys, each written over its placeholder J in cyan.
+YearText ReadYearText(TextConsole& console) {
+  YearText text;
+  console.MoveTextCursor(kEntryColumn, kYearRow);
+  for (int i = 1; i <= 4; ++i) {
+    std::uint8_t key = 0;
+    do {
+      key = console.ReadKey();
+    } while (!IsYearKey(key));
+    const char typed = static_cast<char>(key);
+    console.SetTextColor(console::kTextBlack);
+    console.MoveTextCursor(48 + i, kYearRow);
+    console.WriteText("J");
+    console.SetTextColor(console::kTextCyan);
+    console.MoveTextCursor(48 + i, kYearRow);
+    console.WriteText(std::string_view(&typed, 1));
+    text.Append(typed);
+  }
+  return text;
+}
+
+struct Year {
+  YearText text;
+  int value = 0;
+  long days = 0;  // 1 January of the year through 2 January of the next, both included
+};
+
+// Steps 4 and 5, repeated while the year is one whose days cannot be counted (before 1583, which
+// takes in every text with ',' or '.', "0000" and the negative ones): such a year is refused
+// with a beep and the placeholders come back.
+Year AskYear(TextConsole& console) {
+  for (;;) {
+    Year year;
+    year.text = ReadYearText(console);
+    const auto parsed = console::ParseInteger(year.text.view());
+    if (parsed.value >= kFirstCountableYear) {
+      year.value = static_cast<int>(parsed.value);
+      const auto first = calendar::DateToJulianDay(1, 1, year.value);
+      const auto last = calendar::DateToJulianDay(2, 1, year.value + 1);
+      if (first && last) {
+        year.days = static_cast<long>(*last - *first) + 1;
+        return year;
+      }
+    }
+    Beep(console, kRefuseHz, kRefuseMs);
+    console.SetTextColor(console::kTextLightGrey);
+    console.MoveTextCursor(kEntryColumn, kYearRow);
+    console.WriteText("JJJJ");
+  }
+}
+
+// The one line a failed file operation leaves, below the "Bitte warten" line.
+int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view file_name) {
+  std::string line = "Runtime error " + std::to_string(result) + ": " +
+                     console::IoResultMeaning(result) + " (" + std::string(file_name) + ")";
+  console.WriteText(line);
+  console.WriteLineEnd();
+  return result;
+}
+
+// Steps 7 to 10. An existing file is first kept as <name>.BAK, so a year typed twice can be
+// recovered; the previous backup gives way.
+IoResult WriteYearFile(storage::FileSystem& files, const std::filesystem::path& path, long days) {
+  if (files.Exists(path)) {
+    std::filesystem::path backup = path;
+    backup += ".BAK";
+    if (const IoResult result = files.Rename(path, backup)) return result;
+  }
+  std::unique_ptr<storage::RecordFile> file;
+  if (const IoResult result = files.Create(path, storage::kRecordSize, file)) return result;
+  const storage::LineRecord empty = storage::EmptyRecord();
+  for (long day = 0; day < days; ++day) {
+    for (int line = 0; line < storage::kLinesPerDay; ++line) {
+      if (const IoResult result = file->Write(empty)) return result;
+    }
+  }
+  // On the disk before the closing message says the file is there.
+  if (const IoResult result = file->Sync()) return result;
+  return file->Close();
+}
+
+int Run(TextConsole& console, storage::FileSystem& files,
+        const std::filesystem::path& drives_folder) {
+  const char drive = AskDriveLetter(console);
+  const Year year = AskYear(console);
+  const std::string file_name = std::string(1, drive) + ":" + year.text.str();
+
+  console.Pause(kBeforeWritingMs);
+  console.ClearText();
+  WriteLineAt(console, kMessageColumn, kMessageRow, "Datei wird generiert;  -  Bitte warten !");
+
+  // zefra lives in C:\diarix, so drive C's current folder is \diarix, every other drive's its root.
+  std::filesystem::path folder = storage::DriveFolder(drives_folder, drive);
+  if (drive == 'C') {
+    folder = storage::DiaryFolder(drives_folder);
+    if (const IoResult result = storage::EnsureDiaryFolder(drives_folder)) {
+      return ReportRuntimeError(console, result, file_name);
+    }
+  }
+  if (const IoResult result = WriteYearFile(files, folder / year.text.str(), year.days)) {
+    return ReportRuntimeError(console, result, file_name);
+  }
+
+  Beep(console, kDoneHz, kDoneMs);
+  console.ClearText();
+  WriteLineAt(console, kMessageColumn, kMessageRow,
+              "Datei fuer das Jahr " + file_name + " ist fertig erstellt.");
+  console.Pause(kClosingMessageMs);
+  console.ClearText();
+  return 0;
+}
+
+}  // namespace
+
+int RunZefra(TextConsole& console, storage::FileSystem& files,
+             const std::filesystem::path& drives_folder) {
+  try {
+    return Run(console, files, drives_folder);
+  } catch (const console::QuitRequested&) {
+    return kExitBreak;  // Ctrl+Break: what was written so far stays
+  }
+}
+
+}  // namespace generator

@@ -1,0 +1,390 @@
+#include "generator/zefra.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "storage/faulty_file_system.h"
+#include "storage/file_system.h"
+
+namespace generator {
+namespace {
+
+namespace fs = std::filesystem;
+using console::ConsoleEvent;
+using console::Tone;
+using Operation = storage::FaultyFileSystem::Operation;
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uintmax_t kCommonYearBytes = 359660;
+constexpr std::uintmax_t kLeapYearBytes = 360640;
+const Tone kRefusal{200, 100};
+const Tone kDone{650, 500};
+const std::string kRule(51, '-');
+
+// The text screen as it stood at one moment.
+struct Screen {
+  std::vector<std::string> rows;  // rows 1..25, 80 characters each
+  std::vector<std::vector<int>> colours;
+  int cursor_column = 0;
+  int cursor_row = 0;
+
+  explicit Screen(const console::ScriptedConsole& console)
+      : cursor_column(console.TextCursorColumn()), cursor_row(console.TextCursorRow()) {
+    for (int row = 1; row <= 25; ++row) {
+      rows.push_back(console.TextRow(row));
+      std::vector<int> line;
+      for (int column = 1; column <= 80; ++column)
+        line.push_back(console.TextColourAt(column, row));
+      colours.push_back(line);
+    }
+  }
+  // `length` characters from (column, row).
+  std::string Text(int column, int row, std::size_t length) const {
+    return rows[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(column - 1),
+                                                          length);
+  }
+  int Colour(int column, int row) const {
+    return colours[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  }
+  // True when `text` stands at (column, row) with blanks only before it, in `colour`.
+  bool Shows(int column, int row, std::string_view text, int colour) const {
+    const std::string& line = rows[static_cast<std::size_t>(row - 1)];
+    if (line.substr(0, static_cast<std::size_t>(column - 1)).find_first_not_of(' ') !=
+        std::string::npos) {
+      return false;
+    }
+    if (Text(column, row, text.size()) != text) return false;
+    for (int c = column; c < column + static_cast<int>(text.size()); ++c) {
+      if (Colour(c, row) != colour) return false;
+    }
+    return true;
+  }
+};
+
+// Forwards to a ScriptedConsole and keeps the screen at the start of every Pause, so a test sees
+// what stood there while zefra waited.
+class SnapshotConsole final : public console::TextConsole {
+ public:
+  explicit SnapshotConsole(console::ScriptedConsole& inner) : inner_(inner) {}
+  struct Snapshot {
+    int duration_ms;
+    Screen screen;
+  };
+  const std::vector<Snapshot>& Snapshots() const { return snapshots_; }
+
+  std::uint8_t ReadKey() override { return inner_.ReadKey(); }
+  void SoundOn(int frequency_hz) override { inner_.SoundOn(frequency_hz); }
+  void SoundOff() override { inner_.SoundOff(); }
+  void Pause(int duration_ms) override {
+    snapshots_.push_back({duration_ms, Screen(inner_)});
+    inner_.Pause(duration_ms);
+  }
+  void ClearText() override { inner_.ClearText(); }
+  void MoveTextCursor(int column, int row) override { inner_.MoveTextCursor(column, row); }
+  void WriteText(std::string_view bytes) override { inner_.WriteText(bytes); }
+  void WriteLineEnd() override { inner_.WriteLineEnd(); }
+  void SetTextColor(int colour) override { inner_.SetTextColor(colour); }
+
+ private:
+  console::ScriptedConsole& inner_;
+  std::vector<Snapshot> snapshots_;
+};
+
+class ZefraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "zefra_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    drives_ = root_ / "diarix";
+    fs::create_directories(drives_ / "drive_a");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  int Run(std::string_view keys) {
+    console_.QueueKeys(keys);
+    return RunZefra(snapshots_, files_, drives_);
+  }
+  fs::path DriveCFile(std::string_view name) const { return drives_ / "drive_c" / "diarix" / name; }
+
+  // The screen before ReadKey takes key number `keys_read` (0-based), kept by the hook.
+  void KeepScreenBeforeKeys() {
+    console_.SetBeforeReadKey(
+        [this](std::size_t keys_read) { before_key_.emplace(keys_read, Screen(console_)); });
+  }
+  const Screen& BeforeKey(std::size_t keys_read) const { return before_key_.at(keys_read); }
+
+  // Every pause's duration and the virtual time of each sound, after the last key.
+  std::vector<ConsoleEvent> EventsAfterKeys() const {
+    std::vector<ConsoleEvent> events;
+    for (const ConsoleEvent& event : console_.Events()) {
+      if (event.kind == ConsoleEvent::Kind::kReadKey)
+        events.clear();
+      else
+        events.push_back(event);
+    }
+    return events;
+  }
+
+  fs::path root_;
+  fs::path drives_;
+  console::ScriptedConsole console_;
+  SnapshotConsole snapshots_{console_};
+  std::unique_ptr<storage::FileSystem> real_ = storage::MakePosixFileSystem();
+  storage::FaultyFileSystem files_{*real_};
+  std::map<std::size_t, Screen> before_key_;
+};
+
+std::vector<std::uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Records whose length byte is not 0.
+int UsedRecords(const fs::path& path) {
+  const std::vector<std::uint8_t> bytes = FileBytes(path);
+  int used = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += 70) used += bytes[at] != 0;
+  return used;
+}
+
+TEST_F(ZefraTest, DialogueTakesALowerCaseLetterAndWritesTheYear) {
+  KeepScreenBeforeKeys();
+  ASSERT_EQ(Run("c1990"), 0);
+
+  // The dialogue, in the colour the console started with.
+  const Screen& dialogue = BeforeKey(0);
+  EXPECT_TRUE(dialogue.Shows(16, 6, kRule, console::kTextLightGrey));
+  EXPECT_EQ(dialogue.Text(67, 6, 1), " ");  // the rule has 51 dashes, no more
+  EXPECT_TRUE(dialogue.Shows(16, 8, kRule, console::kTextLightGrey));
+  EXPECT_TRUE(
+      dialogue.Shows(20, 11, "Diskettenspeicherbedarf    : 357.7 KByte.", console::kTextLightGrey));
+  EXPECT_TRUE(dialogue.Shows(20, 14, "Ziellaufwerk   A, B, C ... : ", console::kTextLightGrey));
+  EXPECT_TRUE(dialogue.Shows(20, 16, "Dateijahr                  : JJJJ", console::kTextLightGrey));
+  EXPECT_EQ(dialogue.cursor_column, 49);
+  EXPECT_EQ(dialogue.cursor_row, 14);
+
+  // The letter as a capital, then the year character by character in cyan over the J's.
+  const Screen& letter = BeforeKey(1);
+  EXPECT_EQ(letter.Text(49, 14, 1), "C");
+  EXPECT_EQ(letter.cursor_column, 49);
+  EXPECT_EQ(letter.cursor_row, 16);
+  const Screen& three = BeforeKey(4);
+  EXPECT_EQ(three.Text(49, 16, 4), "199J");
+  EXPECT_EQ(three.Colour(51, 16), console::kTextCyan);
+  EXPECT_EQ(three.Colour(52, 16), console::kTextLightGrey);
+
+  // Pause 500 with the full year on screen; the 650 Hz beep over "Bitte warten"; the closing
+  // message for 2 s; then a blank screen.
+  const auto& shots = snapshots_.Snapshots();
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[0].duration_ms, 500);
+  EXPECT_EQ(shots[0].screen.Text(49, 16, 4), "1990");
+  EXPECT_EQ(shots[0].screen.Colour(52, 16), console::kTextCyan);
+  EXPECT_EQ(shots[1].duration_ms, 500);
+  EXPECT_TRUE(shots[1].screen.Shows(20, 12, "Datei wird generiert;  -  Bitte warten !",
+                                    console::kTextCyan));
+  EXPECT_EQ(shots[2].duration_ms, 2000);
+  EXPECT_TRUE(shots[2].screen.Shows(20, 12, "Datei fuer das Jahr C:1990 ist fertig erstellt.",
+                                    console::kTextCyan));
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(console_.TextRow(row), std::string(80, ' '));
+
+  using Kind = ConsoleEvent::Kind;
+  std::vector<std::pair<Kind, int>> sequence;
+  for (const ConsoleEvent& event : EventsAfterKeys())
+    sequence.emplace_back(event.kind, event.value);
+  const std::vector<std::pair<Kind, int>> expected = {{Kind::kPause, 500},
+                                                      {Kind::kSoundOn, 650},
+                                                      {Kind::kPause, 500},
+                                                      {Kind::kSoundOff, 650},
+                                                      {Kind::kPause, 2000}};
+  ASSERT_EQ(sequence.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(sequence[i].first, expected[i].first) << i;
+    if (sequence[i].first != Kind::kSoundOff) {
+      EXPECT_EQ(sequence[i].second, expected[i].second) << i;
+    }
+  }
+  EXPECT_EQ(console_.Tones(), std::vector<Tone>{kDone});
+
+  // 1990 and 2 January 1991: 367 days of 14 empty records.
+  const fs::path file = DriveCFile("1990");
+  EXPECT_EQ(fs::file_size(file), kCommonYearBytes);
+  EXPECT_EQ(UsedRecords(file), 0);
+  EXPECT_EQ(files_.Calls(Operation::kWrite), 5138);
+}
+
+TEST_F(ZefraTest, KeysThatAreNoLetterBeepAndDrawTheDialogueAgain) {
+  KeepScreenBeforeKeys();
+  console_.QueueKeys("5");
+  console_.QueueKey(kEsc);
+  // F7 is 0 then 65: the 0 restarts the dialogue and the 65 is then the letter A.
+  console_.QueueExtended(65);
+  ASSERT_EQ(Run("1992"), 0);
+
+  EXPECT_EQ(console_.Tones(), (std::vector<Tone>{kRefusal, kRefusal, kRefusal, kDone}));
+  for (std::size_t keys_read = 1; keys_read <= 3; ++keys_read) {
+    const Screen& screen = BeforeKey(keys_read);
+    EXPECT_TRUE(screen.Shows(20, 14, "Ziellaufwerk   A, B, C ... :", console::kTextLightGrey));
+    EXPECT_EQ(screen.Text(48, 14, 5), std::string(5, ' ')) << keys_read;
+    EXPECT_TRUE(screen.Shows(20, 16, "Dateijahr                  : JJJJ", console::kTextLightGrey));
+    EXPECT_EQ(screen.cursor_column, 49);
+    EXPECT_EQ(screen.cursor_row, 14);
+  }
+  EXPECT_EQ(BeforeKey(4).Text(49, 14, 1), "A");
+
+  // Drive A's root, a leap year: 368 days.
+  EXPECT_EQ(fs::file_size(drives_ / "drive_a" / "1992"), kLeapYearBytes);
+  EXPECT_EQ(UsedRecords(drives_ / "drive_a" / "1992"), 0);
+  EXPECT_TRUE(snapshots_.Snapshots().back().screen.Shows(
+      20, 12, "Datei fuer das Jahr A:1992 ist fertig erstellt.", console::kTextCyan));
+}
+
+TEST_F(ZefraTest, YearPromptIgnoresBlanksAndOtherKeys) {
+  KeepScreenBeforeKeys();
+  ASSERT_EQ(Run("c 1x9 9\r+0"), 0);
+  EXPECT_EQ(BeforeKey(3).Text(49, 16, 4), "1JJJ");  // the blank and the x left no trace
+  EXPECT_EQ(console_.Tones(), std::vector<Tone>{kDone});
+  EXPECT_EQ(fs::file_size(DriveCFile("1990")), kCommonYearBytes);
+}
+
+TEST_F(ZefraTest, YearsTheCalendarCannotCountAreRefused) {
+  for (const std::string_view refused : {"0000", "1582", "1,99", "19.9", "-999", "199-"}) {
+    SCOPED_TRACE(refused);
+    console::ScriptedConsole console;
+    SnapshotConsole snapshots(console);
+    std::map<std::size_t, Screen> before_key;
+    console.SetBeforeReadKey(
+        [&](std::size_t keys_read) { before_key.emplace(keys_read, Screen(console)); });
+    console.QueueKeys("c");
+    console.QueueKeys(refused);
+    console.QueueKeys("1990");
+    ASSERT_EQ(RunZefra(snapshots, files_, drives_), 0);
+
+    // The typed text stood there during the refusal beep, then the placeholders came back.
+    EXPECT_EQ(console.Tones(), (std::vector<Tone>{kRefusal, kDone}));
+    EXPECT_EQ(snapshots.Snapshots().front().screen.Text(49, 16, 4), refused);
+    EXPECT_TRUE(before_key.at(5).Shows(20, 16, "Dateijahr                  : JJJJ",
+                                       console::kTextLightGrey));
+    // Only the year typed afterwards was made.
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(DriveCFile(""))) {
+      made.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(made, std::vector<std::string>{"1990"});
+    fs::remove(DriveCFile("1990"));
+  }
+}
+
+TEST_F(ZefraTest, EveryCountableYearGetsItsDaysPlusTwo) {
+  struct Case {
+    const char* year;
+    std::uintmax_t bytes;
+  };
+  // The first year after the calendar reform, century rules both ways, beyond the diary's 2100.
+  for (const Case& c : {Case{"1583", kCommonYearBytes}, Case{"1600", kLeapYearBytes},
+                        Case{"1900", kCommonYearBytes}, Case{"2000", kLeapYearBytes},
+                        Case{"2100", kCommonYearBytes}, Case{"9999", kCommonYearBytes}}) {
+    SCOPED_TRACE(c.year);
+    console::ScriptedConsole console;
+    console.QueueKeys(std::string("a") + c.year);
+    ASSERT_EQ(RunZefra(console, files_, drives_), 0);
+    EXPECT_EQ(fs::file_size(drives_ / "drive_a" / c.year), c.bytes);
+  }
+}
+
+TEST_F(ZefraTest, AnExistingYearIsKeptAsBak) {
+  fs::create_directories(DriveCFile(""));
+  std::ofstream(DriveCFile("1990"), std::ios::binary) << std::string(700, 'x');
+  std::ofstream(DriveCFile("1990.BAK"), std::ios::binary) << "an older backup";
+
+  ASSERT_EQ(Run("c1990"), 0);
+  EXPECT_EQ(FileBytes(DriveCFile("1990.BAK")), std::vector<std::uint8_t>(700, 'x'));
+  EXPECT_EQ(fs::file_size(DriveCFile("1990")), kCommonYearBytes);
+  EXPECT_EQ(UsedRecords(DriveCFile("1990")), 0);
+}
+
+TEST_F(ZefraTest, AFailedFileOperationStopsWithItsNumber) {
+  struct Case {
+    const char* name;
+    Operation op;
+    int n;
+    int result;
+    const char* report;
+    std::intmax_t bytes_left;  // size of the file afterwards; -1: there is none
+  };
+  const Case cases[] = {
+      {"create", Operation::kOpen, 1, 3, "Runtime error 3: Path not found (C:1990)", -1},
+      {"first write", Operation::kWrite, 1, 101, "Runtime error 101: Disk write error (C:1990)", 0},
+      {"a later write", Operation::kWrite, 2000, 162,
+       "Runtime error 162: Hardware failure (C:1990)", 1999 * 70},
+      {"sync", Operation::kSync, 1, 101, "Runtime error 101: Disk write error (C:1990)",
+       kCommonYearBytes},
+      {"close", Operation::kClose, 1, 150, "Runtime error 150: Disk is write-protected (C:1990)",
+       kCommonYearBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(drives_ / "drive_c");
+    console::ScriptedConsole console;
+    storage::FaultyFileSystem files(*real_);
+    files.FailNth(c.op, c.n, c.result);
+    console.QueueKeys("c1990");
+    EXPECT_EQ(RunZefra(console, files, drives_), c.result);
+
+    // The report below the "Bitte warten" line, which stays; no closing beep or message.
+    EXPECT_EQ(console.TextRow(13).substr(0, std::string_view(c.report).size()), c.report);
+    EXPECT_EQ(console.TextRow(13).find_first_not_of(' ', std::string_view(c.report).size()),
+              std::string::npos);
+    EXPECT_NE(console.TextRow(12).find("Bitte warten"), std::string::npos);
+    EXPECT_TRUE(console.Tones().empty());
+    // What was written before the failure stays.
+    if (c.bytes_left < 0) {
+      EXPECT_FALSE(fs::exists(DriveCFile("1990")));
+    } else {
+      EXPECT_EQ(fs::file_size(DriveCFile("1990")), static_cast<std::uintmax_t>(c.bytes_left));
+    }
+    // Nothing after the failure: no further write, no second try.
+    const int writes = c.op == Operation::kOpen ? 0 : c.op == Operation::kWrite ? c.n : 5138;
+    EXPECT_EQ(files.Calls(Operation::kWrite), writes);
+  }
+}
+
+TEST_F(ZefraTest, AFailedBackupTouchesNothing) {
+  fs::create_directories(DriveCFile(""));
+  std::ofstream(DriveCFile("1990"), std::ios::binary) << "entries";
+  files_.FailNth(Operation::kRename, 1, 5);
+
+  EXPECT_EQ(Run("c1990"), 5);
+  EXPECT_EQ(console_.TextRow(13).substr(0, 41), "Runtime error 5: File access denied (C:19");
+  EXPECT_EQ(FileBytes(DriveCFile("1990")),
+            (std::vector<std::uint8_t>{'e', 'n', 't', 'r', 'i', 'e', 's'}));
+  EXPECT_FALSE(fs::exists(DriveCFile("1990.BAK")));
+  EXPECT_EQ(files_.Calls(Operation::kOpen), 0);
+}
+
+TEST_F(ZefraTest, ADriveLetterWithoutADriveIsAMissingPath) {
+  EXPECT_EQ(Run("b1990"), 3);
+  EXPECT_EQ(console_.TextRow(13).substr(0, 40), "Runtime error 3: Path not found (B:1990)");
+  EXPECT_FALSE(fs::exists(drives_ / "drive_b"));
+}
+
+TEST_F(ZefraTest, CtrlBreakBeforeTheYearIsCompleteCreatesNothing) {
+  EXPECT_EQ(Run("c19"), kExitBreak);
+  EXPECT_FALSE(fs::exists(DriveCFile("1990")));
+  EXPECT_EQ(files_.Calls(Operation::kOpen), 0);
+}
+
+}  // namespace
+}  // namespace generator
