@@ -1,11 +1,208 @@
+// The commands that change the working day: next day (End), previous day (Home), the typed date
+// (F1) and the forward search for a day with entries (F5). The working day is the system date;
+// each command sets it and redraws the day screen, which reads it back.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calendar/day_numbers.h"
+#include "console/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
+namespace {
 
-void Diary::NextDay() {}
-void Diary::PreviousDay() {}
-bool Diary::DateEntry() { return true; }
-void Diary::Search() {}
-int Diary::LastDayOfMonth(int, int) { return 31; }
+constexpr int kStatusY = 184;
+constexpr int kPromptX = 562;
+constexpr int kFirstEntryCellX = 554;  // the cell of entry position i lies at 554 + 8 i
+constexpr int kPromptLength = 8;
+constexpr std::string_view kPrompt = "TTMMJJJJ";
+
+constexpr int kFoundBeepHz = 440;
+constexpr int kSearchEndBeepHz = 400;
+constexpr int kBeepMs = 100;
+
+std::uint16_t U16(double whole) {
+  return static_cast<std::uint16_t>(static_cast<int>(whole));
+}
+
+// Blank, minus and the digits: the amount characters without the comma and the full stop.
+bool IsDateEntryKey(std::uint8_t key) {
+  return key == ' ' || key == '-' || (key >= '0' && key <= '9');
+}
+
+// The date one day after (step 1) or before (step -1) the given one.
+calendar::CalendarDate StepDay(const SystemDate& date, int step) {
+  const auto number = calendar::DateToDayNumber(date.day, date.month, date.year);
+  // Every date the diary holds lies after the calendar reform; should one not, stay on it.
+  if (!number) {
+    return {static_cast<double>(date.day), static_cast<double>(date.month),
+            static_cast<double>(date.year), std::to_string(date.year)};
+  }
+  return calendar::DayNumberToDate(*number + step);
+}
+
+// Leaving the month the MonthBook holds: the held month goes back to its YearFile and the month
+// of `target` is read from the file of its own year. `command` is the running command's code,
+// which the range-only LoadMonth before the save needs.
+void ChangeMonth(Diary& diary, const calendar::CalendarDate& target, std::uint8_t command) {
+  diary.LoadMonth();  // range only: the records of the month still held
+  diary.SaveMonth();
+  auto& date = diary.session.current_date;
+  date.month = U16(target.month);
+  date.year = U16(target.year);
+  diary.book.file_year = date.year;
+  diary.book.year_file_name.Assign(target.year_text);
+  diary.session.command_code = 'x';
+  diary.LoadMonth();
+  diary.session.command_code = command;
+}
+
+bool HeldMonthDiffers(const Diary& diary, int month, int year) {
+  return month != diary.book.month || year != diary.book.year;
+}
+
+// Next day (step 1) and previous day (step -1) share everything but the direction.
+void StepToAdjacentDay(Diary& diary, int step) {
+  const std::uint8_t command = step > 0 ? '+' : '-';
+  diary.EraseDayLines();
+  const auto target = StepDay(diary.session.current_date, step);
+  auto& date = diary.session.current_date;
+  if (HeldMonthDiffers(diary, static_cast<int>(target.month), static_cast<int>(target.year))) {
+    // Day 1 going forward; going back, the last day of the month entered.
+    const auto day = step > 0 ? std::uint16_t{1}
+                              : static_cast<std::uint16_t>(Diary::LastDayOfMonth(
+                                    static_cast<int>(target.month), static_cast<int>(target.year)));
+    ChangeMonth(diary, target, command);
+    date.day = day;
+  } else {
+    // Month and year normally stay as they are; taken from the new date all the same, so a date
+    // read after midnight cannot leave the screen on a day of another month than the one held.
+    date.day = U16(target.day);
+    date.month = U16(target.month);
+    date.year = U16(target.year);
+  }
+  diary.con().SetSystemDate(date.year, date.month, date.day);
+  diary.screen.header_redraw = true;
+  diary.DrawDateHeader();
+  diary.DrawDayLines();
+  diary.Beep(kFoundBeepHz, kBeepMs);
+  diary.screen.cursor_y = kFirstLineY;
+  diary.MoveLineCursor();
+}
+
+}  // namespace
+
+void Diary::NextDay() {
+  StepToAdjacentDay(*this, 1);
+}
+void Diary::PreviousDay() {
+  StepToAdjacentDay(*this, -1);
+}
+
+bool Diary::DateEntry() {
+  auto& c = con();
+  c.SetTextStyle(console::Font::kBitmap, console::TextDirection::kHorizontal, 0);
+  c.SetColor(console::kBlack);
+  c.DrawText(570, kStatusY, "INSERT");
+  c.SetColor(console::kYellow);
+  c.DrawText(kPromptX, kStatusY, kPrompt);
+
+  PascalString<kPromptLength> entry;
+  for (int i = 1; i <= kPromptLength; ++i) {
+    const char placeholder = kPrompt[static_cast<std::size_t>(i - 1)];
+    std::uint8_t key = 0;
+    do {
+      key = c.ReadKey();
+    } while (!IsDateEntryKey(key));
+    const char typed = static_cast<char>(key);
+    const int x = kFirstEntryCellX + 8 * i;
+    c.SetColor(console::kBlack);
+    c.DrawText(x, kStatusY, std::string_view(&placeholder, 1));
+    c.SetColor(console::kYellow);
+    c.DrawText(x, kStatusY, std::string_view(&typed, 1));
+    entry.Append(typed);
+  }
+  c.SetFill(console::FillPattern::kSolid, console::kBlack);
+  c.FillBar(560, kStatusY, 630, kStatusY + 7);
+
+  EraseDayLines();
+  session.current_date = c.GetSystemDate();
+  screen.header_redraw = true;
+  LoadMonth();  // range only: the records of the month held, for the save below
+
+  // Day and Year are unsigned 16-bit and month signed, so a field holding a minus sign (a
+  // negative value, or 0 when the sign stands alone) never passes the bounds.
+  const auto day = static_cast<std::uint16_t>(console::ParseInteger(entry.Copy(1, 2)).value);
+  const auto month = static_cast<std::int16_t>(console::ParseInteger(entry.Copy(3, 2)).value);
+  const auto year = static_cast<std::uint16_t>(console::ParseInteger(entry.Copy(5, 4)).value);
+
+  bool valid = month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 1980 && year <= 2100;
+  if (valid) {
+    // A day beyond the month's length comes back in the following month.
+    const auto number = calendar::DateToDayNumber(day, month, year);
+    valid = number && static_cast<int>(calendar::DayNumberToDate(*number).month) == month;
+  }
+  if (!valid) return false;  // the date read at the start of this pass still stands
+
+  const auto new_month = static_cast<std::uint16_t>(month);
+  session.current_date.year = year;
+  c.SetSystemDate(year, new_month, day);
+  if (HeldMonthDiffers(*this, new_month, year)) {
+    SaveMonth();
+    session.current_date.month = new_month;
+    session.current_date.day = day;
+    session.command_code = 'x';
+    book.file_year = year;
+    book.year_file_name.Assign(entry.Copy(5, 4));
+    LoadMonth();
+    session.command_code = 'E';
+  }
+  DrawDateHeader();
+  screen.cursor_y = kFirstLineY;
+  MoveLineCursor();
+  DrawDayLines();
+  return true;
+}
+
+void Diary::Search() {
+  auto& c = con();
+  session.current_date = c.GetSystemDate();
+  const std::uint16_t start_day = session.current_date.day;
+  const int last = LastDayOfMonth(session.current_date.month, session.current_date.year);
+  for (int d = start_day + 1; d <= last; ++d) {
+    bool found = false;
+    for (int line = 1; line <= storage::kLinesPerDay && !found; ++line)
+      found = book.Line(d, line).InUse();  // a Text of blanks counts
+    if (!found) continue;
+    Beep(kFoundBeepHz, kBeepMs);
+    auto& date = session.current_date;
+    date.day = static_cast<std::uint16_t>(d);
+    c.SetSystemDate(date.year, date.month, date.day);
+    screen.header_redraw = true;
+    DrawDateHeader();
+    // The start day's lines are still on the screen: erase them, then draw the found day's.
+    session.current_date.day = start_day;
+    EraseDayLines();
+    session.current_date = c.GetSystemDate();
+    DrawDayLines();
+    break;
+  }
+  Beep(kSearchEndBeepHz, kBeepMs);
+}
+
+int Diary::LastDayOfMonth(int month, int year) {
+  int n = 0;
+  int next_month = month;
+  while (next_month == month && n < storage::kDaysInBook) {
+    ++n;
+    const auto number = calendar::DateToDayNumber(n, month, year);
+    if (!number) break;
+    next_month = static_cast<int>(calendar::DayNumberToDate(*number + 1).month);
+  }
+  return n;
+}
 
 }  // namespace diary

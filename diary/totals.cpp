@@ -1,7 +1,63 @@
+// F2: the total of the current day's amounts, then the total of the month from day 1 up to and
+// including the current day, each on the status row until a key is pressed.
+
+#include <string>
+
+#include "console/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
+namespace {
 
-void Diary::ShowTotals() {}
+constexpr int kStatusY = 184;
+constexpr int kTotalEndX = 624;  // a total ends here, like the amounts above it
+constexpr int kTotalWidth = 10;
+constexpr int kTotalDecimals = 2;
+constexpr int kTotalCapacity = 10;
+
+// Adds the amounts of `day`, line by line, to the running total. An amount that does not parse
+// adds 0: ParseReal gives 0 with its error.
+void AddAmounts(const storage::MonthBook& book, int day, double& total) {
+  if (day < 1 || day > storage::kDaysInBook) return;
+  for (int line = 1; line <= storage::kLinesPerDay; ++line)
+    total += console::ParseReal(book.Line(day, line).amount.view()).value;
+}
+
+void DrawTotal(console::DiaryConsole& con, const std::string& text, int colour) {
+  con.SetColor(colour);
+  con.DrawText(kTotalEndX - 8 * static_cast<int>(text.size()), kStatusY, text);
+  con.SetColor(console::kYellow);
+}
+
+// Shows `total` until a key is pressed, then removes it. An extended key is read whole, so its
+// second byte never reaches the command loop.
+void ShowUntilKey(console::DiaryConsole& con, double total) {
+  const std::string text = console::FormatFixed(total, kTotalWidth, kTotalDecimals, kTotalCapacity);
+  DrawTotal(con, text, console::kYellow);
+  if (con.ReadKey() == 0) con.ReadKey();
+  DrawTotal(con, text, console::kBlack);
+}
+
+}  // namespace
+
+void Diary::ShowTotals() {
+  auto& c = con();
+  // The totals share the right end of the status row with the InsertMode label, which stays
+  // away until the next command draws it again.
+  c.SetTextStyle(console::Font::kBitmap, console::TextDirection::kHorizontal, 0);
+  c.SetColor(console::kBlack);
+  c.DrawText(570, kStatusY, "INSERT");
+  c.SetColor(console::kYellow);
+
+  double day_total = 0;
+  AddAmounts(book, session.current_date.day, day_total);
+  ShowUntilKey(c, day_total);
+
+  // Read again: the date may have moved on at midnight while the day total was shown.
+  session.current_date = c.GetSystemDate();
+  double month_total = 0;
+  for (int day = 1; day <= session.current_date.day; ++day) AddAmounts(book, day, month_total);
+  ShowUntilKey(c, month_total);
+}
 
 }  // namespace diary
