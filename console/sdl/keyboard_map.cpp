@@ -1,1 +1,281 @@
 #include "console/sdl/keyboard_map.h"
+
+#include <optional>
+
+#include "console/code_page_437.h"
+
+namespace console {
+namespace {
+
+// Scan codes of the extended keys, in the order plain, Shift, Ctrl, Alt.
+struct ExtendedCodes {
+  std::uint8_t plain;
+  std::uint8_t shift;
+  std::uint8_t ctrl;
+  std::uint8_t alt;
+};
+
+constexpr std::uint8_t kNone = 0;
+
+std::optional<ExtendedCodes> FunctionKeyCodes(SDL_Scancode scancode) {
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
+    const auto i = static_cast<std::uint8_t>(scancode - SDL_SCANCODE_F1);
+    return ExtendedCodes{static_cast<std::uint8_t>(59 + i), static_cast<std::uint8_t>(84 + i),
+                         static_cast<std::uint8_t>(94 + i), static_cast<std::uint8_t>(104 + i)};
+  }
+  if (scancode == SDL_SCANCODE_F11) return ExtendedCodes{133, 135, 137, 139};
+  if (scancode == SDL_SCANCODE_F12) return ExtendedCodes{134, 136, 138, 140};
+  return std::nullopt;
+}
+
+// The cursor and editing block; the keypad gives the same keys while Num Lock is off. Shift
+// changes nothing here.
+std::optional<ExtendedCodes> EditingKeyCodes(SDL_Scancode scancode, bool num_lock) {
+  switch (scancode) {
+    case SDL_SCANCODE_HOME:
+      return ExtendedCodes{71, 71, 119, 151};
+    case SDL_SCANCODE_UP:
+      return ExtendedCodes{72, 72, 141, 152};
+    case SDL_SCANCODE_PAGEUP:
+      return ExtendedCodes{73, 73, 132, 153};
+    case SDL_SCANCODE_LEFT:
+      return ExtendedCodes{75, 75, 115, 155};
+    case SDL_SCANCODE_RIGHT:
+      return ExtendedCodes{77, 77, 116, 157};
+    case SDL_SCANCODE_END:
+      return ExtendedCodes{79, 79, 117, 159};
+    case SDL_SCANCODE_DOWN:
+      return ExtendedCodes{80, 80, 145, 160};
+    case SDL_SCANCODE_PAGEDOWN:
+      return ExtendedCodes{81, 81, 118, 161};
+    case SDL_SCANCODE_INSERT:
+      return ExtendedCodes{82, 82, 146, 162};
+    case SDL_SCANCODE_DELETE:
+      return ExtendedCodes{83, 83, 147, 163};
+    default:
+      break;
+  }
+  if (num_lock) return std::nullopt;
+  switch (scancode) {
+    case SDL_SCANCODE_KP_7:
+      return EditingKeyCodes(SDL_SCANCODE_HOME, false);
+    case SDL_SCANCODE_KP_8:
+      return EditingKeyCodes(SDL_SCANCODE_UP, false);
+    case SDL_SCANCODE_KP_9:
+      return EditingKeyCodes(SDL_SCANCODE_PAGEUP, false);
+    case SDL_SCANCODE_KP_4:
+      return EditingKeyCodes(SDL_SCANCODE_LEFT, false);
+    case SDL_SCANCODE_KP_6:
+      return EditingKeyCodes(SDL_SCANCODE_RIGHT, false);
+    case SDL_SCANCODE_KP_1:
+      return EditingKeyCodes(SDL_SCANCODE_END, false);
+    case SDL_SCANCODE_KP_2:
+      return EditingKeyCodes(SDL_SCANCODE_DOWN, false);
+    case SDL_SCANCODE_KP_3:
+      return EditingKeyCodes(SDL_SCANCODE_PAGEDOWN, false);
+    case SDL_SCANCODE_KP_0:
+      return EditingKeyCodes(SDL_SCANCODE_INSERT, false);
+    case SDL_SCANCODE_KP_PERIOD:
+      return EditingKeyCodes(SDL_SCANCODE_DELETE, false);
+    default:
+      return std::nullopt;
+  }
+}
+
+// Alt with a character key: its scan code on the US keyboard, kNone where the PC gave nothing.
+std::uint8_t AltCharacterCode(SDL_Keycode key) {
+  static constexpr std::uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (key >= SDLK_a && key <= SDLK_z) return kLetters[key - SDLK_a];
+  if (key >= SDLK_1 && key <= SDLK_9) return static_cast<std::uint8_t>(120 + (key - SDLK_1));
+  switch (key) {
+    case SDLK_0:
+      return 129;
+    case SDLK_MINUS:
+      return 130;
+    case SDLK_EQUALS:
+      return 131;
+    case SDLK_LEFTBRACKET:
+      return 26;
+    case SDLK_RIGHTBRACKET:
+      return 27;
+    case SDLK_SEMICOLON:
+      return 39;
+    case SDLK_QUOTE:
+      return 40;
+    case SDLK_BACKQUOTE:
+      return 41;
+    case SDLK_BACKSLASH:
+      return 43;
+    case SDLK_COMMA:
+      return 51;
+    case SDLK_PERIOD:
+      return 52;
+    case SDLK_SLASH:
+      return 53;
+    default:
+      return kNone;
+  }
+}
+
+// Ctrl with a character key: the control byte, a 0 for the extended Ctrl+2, or nothing.
+KeyPress CtrlCharacter(SDL_Keycode key) {
+  KeyPress press;
+  press.action = KeyAction::kBytes;
+  press.count = 1;
+  if (key >= SDLK_a && key <= SDLK_z) {
+    press.bytes[0] = static_cast<std::uint8_t>(key - SDLK_a + 1);
+    press.is_break = key == SDLK_c;
+    return press;
+  }
+  switch (key) {
+    case SDLK_LEFTBRACKET:
+      press.bytes[0] = 27;
+      return press;
+    case SDLK_BACKSLASH:
+      press.bytes[0] = 28;
+      return press;
+    case SDLK_RIGHTBRACKET:
+      press.bytes[0] = 29;
+      return press;
+    case SDLK_6:
+      press.bytes[0] = 30;
+      return press;
+    case SDLK_MINUS:
+    case SDLK_UNDERSCORE:
+      press.bytes[0] = 31;
+      return press;
+    case SDLK_2:
+      press.count = 2;
+      press.bytes[1] = 3;
+      return press;
+    default:
+      return KeyPress{KeyAction::kNothing, {}, 0, false, false};
+  }
+}
+
+KeyPress Bytes(std::uint8_t first) {
+  return KeyPress{KeyAction::kBytes, {first, 0}, 1, false, false};
+}
+KeyPress Extended(std::uint8_t scan_code) {
+  return KeyPress{KeyAction::kBytes, {0, scan_code}, 2, false, false};
+}
+
+}  // namespace
+
+KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifiers) {
+  const bool left_alt = (modifiers & KMOD_LALT) != 0;
+  const bool right_alt = (modifiers & KMOD_RALT) != 0;
+  const bool alt = left_alt || right_alt;
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const bool alt_gr = (modifiers & KMOD_MODE) != 0 || (right_alt && !left_alt);
+  const bool num_lock = (modifiers & KMOD_NUM) != 0;
+
+  // The BIOS gave Alt precedence over Ctrl, and Ctrl over Shift.
+  auto pick = [&](const ExtendedCodes& codes) {
+    return alt ? codes.alt : ctrl ? codes.ctrl : shift ? codes.shift : codes.plain;
+  };
+
+  if (scancode == SDL_SCANCODE_F11 && !alt && !ctrl && !shift) {
+    return KeyPress{KeyAction::kToggleFullscreen, {}, 0, false, false};
+  }
+  if (const auto codes = FunctionKeyCodes(scancode)) return Extended(pick(*codes));
+  if (const auto codes = EditingKeyCodes(scancode, num_lock)) return Extended(pick(*codes));
+
+  switch (scancode) {
+    case SDL_SCANCODE_PRINTSCREEN:
+      if (ctrl) return Extended(114);
+      if (alt) return KeyPress{KeyAction::kNothing, {}, 0, false, false};  // SysRq
+      return KeyPress{KeyAction::kScreenshot, {}, 0, false, false};
+    case SDL_SCANCODE_PAUSE:
+      if (ctrl) return KeyPress{KeyAction::kBytes, {3, 0}, 1, true, false};  // Ctrl+Break
+      return KeyPress{KeyAction::kNothing, {}, 0, false, false};
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      if (alt) return KeyPress{KeyAction::kToggleFullscreen, {}, 0, false, false};
+      return Bytes(ctrl ? 10 : 13);
+    case SDL_SCANCODE_ESCAPE:
+      return alt ? Extended(1) : Bytes(27);
+    case SDL_SCANCODE_BACKSPACE:
+      return alt ? Extended(14) : Bytes(ctrl ? 127 : 8);
+    case SDL_SCANCODE_TAB:
+      if (alt) return Extended(165);
+      if (ctrl) return Extended(148);
+      return shift ? Extended(15) : Bytes(9);
+    default:
+      break;
+  }
+
+  if (alt) {
+    const std::uint8_t code = AltCharacterCode(key);
+    if (alt_gr) {
+      // AltGr makes characters on many layouts: the text decides (see KeyPress).
+      if (code == kNone) return KeyPress{};
+      KeyPress press = Extended(code);
+      press.alt_gr_possible = true;
+      return press;
+    }
+    if (key == SDLK_SPACE) return Bytes(32);
+    if (code == kNone) return KeyPress{KeyAction::kNothing, {}, 0, false, false};
+    return Extended(code);
+  }
+  if ((modifiers & KMOD_MODE) != 0) return KeyPress{};
+  if (ctrl) {
+    if (key == SDLK_SPACE) return Bytes(32);
+    return CtrlCharacter(key);
+  }
+  return KeyPress{};
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    int length = 0;
+    char32_t code_point = 0;
+    if (lead < 0x80) {
+      length = 1;
+      code_point = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code_point = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code_point = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code_point = lead & 0x07u;
+    } else {
+      ++i;  // a stray continuation byte or an invalid lead byte
+      continue;
+    }
+    bool valid = true;
+    for (int k = 1; k < length; ++k) {
+      const std::size_t at = i + static_cast<std::size_t>(k);
+      if (at >= utf8.size() || (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) {
+        valid = false;
+        length = k;  // go on at the byte that broke the sequence
+        break;
+      }
+      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[at]) & 0x3Fu);
+    }
+    if (!valid) {
+      i += static_cast<std::size_t>(length);
+      continue;
+    }
+    i += static_cast<std::size_t>(length);
+    // Overlong forms and surrogates are broken UTF-8 too.
+    static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code_point < kSmallest[length] || (code_point >= 0xD800 && code_point <= 0xDFFF) ||
+        code_point > 0x10FFFF) {
+      continue;
+    }
+    if (code_point < 0x20 || code_point == 0x7F) continue;
+    if (const auto byte = UnicodeToCp437(code_point)) bytes += static_cast<char>(*byte);
+  }
+  return bytes;
+}
+
+}  // namespace console

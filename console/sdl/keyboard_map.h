@@ -15,7 +15,8 @@ namespace console {
 
 enum class KeyAction : std::uint8_t {
   kText,              // nothing here: the character comes as text input
-  kBytes,             // `bytes` go to ReadKey
+  kBytes,             // `bytes` go to ReadKey; the press's text input is dropped
+  kNothing,           // a key the PC ignored: no bytes, and its text input is dropped
   kToggleFullscreen,  // Alt+Enter, F11
   kScreenshot,        // PrintScreen, which the PC never passed to a program
 };
