@@ -1,0 +1,68 @@
+#include "console/png_writer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+#include "console/scripted_console.h"
+
+namespace console {
+namespace {
+
+// Reads a PNG back as 0xRRGGBB pixels; empty when it cannot.
+std::vector<std::uint32_t> ReadRgb(const std::string& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  std::vector<std::uint32_t> rgb;
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
+    rgb.push_back(static_cast<std::uint32_t>(bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2]));
+  }
+  return rgb;
+}
+
+TEST(PngWriter, WritesPixelsThatReadBackUnchanged) {
+  const std::string path = testing::TempDir() + "/png_writer_round_trip.png";
+  const std::vector<std::uint32_t> rgb = {0x000000, 0x0000AA, 0xFFFF55,
+                                          0x123456, 0xFFFFFF, 0xAA5500};
+  ASSERT_TRUE(WriteRgbPng(path, 3, 2, rgb));
+  int width = 0;
+  int height = 0;
+  EXPECT_EQ(ReadRgb(path, width, height), rgb);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 2);
+}
+
+TEST(PngWriter, RefusesWrongSizesAndUnwritablePaths) {
+  const std::string dir = testing::TempDir();
+  EXPECT_FALSE(WriteRgbPng(dir + "/short.png", 3, 2, std::vector<std::uint32_t>(5)));
+  EXPECT_FALSE(WriteRgbPng(dir + "/empty.png", 0, 0, {}));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/short.png"));
+  EXPECT_FALSE(WriteRgbPng(dir + "/no/such/folder/x.png", 1, 1, {0}));
+}
+
+TEST(PngWriter, SurfaceIsWrittenInTheColoursShown) {
+  Surface s;
+  s.SetBackground(kBlue);
+  s.SetColor(kYellow);
+  s.DrawLine(0, 0, 639, 0);
+  const std::string path = testing::TempDir() + "/surface.png";
+  ASSERT_TRUE(WritePng(s, path));
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint32_t> rgb = ReadRgb(path, width, height);
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 200);
+  EXPECT_EQ(rgb[0], 0xFFFF55u);
+  EXPECT_EQ(rgb[639], 0xFFFF55u);
+  EXPECT_EQ(rgb[640], 0x0000AAu);  // index 0 shows the background
+}
+
+}  // namespace
+}  // namespace console
