@@ -37,7 +37,7 @@ int Round(double value) {
 }  // namespace
 
 double StrokeScaleX(int size) {
-  return 0.85 + 0.15 * (size < 1 ? 1 : size);
+  return (11.0 + (size < 1 ? 1 : size)) / 12.0;
 }
 
 std::vector<StrokeSegment> StrokeTextSegments(Font font, TextDirection direction, int size, int x,

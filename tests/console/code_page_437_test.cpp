@@ -13,13 +13,12 @@ TEST(CodePage437, KnownCharacters) {
     char32_t unicode;
   };
   const Case cases[] = {
-      {65, U'A'},         {132, U'ä'},        {148, U'ö'},        {129, U'ü'},
-      {142, U'Ä'},        {153, U'Ö'},        {154, U'Ü'},        {225, U'ß'},
-      {250, U'\u00B7'},   {249, U'\u2219'},   {26, U'\u2192'},    {22, U'\u25AC'},
-      {1, U'\u263A'},     {20, U'\u00B6'},    {21, U'\u00A7'},    {127, U'\u2302'},
-      {155, U'\u00A2'},   {158, U'\u20A7'},   {169, U'\u2310'},   {201, U'\u2554'},
-      {224, U'\u03B1'},   {230, U'\u00B5'},   {236, U'\u221E'},   {239, U'\u2229'},
-      {240, U'\u2261'},   {254, U'\u25A0'},   {255, U'\u00A0'},   {0, U'\0'},
+      {65, U'A'},       {132, U'ä'},      {148, U'ö'},      {129, U'ü'},      {142, U'Ä'},
+      {153, U'Ö'},      {154, U'Ü'},      {225, U'ß'},      {250, U'\u00B7'}, {249, U'\u2219'},
+      {26, U'\u2192'},  {22, U'\u25AC'},  {1, U'\u263A'},   {20, U'\u00B6'},  {21, U'\u00A7'},
+      {127, U'\u2302'}, {155, U'\u00A2'}, {158, U'\u20A7'}, {169, U'\u2310'}, {201, U'\u2554'},
+      {224, U'\u03B1'}, {230, U'\u00B5'}, {236, U'\u221E'}, {239, U'\u2229'}, {240, U'\u2261'},
+      {254, U'\u25A0'}, {255, U'\u00A0'}, {0, U'\0'},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUnicode(c.byte), c.unicode) << "byte " << int{c.byte};
@@ -53,7 +52,9 @@ TEST(CodePage437, ControlCharactersAndLookAlikes) {
 }
 
 TEST(CodePage437, Utf8OfEveryKindOfByte) {
-  EXPECT_EQ(Cp437ToUtf8("Stra\xE1" "e \x84\x94\x81 \xFA \x01\x1A \x9C"), "Straße äöü · ☺→ £");
+  EXPECT_EQ(Cp437ToUtf8("Stra\xE1"
+                        "e \x84\x94\x81 \xFA \x01\x1A \x9C"),
+            "Straße äöü · ☺→ £");
   EXPECT_EQ(Cp437ToUtf8(""), "");
   // Lengths: ASCII one byte, Latin two, symbols three.
   EXPECT_EQ(Cp437ToUtf8("A").size(), 1u);

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -185,8 +185,8 @@ TEST(StrokeFont, LongestDateHeaderStaysInsideTheTopBoxWithoutTouchingIt) {
 }
 
 TEST(StrokeFont, HeaderIsReadableAndItsDescendersDropBelowTheLine) {
-  const Bounds caps = BoundsOf(TextPixels(Font::kTriplex, TextDirection::kHorizontal, 1, 210, 5,
-                                          "DONNERSTAG"));
+  const Bounds caps =
+      BoundsOf(TextPixels(Font::kTriplex, TextDirection::kHorizontal, 1, 210, 5, "DONNERSTAG"));
   const Bounds with_g =
       BoundsOf(TextPixels(Font::kTriplex, TextDirection::kHorizontal, 1, 210, 5, "Dg"));
   EXPECT_GE(caps.bottom - caps.top + 1, 8) << "capitals at least as tall as the 8 x 8 font's";
@@ -257,9 +257,13 @@ TEST(StrokeFont, VerticalTextReadsUpwardsWithItsEndNearThePoint) {
 
 TEST(StrokeFont, BytesWithoutAGlyphLeaveASpace) {
   for (Font font : {Font::kTriplex, Font::kSmall}) {
-    EXPECT_EQ(StrokeTextLength(font, TextDirection::kHorizontal, 1, "a\x84" "b"),
+    EXPECT_EQ(StrokeTextLength(font, TextDirection::kHorizontal, 1,
+                               "a\x84"
+                               "b"),
               StrokeTextLength(font, TextDirection::kHorizontal, 1, "a b"));
-    EXPECT_EQ(TextPixels(font, TextDirection::kHorizontal, 1, 10, 10, "a\x84" "b"),
+    EXPECT_EQ(TextPixels(font, TextDirection::kHorizontal, 1, 10, 10,
+                         "a\x84"
+                         "b"),
               TextPixels(font, TextDirection::kHorizontal, 1, 10, 10, "a b"));
   }
 }
@@ -350,7 +354,8 @@ TEST(FontSheet, IsWrittenForAPersonToLookAt) {
     s.FillBar(10 + colour * 20, 160, 27 + colour * 20, 190);
   }
   const char* dir = std::getenv("DIARIX_BINARY_DIR");
-  const std::string path = std::string(dir ? dir : testing::TempDir().c_str()) + "/console_fonts.png";
+  const std::string path =
+      std::string(dir ? dir : testing::TempDir().c_str()) + "/console_fonts.png";
   constexpr int kWidth = 1280;
   constexpr int kHeight = 960;
   std::vector<std::uint32_t> rgb;

@@ -217,7 +217,9 @@ TEST(ScriptedPrinter, WriteFailsAtTheChosenByteAndSendsNothingOfThatWrite) {
   first.FailPrinterWriteAt(0, kIoWriteFailed);
   ASSERT_EQ(first.OpenPrinter(), kIoOk);
   EXPECT_EQ(first.WritePrinter(""), kIoOk) << "an empty write carries no byte";
-  EXPECT_EQ(first.WritePrinter("\x1B" "E"), kIoWriteFailed);
+  EXPECT_EQ(first.WritePrinter("\x1B"
+                               "E"),
+            kIoWriteFailed);
   EXPECT_EQ(first.PrinterBytes(), "");
 }
 

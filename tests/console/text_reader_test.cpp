@@ -26,9 +26,13 @@ TEST(BitmapTextAt, ReadsWhatTheUserSeesInThatColour) {
   s.SetColor(kYellow);
   s.DrawText(13, 184, "F1:Datum \xFA F2:Total");
   s.SetColor(kLightGreen);
-  s.DrawText(25, 56, "Zahnarzt 9\x84" "0 Uhr");
+  s.DrawText(25, 56,
+             "Zahnarzt 9\x84"
+             "0 Uhr");
   EXPECT_EQ(BitmapTextAt(s, 13, 184, kYellow, 19), "F1:Datum \xFA F2:Total");
-  EXPECT_EQ(BitmapTextAt(s, 25, 56, kLightGreen, 20), "Zahnarzt 9\x84" "0 Uhr    ");
+  EXPECT_EQ(BitmapTextAt(s, 25, 56, kLightGreen, 20),
+            "Zahnarzt 9\x84"
+            "0 Uhr    ");
   EXPECT_EQ(BitmapTextAt(s, 25, 56, kYellow, 4), "    ") << "other colours read as blanks";
   EXPECT_EQ(BitmapTextAt(s, 25, 56, kLightGreen, 0), "");
 }
