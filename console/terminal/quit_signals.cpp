@@ -30,7 +30,12 @@ extern "C" void OnQuitSignal(int /*signal*/) {
 
 }  // namespace
 
+// Consoles may overlap (a new one made before the old one is gone): the handlers and the pipe
+// are set up by the first and taken down by the last.
+int g_instances = 0;
+
 QuitSignals::QuitSignals() {
+  if (g_instances++ > 0) return;
   g_requested = 0;
   if (::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
   struct sigaction action {};
@@ -43,6 +48,7 @@ QuitSignals::QuitSignals() {
 }
 
 QuitSignals::~QuitSignals() {
+  if (--g_instances > 0) return;
   for (std::size_t i = 0; i < kQuitSignals.size(); ++i) {
     ::sigaction(kQuitSignals[i], &g_previous[i], nullptr);
   }

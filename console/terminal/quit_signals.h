@@ -2,7 +2,8 @@
 // Ctrl+C (SIGINT), SIGTERM and SIGHUP as a request to end: while a QuitSignals lives, such a
 // signal only marks the request and wakes a waiting console through a pipe (on whichever thread
 // it lands, the sound thread too); the console then throws QuitRequested and the program ends
-// through its normal exit path with the terminal restored. One at a time.
+// through its normal exit path with the terminal restored. Instances share one request: it
+// is cleared when the first of overlapping instances is made.
 
 namespace console {
 
