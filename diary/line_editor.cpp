@@ -1,7 +1,430 @@
+// The line editor: one field of one DiaryLine of the current day is edited in place on its row,
+// in insert or overwrite mode, until Enter commits it. The screen is never cleared, so every step
+// that changes the buffer erases exactly what it drew before: what the row shows always matches
+// the buffer (plus the cursor glyph).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
 
-void Diary::EditLine() {}
+using console::Font;
+using console::TextDirection;
+
+namespace {
+
+constexpr char kCursorGlyph = 22;
+constexpr std::size_t kEditBufferMax = 66;
+using EditBuffer = PascalString<kEditBufferMax>;
+
+// Action codes of the key loop. Plain bytes with these values act the same way as the extended
+// keys that are translated into them (Ctrl+D deletes like the Delete key).
+constexpr std::uint8_t kCursorLeft = 1;
+constexpr std::uint8_t kRecallMemory = 2;
+constexpr std::uint8_t kInsertToggled = 3;
+constexpr std::uint8_t kDeleteChar = 4;
+constexpr std::uint8_t kCursorRight = 5;
+constexpr std::uint8_t kClearField = 6;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kInsertScanCode = 82;
+
+// Where a field lies on its row and what it may hold. The right x is the cell just after the
+// last character a full field holds: the cursor may stand there, a character may not.
+struct EditField {
+  int left_x;
+  int right_x;
+  std::size_t max_length;
+  int erase_bar_right_x;
+  bool amount;
+};
+
+constexpr EditField kTextField{25, 25 + 62 * 8, 62, 530, false};
+// The amount field is 8 cells wide on the screen, but an Amount holds 7 characters: the cursor
+// stops after the 7th, so an 8th character beeps like the right edge of a full text. What the
+// commit tests, shows and stores is then one and the same text.
+constexpr EditField kAmountField{560, 560 + 7 * 8, 7, 630, true};
+
+constexpr int kAmountBarLeftX = 560;
+constexpr int kAmountBarRightX = 630;
+constexpr int kAmountRightEdgeX = 624;  // a shown amount ends here
+constexpr int kColumnRuleLeftX = 547;   // the two red lines of the double column rule
+constexpr int kColumnRuleRightX = 549;
+
+bool InPrintableSet(std::uint8_t c) {
+  return (c >= 32 && c <= 126) || c >= 128;
+}
+
+bool InAmountSet(std::uint8_t c) {
+  return c == ' ' || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
+
+// The action of an extended key's second byte. Insert is toggled by the caller.
+std::uint8_t ActionOfScanCode(std::uint8_t scan_code) {
+  switch (scan_code) {
+    case 83:
+      return kDeleteChar;
+    case 62:
+      return kClearField;
+    case 64:
+      return kRecallMemory;
+    case 75:
+      return kCursorLeft;
+    case 77:
+      return kCursorRight;
+    case kInsertScanCode:
+      return kInsertToggled;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+      return scan_code;
+    default:
+      return kCursorLeft;
+  }
+}
+
+// 9999.99 as ParseReal reads it, so the text 9999.99 is accepted exactly at the limit.
+double AmountLimit() {
+  static const double limit = console::ParseReal("9999.99").value;
+  return limit;
+}
+
+// An amount as the day screen shows it: eight places with two decimals, ending at x 624.
+std::string ShownAmount(double value) {
+  return console::FormatFixed(value, 8, 2, 10);
+}
+
+int ShownAmountX(const std::string& shown) {
+  return kAmountRightEdgeX - 8 * static_cast<int>(shown.size());
+}
+
+class FieldEditor {
+ public:
+  FieldEditor(Diary& diary, storage::DiaryLine& line, int y, const EditField& field)
+      : diary_(diary), c_(diary.con()), line_(line), y_(y), field_(field) {}
+
+  void EditText() {
+    buffer_.Assign(line_.text);
+    StartField();
+    RunKeyLoop();
+    LeaveField();
+    line_.text.Assign(buffer_);
+    diary_.editor.memory_line.Assign(buffer_);
+  }
+
+  void EditAmount() {
+    EraseShownAmount();
+    for (;;) {
+      buffer_.Clear();
+      StartField();
+      RunKeyLoop();
+      LeaveField();
+      const bool accepted = CommitAmount();
+      diary_.editor.memory_line.Assign(buffer_);
+      if (accepted) return;
+    }
+  }
+
+  // After the LineCursor has moved on: an amount wider than its eight cells reaches over the
+  // marker's place on this row, and erasing the marker there took away part of its sign.
+  void RestoreWideAmount() {
+    if (!field_.amount || line_.amount.empty()) return;
+    const std::string shown = ShownAmount(console::ParseReal(line_.amount).value);
+    if (ShownAmountX(shown) >= kAmountBarLeftX) return;
+    Draw(ShownAmountX(shown), shown, console::kLightGreen);
+  }
+
+ private:
+  int CellX(std::size_t position) const {
+    return field_.left_x + 8 * static_cast<int>(position - 1);
+  }
+  bool Allowed(std::uint8_t c) const { return field_.amount ? InAmountSet(c) : InPrintableSet(c); }
+  bool OnCharacter() const { return p_ <= buffer_.size(); }
+
+  void Draw(int x, std::string_view text, int colour) {
+    if (text.empty()) return;
+    c_.SetColor(colour);
+    c_.DrawText(x, y_, text);
+  }
+  // Characters `from` .. end of the buffer, drawn from cell x.
+  void DrawTail(std::size_t from, int x, int colour) {
+    Draw(x, buffer_.Copy(from, kEditBufferMax), colour);
+  }
+  void Bar(int x1, int x2) {
+    c_.SetColor(console::kBlack);
+    c_.SetFill(console::FillPattern::kSolid, console::kBlack);
+    c_.FillBar(x1, y_, x2, y_ + 7);
+  }
+  // Exactly one cell: a wider bar would take the first pixel column of the next character,
+  // which overwriting does not draw again.
+  void EraseCell(int x) { Bar(x, x + 7); }
+  void EraseFieldBar() { Bar(field_.left_x, field_.erase_bar_right_x); }
+
+  void DrawCursor() { Draw(x_, std::string_view(&kCursorGlyph, 1), console::kLightGreen); }
+  // Drawing the glyph again in the background takes pixels of the character under it with it,
+  // so that character is drawn again whatever it is.
+  void RemoveCursor() {
+    Draw(x_, std::string_view(&kCursorGlyph, 1), console::kBlack);
+    if (OnCharacter()) Draw(x_, buffer_.Copy(p_, 1), console::kLightGreen);
+  }
+  void MoveCursorTo(std::size_t position) {
+    p_ = position;
+    x_ = CellX(position);
+  }
+
+  void StartField() { MoveCursorTo(1); }
+
+  void RunKeyLoop() {
+    for (;;) {
+      DrawCursor();
+      std::uint8_t code = c_.ReadKey();
+      if (code == 0) {
+        const std::uint8_t scan_code = c_.ReadKey();
+        if (scan_code == kInsertScanCode) ToggleInsertMode();
+        code = ActionOfScanCode(scan_code);
+      }
+      if (code == kEnter) return;
+      Act(code);
+      KeepWithinRightEdge();
+    }
+  }
+
+  void Act(std::uint8_t code) {
+    if (Allowed(code)) {
+      Type(static_cast<char>(code));
+      return;
+    }
+    switch (code) {
+      case kTab:
+        RemoveCursor();
+        MoveCursorTo(NextTabStop());
+        DrawCursor();
+        break;
+      case kBackspace:
+        Backspace();
+        break;
+      case kCursorLeft:
+        RemoveCursor();
+        if (p_ > 1) MoveCursorTo(p_ - 1);
+        break;
+      case kCursorRight:
+        RemoveCursor();
+        MoveCursorTo(p_ + 1);
+        break;
+      case kDeleteChar:
+        DeleteAtCursor();
+        break;
+      case kClearField:
+        ClearField();
+        break;
+      case kRecallMemory:
+        RecallMemoryLine();
+        break;
+      default:
+        // Insert was toggled when its key was read; Esc, control characters and characters
+        // the field does not take do nothing.
+        break;
+    }
+  }
+
+  void KeepWithinRightEdge() {
+    if (x_ <= field_.right_x) return;
+    diary_.Beep(200, 100);
+    x_ = field_.right_x;
+    --p_;
+    EraseCell(x_);
+  }
+
+  void ToggleInsertMode() {
+    auto& mode = diary_.editor.insert_mode;
+    if (diary_.editor.InsertOn()) {
+      mode.Clear();
+      c_.SetColor(console::kBlack);
+    } else {
+      mode.Assign("INSERT");
+      c_.SetColor(console::kYellow);
+    }
+    c_.DrawText(570, 184, "INSERT");
+  }
+
+  // Stops at character positions 4, 16 and 48 of the field, those that lie inside it; from the
+  // last stop on the cursor stays.
+  std::size_t NextTabStop() const {
+    for (std::size_t stop : {4U, 16U, 48U}) {
+      if (CellX(stop) > field_.right_x) break;
+      if (p_ < stop) return stop;
+    }
+    return p_;
+  }
+
+  void Type(char typed) {
+    // Typed beyond the end of a text, a character lands at the cursor's column with blanks in
+    // the gap; at position 62 it is added at the end instead.
+    if (!field_.amount) {
+      while (buffer_.size() < p_ && p_ != field_.max_length) buffer_.Append(' ');
+    }
+    EraseCell(x_);
+    // Where the character goes: at the cursor, or at the end of a shorter buffer.
+    const std::size_t at = p_ <= buffer_.size() ? p_ : buffer_.size() + 1;
+    const bool insert = diary_.editor.InsertOn();
+    if (insert) {
+      DrawTail(p_ + 1, x_ + 8, console::kBlack);
+      buffer_.Insert(at, typed);
+    } else if (at <= buffer_.size()) {
+      std::string replaced(buffer_.view());
+      replaced[at - 1] = typed;
+      buffer_.Assign(replaced);
+    } else {
+      buffer_.Append(typed);
+    }
+    buffer_.Truncate(field_.max_length);
+    if (insert) {
+      DrawTail(at, CellX(at), console::kLightGreen);
+    } else {
+      Draw(CellX(at), buffer_.Copy(at, 1), console::kLightGreen);
+    }
+    MoveCursorTo(at + 1);
+  }
+
+  void Backspace() {
+    RemoveCursor();
+    if (p_ > 1) MoveCursorTo(p_ - 1);
+    if (!OnCharacter()) return;
+    DrawTail(p_, x_, console::kBlack);
+    buffer_.Delete(p_);
+    DrawTail(p_, x_, console::kLightGreen);
+  }
+
+  void DeleteAtCursor() {
+    EraseCell(x_);
+    DrawTail(p_ + 1, x_ + 8, console::kBlack);
+    Draw(x_, std::string_view(&kCursorGlyph, 1), console::kBlack);
+    buffer_.Delete(p_);
+    DrawTail(p_, x_, console::kLightGreen);
+  }
+
+  // F4 empties the stored field at once, not only at the commit.
+  void ClearField() {
+    buffer_.Clear();
+    EraseFieldBar();
+    if (field_.amount) {
+      line_.amount.Clear();
+    } else {
+      line_.text.Clear();
+    }
+    MoveCursorTo(1);
+    DrawCursor();
+  }
+
+  void RecallMemoryLine() {
+    EraseFieldBar();
+    const auto& memory = diary_.editor.memory_line;
+    const std::size_t length = memory.size();
+    if (length == 0 || field_.left_x + 8 * static_cast<int>(length) > field_.right_x) {
+      buffer_.Clear();
+      MoveCursorTo(1);
+    } else {
+      buffer_.Assign(memory);
+      DrawTail(1, field_.left_x, console::kLightGreen);
+      MoveCursorTo(length + 1);
+    }
+    DrawCursor();
+  }
+
+  // After Enter: the cursor goes, the buffer loses one trailing blank, an amount its first comma.
+  void LeaveField() {
+    RemoveCursor();
+    buffer_.Truncate(62);
+    if (!buffer_.empty() && buffer_.Last() == ' ') buffer_.Truncate(buffer_.size() - 1);
+    if (!field_.amount) return;
+    std::string text(buffer_.view());
+    if (const auto comma = text.find(','); comma != std::string::npos) text[comma] = '.';
+    buffer_.Assign(text);
+  }
+
+  // Tests the committed amount; only an accepted (or empty) one reaches the MonthBook, so a
+  // rejected text is never saved, even when the program is ended during its correction.
+  bool CommitAmount() {
+    const console::ParsedReal parsed = console::ParseReal(buffer_);
+    const bool accepted =
+        buffer_.empty() || (parsed.error_position == 0 && parsed.value <= AmountLimit());
+    if (!accepted) {
+      diary_.Beep(200, 100);
+      Bar(kAmountBarLeftX, kAmountBarRightX);
+      return false;
+    }
+    line_.amount.Assign(buffer_);
+    Bar(kAmountBarLeftX, kAmountBarRightX);
+    if (!buffer_.empty()) {
+      const std::string shown = ShownAmount(parsed.value);
+      Draw(ShownAmountX(shown), shown, console::kLightGreen);
+    }
+    return true;
+  }
+
+  // The amount area before an amount edit. A shown amount of more than eight characters reaches
+  // left of the bar, across the column rule and the marker: those characters are drawn again
+  // in the background and the rule and marker of this row put back.
+  void EraseShownAmount() {
+    Bar(kAmountBarLeftX, kAmountBarRightX);
+    if (line_.amount.empty()) return;
+    const std::string shown = ShownAmount(console::ParseReal(line_.amount).value);
+    const int shown_x = ShownAmountX(shown);
+    if (shown_x >= kAmountBarLeftX) return;
+    const auto overhang = static_cast<std::size_t>((kAmountBarLeftX - shown_x) / 8);
+    Draw(shown_x, std::string_view(shown).substr(0, overhang), console::kBlack);
+    c_.SetColor(console::kRed);
+    c_.SetLineStyle(console::LineStyle::kNormal);
+    c_.DrawLine(kColumnRuleLeftX, y_, kColumnRuleLeftX, y_ + 7);
+    c_.DrawLine(kColumnRuleRightX, y_, kColumnRuleRightX, y_ + 7);
+    const auto& screen = diary_.screen;
+    if (screen.marker_y == y_ && screen.marker_x >= shown_x && screen.marker_x < kAmountBarLeftX)
+      diary_.DrawMarker(screen.marker_x, screen.marker_y);
+  }
+
+  Diary& diary_;
+  console::DiaryConsole& c_;
+  storage::DiaryLine& line_;
+  int y_;
+  const EditField& field_;
+  EditBuffer buffer_;
+  std::size_t p_ = 1;  // 1-based position in the buffer of the character under the cursor
+  int x_ = 0;          // the cursor cell
+};
+
+}  // namespace
+
+void Diary::EditLine() {
+  con().SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
+  const int y = screen.cursor_y;
+  const int line_number = y / 8 + 1 - 7;
+  const int day = session.current_date.day >= 1 && session.current_date.day <= storage::kDaysInBook
+                      ? session.current_date.day
+                      : 1;
+  auto& line = book.Line(day, line_number);
+
+  const bool text = screen.column == kTextColumn;
+  FieldEditor editor_of_field(*this, line, y, text ? kTextField : kAmountField);
+  if (text) {
+    editor_of_field.EditText();
+  } else {
+    editor_of_field.EditAmount();
+  }
+
+  screen.cursor_y += 8;
+  MoveLineCursor();
+  editor_of_field.RestoreWideAmount();
+}
 
 }  // namespace diary
