@@ -100,14 +100,19 @@ class Layout {
       for (const auto& run : segment.runs) {
         const bool heading = run.font == FontKind::kHeading && heading_pt > 0;
         const double size = heading ? heading_pt : text_size_pt_;
-        const double width = heading ? measure_(FontKind::kHeading, run.utf8) * heading_pt
-                                     : static_cast<double>(run.characters) * geometry_.column_pt;
-        if (Visible(run.utf8)) {
-          page_.texts.push_back(PlacedText{x, baseline, size,
+        const auto width = [&](std::string_view utf8) {
+          return heading ? measure_(FontKind::kHeading, utf8) * heading_pt
+                         : static_cast<double>(Characters(utf8)) * geometry_.column_pt;
+        };
+        const std::size_t first = run.utf8.find_first_not_of(' ');
+        if (first != std::string::npos) {
+          // Leading blanks become the text's position, so it stands where the printer puts it.
+          const std::string lead = run.utf8.substr(0, first);
+          page_.texts.push_back(PlacedText{x + width(lead), baseline, size,
                                            heading ? FontKind::kHeading : FontKind::kText,
-                                           TrimTrailingBlanks(run.utf8)});
+                                           TrimTrailingBlanks(run.utf8.substr(first))});
         }
-        x += width;
+        x += width(run.utf8);
       }
     }
     page_.rows_used += rows;

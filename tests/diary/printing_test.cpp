@@ -1,0 +1,303 @@
+// F3 and Alt+F3 through the whole diary: the bytes that reach the printer port, compared byte for
+// byte with streams put together here from the printout's layout, and the printer failures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diary_fixture.h"
+
+namespace diary::testing {
+namespace {
+
+using console::ConsoleEvent;
+using console::SystemDate;
+using console::Tone;
+
+SystemDate Date(int day, int month, int year) {
+  namespace ch = std::chrono;
+  const ch::weekday weekday{ch::sys_days{ch::year{year} / month / day}};
+  return {static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
+          static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(weekday.c_encoding())};
+}
+
+// --- the printout, piece by piece ---
+
+const std::string kCrLf = "\r\n";
+// ESC "(s1H " ESC "(s72V" and ten blanks.
+const std::string kHeadingPrefix =
+    std::string("\x1b") + "(s1H " + "\x1b" + "(s72V" + std::string(10, ' ');
+const std::string kResetLine = std::string("\x1b") + "E" + kCrLf;
+const std::string kEmptyLine = kCrLf;
+
+std::string Heading(std::string_view header) {
+  return kHeadingPrefix + std::string(header) + kCrLf;
+}
+std::string Rule(std::size_t dashes) {
+  return std::string(dashes, '-') + kCrLf;
+}
+// Columns 1-63 the text and blanks, 64-68 blanks, from 69 on the amount as printed.
+std::string Printed(std::string_view text, std::string_view amount = "") {
+  return std::string(text) + std::string(63 - text.size(), ' ') + std::string(5, ' ') +
+         std::string(amount) + kCrLf;
+}
+const std::string kBlankPrintLine = std::string(68, ' ') + kCrLf;
+
+// The DateHeader as the printout shows it: "Sonntag, 4. 3.1990".
+std::string Header(const SystemDate& d) {
+  static constexpr std::array<const char*, 7> kNames = {
+      "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
+  return std::string(kNames[d.weekday]) + ", " + std::to_string(d.day) + "." +
+         (d.month < 10 ? " " : "") + std::to_string(d.month) + "." + std::to_string(d.year);
+}
+
+// A day print: the 14 print lines in order, the reset line before line 2.
+std::string DayPrint(const SystemDate& date, const std::vector<std::string>& lines) {
+  std::string out = kEmptyLine + Heading(Header(date)) + Rule(79);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 1) out += kResetLine;
+    out += lines[i];
+  }
+  return out + Rule(79);
+}
+
+// One day of a month print: `printed` holds (line number, print line) of the lines in use.
+std::string MonthDay(const SystemDate& date,
+                     const std::vector<std::pair<int, std::string>>& printed = {}) {
+  std::string out = Heading(Header(date)) + Rule(80);
+  for (const auto& [line, text] : printed)
+    if (line == 1) out += text;
+  out += kResetLine;
+  for (const auto& [line, text] : printed)
+    if (line > 1) out += text;
+  out += Rule(80) + kEmptyLine;
+  if (date.weekday == 0) out += kEmptyLine + kEmptyLine;
+  return out;
+}
+
+int Yyyymmdd(int day, int month, int year) {
+  return year * 10000 + month * 100 + day;
+}
+
+std::vector<int> DatesSet(const console::ScriptedConsole& c) {
+  std::vector<int> dates;
+  for (const ConsoleEvent& e : c.Events())
+    if (e.kind == ConsoleEvent::Kind::kSetSystemDate) dates.push_back(e.value);
+  return dates;
+}
+
+int CountTones(const std::vector<Tone>& tones, Tone tone) {
+  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
+}
+
+const Tone kErrorTone{200, 500};
+
+// The top box, where the DateHeader stands, as (colour of every pixel).
+std::vector<int> HeaderBox(const console::Surface& s) {
+  std::vector<int> pixels;
+  for (int y = 6; y <= 29; ++y)
+    for (int x = 6; x <= 634; ++x) pixels.push_back(s.Pixel(x, y));
+  return pixels;
+}
+
+class PrintingTest : public DiaryTest {};
+
+TEST_F(PrintingTest, DayPrintOfAnEmptyDay) {
+  MakeYearFile(1990);
+  PutLine(5, 3, 1990, 1, "Morgen", "9");  // another day: not printed
+  auto& c = StartConsole(Date(4, 3, 1990));
+  c.QueueExtended(kF3);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  const std::vector<std::string> lines(14, kBlankPrintLine);
+  EXPECT_EQ(c.PrinterBytes(), DayPrint(Date(4, 3, 1990), lines));
+  EXPECT_EQ(Header(Date(4, 3, 1990)), "Sonntag, 4. 3.1990");  // the helper itself
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 0);
+  EXPECT_EQ(DatesSet(c), std::vector<int>{Yyyymmdd(4, 3, 1990)});  // only the exit's restore
+}
+
+TEST_F(PrintingTest, DayPrintOfTextsAndAmounts) {
+  const std::string full_text(62, 'x');
+  const std::string cp437_text =
+      "K\x84se, \x94l und Gr\x81\xe1"
+      "e \xc4\xb3";  // code page 437: umlauts, sharp s, box lines
+  MakeYearFile(1990);
+  PutLine(15, 1, 1990, 1, "Brot", "12.5");
+  PutLine(15, 1, 1990, 2, "Miete", "-650");
+  PutLine(15, 1, 1990, 3, "", "0");             // reads as 0: no amount printed
+  PutLine(15, 1, 1990, 4, "Kino", "12 ");       // a blank after the digits: unreadable, reads as 0
+  PutLine(15, 1, 1990, 5, full_text, "-99.5");  // 62 + separator + 6: fits a record
+  PutLine(15, 1, 1990, 6, cp437_text, "");
+  PutLine(15, 1, 1990, 7, "Bahn", ".5");
+  PutLine(15, 1, 1990, 8, "Auto", "1234567");
+  PutLine(15, 1, 1990, 14, "", "-0.004");  // rounds to -0.00, printed as it is
+  PutLine(16, 1, 1990, 1, "Morgen", "9");
+  auto& c = StartConsole(Date(15, 1, 1990));
+  c.QueueExtended(kF3);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  std::vector<std::string> lines(14, kBlankPrintLine);
+  lines[0] = Printed("Brot", "   12.50");
+  lines[1] = Printed("Miete", " -650.00");
+  lines[2] = kBlankPrintLine;
+  lines[3] = Printed("Kino");
+  lines[4] = full_text + " " + "     " + "  -99.50" + kCrLf;  // one blank after 62 characters
+  lines[5] = Printed(cp437_text);
+  lines[6] = Printed("Bahn", "    0.50");
+  lines[7] = Printed("Auto", "1234567.00");  // longer than 8 places: all 10 characters
+  lines[13] = Printed("", "   -0.00");
+  EXPECT_EQ(c.PrinterBytes(), DayPrint(Date(15, 1, 1990), lines));
+  EXPECT_EQ(lines[4].size(), 62u + 1 + 5 + 8 + 2);
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 0);
+}
+
+TEST_F(PrintingTest, MonthPrintOfAnEmptyMonthWithTheSundaysExtraLines) {
+  MakeYearFile(1990);
+  auto& c = StartConsoleWithSnapshots(Date(15, 2, 1990));
+  c.QueueExtended(kAltF3);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  std::string expected;
+  for (int d = 1; d <= 28; ++d) expected += MonthDay(Date(d, 2, 1990));
+  EXPECT_EQ(c.PrinterBytes(), expected);
+  // Four Sundays in February 1990, each followed by three empty lines in all.
+  EXPECT_EQ(Header(Date(4, 2, 1990)), "Sonntag, 4. 2.1990");
+  EXPECT_NE(expected.find(Rule(80) + kEmptyLine + kEmptyLine + kEmptyLine +
+                          Heading("Montag, 26. 2.1990")),
+            std::string::npos);
+
+  // The date walked through the month and came back to the 15th; the exit's restore follows.
+  std::vector<int> walk;
+  for (int d = 1; d <= 28; ++d) walk.push_back(Yyyymmdd(d, 2, 1990));
+  walk.push_back(Yyyymmdd(15, 2, 1990));
+  walk.push_back(Yyyymmdd(15, 2, 1990));
+  EXPECT_EQ(DatesSet(c), walk);
+  EXPECT_EQ(diary().screen.date_header, "Donnerstag, 15. 2.1990");
+  // Nothing was drawn in the header box: as it stood after the start-up's month load.
+  const console::Surface* before = ScreenAtPause(100);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(HeaderBox(screen()), HeaderBox(*before));
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 0);
+}
+
+TEST_F(PrintingTest, MonthPrintLeavesOutEmptyLinesAndEndsOnTheLastDay) {
+  MakeYearFile(1990);
+  PutLine(1, 1, 1990, 1, "Neujahr", "");
+  PutLine(1, 1, 1990, 3, "Sekt", "19.9");
+  PutLine(17, 1, 1990, 2, "", "0");    // the Amount is not empty: printed, without an amount
+  PutLine(17, 1, 1990, 4, "   ", "");  // blanks are a Text
+  PutLine(31, 1, 1990, 14, "Ende", "-1");
+  PutLine(1, 2, 1990, 1, "Februar", "5");  // the next month: not printed
+  auto& c = StartConsole(Date(20, 1, 1990));
+  c.QueueExtended(kAltF3);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  std::string expected;
+  for (int d = 1; d <= 31; ++d) {
+    std::vector<std::pair<int, std::string>> printed;
+    if (d == 1) printed = {{1, Printed("Neujahr")}, {3, Printed("Sekt", "   19.90")}};
+    if (d == 17) printed = {{2, kBlankPrintLine}, {4, Printed("   ")}};
+    if (d == 31) printed = {{14, Printed("Ende", "   -1.00")}};
+    expected += MonthDay(Date(d, 1, 1990), printed);
+  }
+  EXPECT_EQ(c.PrinterBytes(), expected);
+}
+
+TEST_F(PrintingTest, MonthPrintStopsAtTheFirstFailedWriteAndGoesBackToTheStartDay) {
+  MakeYearFile(1990);
+  PutLine(15, 1, 1990, 1, "Heute", "1");
+  PutLine(16, 1, 1990, 1, "Morgen", "2");
+  auto& c = StartConsoleWithSnapshots(Date(15, 1, 1990));
+  // The printer fails inside the heading of the 10th: each line goes out in one write, so the
+  // stream ends with the 9th day.
+  std::string sent;
+  for (int d = 1; d <= 9; ++d) sent += MonthDay(Date(d, 1, 1990));
+  c.FailPrinterWriteAt(sent.size() + 5, console::kIoDeviceError);
+  c.QueueExtended(kAltF3);
+  c.QueueExtended(kEnd);  // the diary goes on from the day it showed: End leads to the 16th
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(c.PrinterBytes(), sent);
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+  const console::Surface* flash = ScreenAtPause(4000);
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
+
+  // The walk stopped at the 10th and went back to the 15th; End then set the 16th.
+  std::vector<int> dates;
+  for (int d = 1; d <= 10; ++d) dates.push_back(Yyyymmdd(d, 1, 1990));
+  dates.push_back(Yyyymmdd(15, 1, 1990));
+  dates.push_back(Yyyymmdd(16, 1, 1990));
+  dates.push_back(Yyyymmdd(15, 1, 1990));  // the exit restores the start-up date
+  EXPECT_EQ(DatesSet(c), dates);
+  EXPECT_EQ(diary().screen.date_header, "Dienstag, 16. 1.1990");
+  EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 6), "Morgen");
+}
+
+TEST_F(PrintingTest, DayPrintStopsAtTheFirstFailedWrite) {
+  MakeYearFile(1990);
+  auto& c = StartConsole(Date(15, 1, 1990));
+  // Fails in print line 5: the empty line, heading, rule, lines 1, reset, 2, 3 and 4 got out.
+  const std::string sent = kEmptyLine + Heading("Montag, 15. 1.1990") + Rule(79) + kBlankPrintLine +
+                           kResetLine + kBlankPrintLine + kBlankPrintLine + kBlankPrintLine;
+  c.FailPrinterWriteAt(sent.size() + 67, console::kIoDeviceError);
+  c.QueueExtended(kF3);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(c.PrinterBytes(), sent);
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+}
+
+TEST_F(PrintingTest, PortThatFailedToOpenFailsBothPrintsAtOnce) {
+  MakeYearFile(1990);
+  PutLine(15, 1, 1990, 1, "Heute", "1");
+  auto& c = StartConsoleWithSnapshots(Date(15, 1, 1990));
+  c.FailPrinterOpen(console::kIoDeviceError);
+  c.QueueExtended(kF3);
+  c.QueueExtended(kAltF3);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(c.PrinterBytes(), "");
+  // Once at start-up, once for each print.
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 3);
+  const console::Surface* month_flash = ScreenAtPause(4000, 2);
+  ASSERT_NE(month_flash, nullptr);
+  EXPECT_EQ(console::BitmapTextAt(*month_flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
+  // The month print got as far as the 1st and went back to the 15th.
+  const std::vector<int> dates = {Yyyymmdd(1, 1, 1990), Yyyymmdd(15, 1, 1990),
+                                  Yyyymmdd(15, 1, 1990)};
+  EXPECT_EQ(DatesSet(c), dates);
+  EXPECT_EQ(diary().screen.date_header, "Montag, 15. 1.1990");
+}
+
+TEST_F(PrintingTest, NothingReachesAPortTheDiaryDidNotOpen) {
+  // Given a device that would take the bytes but a diary whose open had failed.
+  MakeYearFile(1990);
+  auto& c = StartConsole(Date(15, 1, 1990));
+  ASSERT_EQ(c.OpenPrinter(), console::kIoOk);
+  c.OpenGraphics();
+  diary().session.printer_open = false;
+  diary().session.current_date = Date(15, 1, 1990);
+  diary().screen.date_header.Assign("Montag, 15. 1.1990");
+
+  diary().PrintDay();
+
+  EXPECT_EQ(c.PrinterBytes(), "");
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+}
+
+}  // namespace
+}  // namespace diary::testing
