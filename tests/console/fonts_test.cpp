@@ -353,9 +353,10 @@ TEST(FontSheet, IsWrittenForAPersonToLookAt) {
     s.SetFill(FillPattern::kSolid, colour);
     s.FillBar(10 + colour * 20, 160, 27 + colour * 20, 190);
   }
+  // The build folder when the test run names it, else the folder the test runs in (CTest runs
+  // it in the build folder's tests/).
   const char* dir = std::getenv("DIARIX_BINARY_DIR");
-  const std::string path =
-      std::string(dir ? dir : testing::TempDir().c_str()) + "/console_fonts.png";
+  const std::string path = std::string(dir != nullptr ? dir : ".") + "/console_fonts.png";
   constexpr int kWidth = 1280;
   constexpr int kHeight = 960;
   std::vector<std::uint32_t> rgb;
