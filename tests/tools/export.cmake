@@ -1,0 +1,9 @@
+target_link_libraries(tools_tests PRIVATE diarix_export)
+
+# `make install` into a temporary folder; the installed programs run and the man pages render.
+add_test(NAME tools.InstallIntoDestdir
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/install_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+set_tests_properties(tools.InstallIntoDestdir PROPERTIES LABELS real)
+
+add_test(NAME tools.ExportCommandLine
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/export_cli_test.sh $<TARGET_FILE:diarix-export>)

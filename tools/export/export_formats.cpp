@@ -1,0 +1,126 @@
+#include "tools/export/export_formats.h"
+
+#include <cstdio>
+
+#include "console/code_page_437.h"
+#include "console/number_conversions.h"
+#include "diary/diary.h"
+
+namespace diarix_export {
+namespace {
+
+std::string Utf8(const std::string& cp437) {
+  return console::Cp437ToUtf8(cp437);
+}
+
+std::string CsvField(const std::string& utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string::npos && utf8.find(' ') != 0 &&
+      (utf8.empty() || utf8.back() != ' '))
+    return utf8;
+  std::string quoted = "\"";
+  for (char c : utf8) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (c < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string MarkdownCell(const std::string& utf8) {
+  std::string out;
+  for (char c : utf8) {
+    if (c == '|' || c == '\\' || c == '*' || c == '_' || c == '`') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string Header(const Day& day) {
+  const console::SystemDate date{
+      static_cast<std::uint16_t>(day.date.year), static_cast<std::uint16_t>(day.date.month),
+      static_cast<std::uint16_t>(day.date.day), static_cast<std::uint16_t>(day.weekday)};
+  return diary::Diary::BuildDateHeader(date);
+}
+
+}  // namespace
+
+std::string FormatValue(double value) {
+  return console::FormatFixed(value, 1, 2, 255);
+}
+
+std::string IsoDate(const Date& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+void WriteCsv(std::ostream& out, const std::vector<Day>& days) {
+  out << "date,line,text,amount,value,unreadable\r\n";
+  for (const auto& day : days) {
+    for (const auto& entry : day.entries) {
+      const bool unreadable = !entry.readable && !entry.amount.empty();
+      out << IsoDate(day.date) << ',' << entry.line << ',' << CsvField(Utf8(entry.text)) << ','
+          << CsvField(Utf8(entry.amount)) << ',' << (entry.readable ? FormatValue(entry.value) : "")
+          << ',' << (unreadable ? "1" : "0") << "\r\n";
+    }
+  }
+}
+
+void WriteMarkdown(std::ostream& out, const std::vector<Day>& days) {
+  bool first = true;
+  for (const auto& day : days) {
+    if (!first) out << '\n';
+    first = false;
+    out << "## " << Utf8(Header(day)) << "\n\n";
+    out << "| Zeile | Text | Betrag |\n|---:|---|---:|\n";
+    for (const auto& entry : day.entries) {
+      out << "| " << entry.line << " | " << MarkdownCell(Utf8(entry.text)) << " | "
+          << (entry.amount.empty() ? "" : FormatValue(entry.value)) << " |\n";
+    }
+    out << "\n**Summe: " << FormatValue(day.total) << "**\n";
+  }
+}
+
+void WriteJson(std::ostream& out, const std::vector<Day>& days) {
+  out << "[";
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    const auto& day = days[d];
+    out << (d ? ",\n" : "\n") << "  {\"date\": \"" << IsoDate(day.date)
+        << "\", \"header\": " << JsonString(Utf8(Header(day))) << ", \"lines\": [";
+    for (std::size_t i = 0; i < day.entries.size(); ++i) {
+      const auto& entry = day.entries[i];
+      out << (i ? ", " : "") << "{\"line\": " << entry.line
+          << ", \"text\": " << JsonString(Utf8(entry.text))
+          << ", \"amount\": " << JsonString(Utf8(entry.amount))
+          << ", \"value\": " << FormatValue(entry.value)
+          << ", \"unreadable\": " << (!entry.readable && !entry.amount.empty() ? "true" : "false")
+          << "}";
+    }
+    out << "], \"total\": " << FormatValue(day.total) << "}";
+  }
+  out << (days.empty() ? "]\n" : "\n]\n");
+}
+
+}  // namespace diarix_export
