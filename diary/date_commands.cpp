@@ -70,20 +70,18 @@ void StepToAdjacentDay(Diary& diary, int step) {
   diary.EraseDayLines();
   const auto target = StepDay(diary.session.current_date, step);
   auto& date = diary.session.current_date;
+  // The month the book holds decides, not the month of a date read later: after midnight at a
+  // month's end the date read may already lie in the next month while the book still holds the
+  // old one.
   if (HeldMonthDiffers(diary, static_cast<int>(target.month), static_cast<int>(target.year))) {
-    // Day 1 going forward; going back, the last day of the month entered.
-    const auto day = step > 0 ? std::uint16_t{1}
-                              : static_cast<std::uint16_t>(Diary::LastDayOfMonth(
-                                    static_cast<int>(target.month), static_cast<int>(target.year)));
     ChangeMonth(diary, target, command);
-    date.day = day;
   } else {
-    // Month and year normally stay as they are; taken from the new date all the same, so a date
-    // read after midnight cannot leave the screen on a day of another month than the one held.
-    date.day = U16(target.day);
     date.month = U16(target.month);
     date.year = U16(target.year);
   }
+  // Going forward into a month this is day 1, going back its last day; after midnight it is the
+  // day after the date read, which need not be the 1st.
+  date.day = U16(target.day);
   diary.con().SetSystemDate(date.year, date.month, date.day);
   diary.screen.header_redraw = true;
   diary.DrawDateHeader();

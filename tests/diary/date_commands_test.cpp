@@ -414,6 +414,48 @@ TEST_F(DateCommandsTest, SearchWithNothingAheadOnlyBeeps) {
   }
 }
 
+// --- a diary left open over midnight at a month's end ---
+
+TEST_F(DateCommandsTest, AfterMidnightTheMonthHeldDecidesWhetherToSaveAndLoad) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> keys;  // after a ';', which only reads the date (1 February) anew
+    int date_set;
+    int line;  // where the entry of the day shown stands
+    std::string entry;
+    bool month_changed;
+  };
+  const std::vector<Case> cases = {
+      {"next day", Ext(kEnd), 19900202, 3, "Feb02", true},
+      {"previous day", Ext(kHome), 19900131, 1, "Jan31", false},
+      {"a date in February", Ext(kF1) + Keys("02021990"), 19900202, 3, "Feb02", true},
+      {"a date in January", Ext(kF1) + Keys("02011990"), 19900102, 2, "Jan02", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MakeYearFile(1990);
+    PutLine(31, 1, 1990, 1, "Jan31", "");
+    PutLine(2, 1, 1990, 2, "Jan02", "");
+    PutLine(2, 2, 1990, 3, "Feb02", "");
+    auto& c = StartConsole(Date(31, 1, 1990), 24LL * 3600 * 1000 - 60 * 1000);
+    c.SetBeforeReadKey([&c](std::size_t keys_read) {
+      if (keys_read == 0) c.AdvanceTime(2 * 60 * 1000);
+    });
+    c.QueueKeys(";");
+    for (auto key : k.keys) c.QueueKey(key);
+    RunDiary();
+
+    EXPECT_EQ(DatesSet(), (std::vector<int>{k.date_set, 19900131}));
+    EXPECT_EQ(TextAt(25, 8 * (k.line + 6), console::kLightGreen, 5), k.entry);
+    EXPECT_EQ(diary().book.month, k.month_changed ? 2 : 1);
+    const auto file = FileBytes(1990);
+    EXPECT_TRUE(AllWrittenByDiary(file, 0, 434)) << "January saved into January";
+    EXPECT_EQ(AllWrittenByDiary(file, 434, 826), k.month_changed);
+    EXPECT_EQ(Record(file, storage::RecordNumber(31, 1, 1990, 1)),
+              Bytes(storage::FormRecord("Jan31", "")));
+  }
+}
+
 // --- the last day of a month ---
 
 TEST(LastDayOfMonth, CountsEveryMonthsDays) {
