@@ -20,12 +20,22 @@
 
 #include "storage/year_file.h"
 #include "tools/lpt2pdf/page_layout.h"
+#include "tools/lpt2pdf/pdf_output.h"
 #include "tools/lpt2pdf/printer_stream.h"
 
 namespace lpt2pdf {
 namespace {
 
 namespace fs = std::filesystem;
+
+// cairo and fontconfig keep font caches for the whole process: freed at its end, so the
+// sanitizer's leak check sees only what the code under test leaks.
+class FontCachesReleased : public ::testing::Environment {
+ public:
+  void TearDown() override { ReleaseFontCaches(); }
+};
+[[maybe_unused]] const auto* const kFontCaches =
+    ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
 
 const std::string kEsc = "\x1b";
 const std::string kHeadingPrefix = kEsc + "(s1H " + kEsc + "(s72V" + std::string(10, ' ');

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "tools/lpt2pdf/lpt2pdf.h"
+#include "tools/lpt2pdf/pdf_output.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  return lpt2pdf::RunLpt2Pdf(arguments, std::cout, std::cerr);
+  const int status = lpt2pdf::RunLpt2Pdf(arguments, std::cout, std::cerr);
+  lpt2pdf::ReleaseFontCaches();
+  return status;
 }

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <memory>
 #include <string>
@@ -96,6 +97,11 @@ PdfResult WritePdf(const std::vector<Page>& pages, const PageGeometry& geometry,
     result.error = cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : written);
   }
   return result;
+}
+
+void ReleaseFontCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace lpt2pdf

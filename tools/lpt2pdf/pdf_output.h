@@ -28,4 +28,8 @@ struct PdfResult {
 PdfResult WritePdf(const std::vector<Page>& pages, const PageGeometry& geometry,
                    const std::filesystem::path& output, std::string_view title);
 
+// Frees the font caches of cairo and fontconfig. For the end of a run, once no cairo object is
+// left: leak checkers would otherwise report what the caches hold.
+void ReleaseFontCaches();
+
 }  // namespace lpt2pdf
