@@ -162,12 +162,19 @@ class ScreenConsole final : public TextConsole {
 
 }  // namespace
 
-std::unique_ptr<TextConsole> MakeScreenConsole(std::unique_ptr<Speaker> speaker) {
+std::unique_ptr<TextConsole> MakeScreenConsole(std::unique_ptr<Speaker>& speaker) {
   // The quit handlers come first: curses leaves alone the handlers it finds in place.
   auto signals = std::make_unique<QuitSignals>();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) return nullptr;
   set_term(screen);
+  // A terminal that cannot place the cursor (TERM=dumb) cannot be the PC screen.
+  const char* cursor_address = tigetstr(const_cast<char*>("cup"));
+  if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    return nullptr;
+  }
   return std::make_unique<ScreenConsole>(std::move(signals), screen, std::move(speaker));
 }
 

@@ -10,9 +10,10 @@ namespace console {
 
 class Speaker;
 
-// Null when the terminal cannot be driven (no terminfo entry for TERM, say). When the console
-// ends, the terminal is restored and what the last screen showed is printed on it, so a closing
-// report stays readable after the program has ended.
-std::unique_ptr<TextConsole> MakeScreenConsole(std::unique_ptr<Speaker> speaker);
+// Null when the terminal cannot be driven (no terminfo entry for TERM, or one that cannot place
+// the cursor); the speaker is taken only on success. When the console ends, the terminal is
+// restored and what the last screen showed is printed on it, so a closing report stays readable
+// after the program has ended.
+std::unique_ptr<TextConsole> MakeScreenConsole(std::unique_ptr<Speaker>& speaker);
 
 }  // namespace console

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "console/sdl/speaker.h"
 #include "console/terminal/screen_console.h"
 #include "console/terminal/stream_console.h"
@@ -11,10 +13,11 @@ namespace console {
 std::unique_ptr<TextConsole> MakeTerminalConsole() {
   // The screen mode needs a terminal on both sides; keys from a pipe or a file, or texts into
   // one, give the plain mode.
+  auto speaker = std::make_unique<Speaker>();
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-    if (auto screen = MakeScreenConsole(std::make_unique<Speaker>())) return screen;
+    if (auto screen = MakeScreenConsole(speaker)) return screen;
   }
-  return MakeStreamConsole(STDIN_FILENO, STDOUT_FILENO, std::make_unique<Speaker>());
+  return MakeStreamConsole(STDIN_FILENO, STDOUT_FILENO, std::move(speaker));
 }
 
 }  // namespace console
