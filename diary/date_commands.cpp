@@ -169,7 +169,12 @@ void Diary::Search() {
   auto& c = con();
   session.current_date = c.GetSystemDate();
   const std::uint16_t start_day = session.current_date.day;
-  const int last = LastDayOfMonth(session.current_date.month, session.current_date.year);
+  // After midnight at a month's end the date may lie in a month the book does not hold: none of
+  // its days can be searched, and the held month's lines must not be shown under its dates.
+  const bool month_held =
+      !HeldMonthDiffers(*this, session.current_date.month, session.current_date.year);
+  const int last =
+      month_held ? LastDayOfMonth(session.current_date.month, session.current_date.year) : 0;
   for (int d = start_day + 1; d <= last; ++d) {
     bool found = false;
     for (int line = 1; line <= storage::kLinesPerDay && !found; ++line)

@@ -456,6 +456,20 @@ TEST_F(DateCommandsTest, AfterMidnightTheMonthHeldDecidesWhetherToSaveAndLoad) {
   }
 }
 
+TEST_F(DateCommandsTest, AfterMidnightSearchFindsNothingInTheMonthLeftBehind) {
+  MakeYearFile(1990);
+  PutLine(5, 1, 1990, 1, "Jan05", "");
+  auto& c = StartConsole(Date(31, 1, 1990), 24LL * 3600 * 1000 - 60 * 1000);
+  c.SetBeforeReadKey([&c](std::size_t keys_read) {
+    if (keys_read == 0) c.AdvanceTime(2 * 60 * 1000);
+  });
+  c.QueueExtended(kF5);
+  RunDiary();
+  EXPECT_EQ(DatesSet(), (std::vector<int>{19900131}));
+  EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kSearchEnd, kConfirm}));
+  EXPECT_FALSE(AnyDayLinePixel(screen())) << "January 5 is not shown as 5 February";
+}
+
 // --- the last day of a month ---
 
 TEST(LastDayOfMonth, CountsEveryMonthsDays) {
