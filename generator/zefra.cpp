@@ -57,7 +57,8 @@ void DrawDialogue(TextConsole& console) {
   WriteLineAt(console, 20, 16, "Dateijahr                  : JJJJ");
 }
 
-// Steps 1 to 3: the dialogue, drawn anew after every key that is not a letter.
+// The dialogue and the drive letter; the dialogue is drawn anew after every key that is not a
+// letter.
 char AskDriveLetter(TextConsole& console) {
   for (;;) {
     console.ClearText();
@@ -80,7 +81,7 @@ bool IsYearKey(std::uint8_t key) {
   return key == ',' || key == '-' || key == '.' || (key >= '0' && key <= '9');
 }
 
-// Step 4: four accepted keys, each written over its placeholder J in cyan.
+// The year text: four accepted keys, each written over its placeholder J in cyan.
 YearText ReadYearText(TextConsole& console) {
   YearText text;
   console.MoveTextCursor(kEntryColumn, kYearRow);
@@ -107,9 +108,9 @@ struct Year {
   long days = 0;  // 1 January of the year through 2 January of the next, both included
 };
 
-// Steps 4 and 5, repeated while the year is one whose days cannot be counted (before 1583, which
-// takes in every text with ',' or '.', "0000" and the negative ones): such a year is refused
-// with a beep and the placeholders come back.
+// The year text and its value, asked again while the year is one whose days cannot be counted
+// (before 1583, which takes in every text with ',' or '.', "0000" and the negative ones): such a
+// year is refused with a beep and the placeholders come back.
 Year AskYear(TextConsole& console) {
   for (;;) {
     Year year;
@@ -140,8 +141,8 @@ int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view f
   return result;
 }
 
-// Steps 7 to 10. An existing file is first kept as <name>.BAK, so a year typed twice can be
-// recovered; the previous backup gives way.
+// Creates the file and writes its empty records. An existing file is first kept as <name>.BAK,
+// so a year typed twice can be recovered; the previous backup gives way.
 IoResult WriteYearFile(storage::FileSystem& files, const std::filesystem::path& path, long days) {
   if (files.Exists(path)) {
     std::filesystem::path backup = path;
