@@ -41,7 +41,7 @@ std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& file, int numb
 std::vector<std::uint8_t> Bytes(const storage::LineRecord& r) {
   return {r.begin(), r.end()};
 }
-// A record the diary wrote: the line string ends in the separator when the Amount is empty.
+// A record the diary wrote holds the separator in its line string; the generator's are all 0.
 bool WrittenByDiary(const std::vector<std::uint8_t>& file, int number) {
   const auto record = Record(file, number);
   for (int i = 1; i <= record[0]; ++i)
