@@ -230,7 +230,7 @@ TEST(StrokeFont, TitleScreenTextsFitTheScreenAndStayApart) {
   EXPECT_LT(c.right, 640);
 }
 
-TEST(StrokeFont, VerticalTextReadsUpwardsWithItsEndNearThePoint) {
+TEST(StrokeFont, VerticalTextReadsUpwardsWithItsLowerEndAtThePoint) {
   const Points whole = TextPixels(Font::kSmall, TextDirection::kVertical, 4, 630, 148, "x.quorin");
   const Points first = TextPixels(Font::kSmall, TextDirection::kVertical, 4, 630, 148, "x");
   const Bounds w = BoundsOf(whole);
