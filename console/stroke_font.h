@@ -14,7 +14,7 @@ struct StrokeSegment {
   friend bool operator==(const StrokeSegment&, const StrokeSegment&) = default;
 };
 
-// Pixels per font unit: a unit is `StrokeScaleX(size)` pixels wide and 2.4 times less tall,
+// Pixels per font unit across the screen; down the screen a unit takes 2.4 times fewer pixels,
 // because a pixel of the 640 x 200 screen is shown 2.4 times as tall as wide. Size 1 (the date
 // header) keeps the longest header inside the top box; size 4 is the title size. Size 0 is size 1.
 double StrokeScaleX(int size);
