@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The real programs end to end: the real zefra makes the year 1990, a few lines are put into
+# 15 March, the real diarix starts on that date (faketime) in an X window, a PrintScreen keeps a
+# picture of the day screen, Esc Esc typed through the X server ends it, and the YearFile must
+# then hold March rewritten with separators and every other record unchanged.
+#   real_diarix.sh <diarix> <zefra> [<screenshot copy>]
+set -euo pipefail
+diarix=$1
+zefra=$2
+shot_copy=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${DISPLAY:-}" ]; then
+  exec "$here/../../scripts/with-display.sh" "$0" "$@"
+fi
+
+LC_ALL=C  # byte counts in this shell, not characters
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+export XDG_DATA_HOME=$work
+export SDL_AUDIODRIVER=dummy  # no sound device needed
+printf 'c1990' | "$zefra" >/dev/null
+year_file=$work/diarix/drive_c/diarix/1990
+[ -f "$year_file" ] || fail "zefra made no $year_file"
+[ "$(stat -c %s "$year_file")" -eq 359660 ] || fail "zefra's file has the wrong size"
+
+# Line l of 15 March 1990 is record 14 * 73 + l - 1: Text, byte 127, Amount.
+put_line() {  # line text amount
+  local record=$((14 * 73 + $1 - 1)) body
+  body=$(printf '%b\177%s' "$2" "$3")
+  { printf "\\$(printf '%03o' ${#body})"; printf '%s' "$body"; } |
+    dd of="$year_file" bs=70 seek=$record conv=notrunc status=none
+}
+put_line 1 'Wochenmarkt: Brot, K\204se und Obst' "23.40"  # \204: code page 437
+put_line 2 "Miete April" "-650"
+put_line 3 "Zeitung" "2.5"
+put_line 5 "Kino mit Anna" "18"
+before=$work/before
+cp "$year_file" "$before"
+
+# The clock starts at that moment and runs on; monotonic time stays real so SDL's timers run as
+# usual.
+faketime -m --exclude-monotonic '1990-03-15 10:00:00' "$diarix" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1) || fail "no window"
+sleep 4  # the title's 1.5 s, the load, the first drawing
+
+if [ -n "$shot_copy" ]; then
+  xdotool key --window "$window" Print
+  for _ in $(seq 50); do
+    shot=$(ls "$work/diarix/screenshots/"*.png 2>/dev/null | head -n 1 || true)
+    [ -n "$shot" ] && break
+    sleep 0.1
+  done
+  [ -n "$shot" ] || fail "PrintScreen saved no picture"
+  mkdir -p "$(dirname "$shot_copy")"
+  cp "$shot" "$shot_copy"
+fi
+
+xdotool key --window "$window" Escape
+sleep 0.3
+xdotool key --window "$window" Escape
+status=0
+timeout 20 tail --pid="$pid" -f /dev/null || fail "diarix did not end after Esc Esc"
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit code $status"
+
+# March 1990 is records 826 up to 1260.
+first=826
+end=1260
+cmp -s <(head -c $((first * 70)) "$before") <(head -c $((first * 70)) "$year_file") ||
+  fail "records before March changed"
+cmp -s <(tail -c +$((end * 70 + 1)) "$before") <(tail -c +$((end * 70 + 1)) "$year_file") ||
+  fail "records after March changed"
+march=$(dd if="$year_file" bs=70 skip=$first count=$((end - first)) status=none |
+  od -An -v -tu1 -w70 | awk '{print $1, $2}')
+empty=$(grep -c '^1 127$' <<<"$march" || true)
+[ "$empty" -eq $((end - first - 4)) ] || fail "$empty empty lines written back, not $((end - first - 4))"
+for line in 1 2 3 5; do  # the lines as they were, byte for byte
+  record=$((14 * 73 + line - 1))
+  cmp -s <(dd if="$before" bs=70 skip=$record count=1 status=none) \
+    <(dd if="$year_file" bs=70 skip=$record count=1 status=none) || fail "line $line changed"
+done
+echo "ok: March rewritten, the rest unchanged"
