@@ -1,1 +1,363 @@
 #include "console/sdl/window_console.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <system_error>
+
+#include "console/code_page_437.h"
+#include "console/png_writer.h"
+#include "console/sdl/sdl_window_console.h"
+
+namespace console {
+namespace {
+
+constexpr const char* kWindowTitle = "Diarix";
+// Screenshots keep the monitor's 4:3 shape at twice the 640 x 480 size.
+constexpr int kScreenshotWidth = 2 * kPictureWidth;
+constexpr int kScreenshotHeight = 2 * kPictureHeight;
+
+}  // namespace
+
+std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder) {
+  return std::make_unique<SdlWindowConsole>(drives_folder);
+}
+
+SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder)
+    : drives_folder_(drives_folder), printer_(drives_folder / "LPT1") {
+  // Quit signals are ours (SIGHUP too, which SDL leaves alone); vsync only adds input lag; a
+  // diary has no reason to keep the screen saver away; an input method may show its own window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  events_ready_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  if (events_ready_) wake_event_ = SDL_RegisterEvents(1);
+  quit_watch_ = std::make_unique<QuitWatch>(wake_event_);
+  speaker_ = std::make_unique<Speaker>();
+  argb_.resize(static_cast<std::size_t>(Surface::kWidth) * Surface::kHeight);
+}
+
+SdlWindowConsole::~SdlWindowConsole() {
+  CloseWindow();
+  if (video_ready_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  speaker_.reset();
+  quit_watch_.reset();  // its thread pushes events: gone before the event queue is
+  if (events_ready_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// --- the window ---
+
+void SdlWindowConsole::GraphicsFailed(const char* reason) {
+  std::string line = reason != nullptr && *reason != '\0' ? reason : "no display";
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::fprintf(stderr, "Graphics not initialized: %s\n", line.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+void SdlWindowConsole::OpenWindow() {
+  if (window_ != nullptr) return;
+  if (!video_ready_) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GraphicsFailed(SDL_GetError());
+    video_ready_ = true;
+  }
+  SDL_Rect usable{0, 0, kPictureWidth, kPictureHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  const int scale = DefaultWindowScale(usable.w, usable.h);
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidth * scale, kPictureHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) GraphicsFailed(SDL_GetError());
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) GraphicsFailed(SDL_GetError());
+  CreateTextures();
+  if (source_ == nullptr) GraphicsFailed(SDL_GetError());
+  SDL_StartTextInput();
+}
+
+void SdlWindowConsole::CloseWindow() {
+  if (window_ == nullptr) return;
+  SDL_StopTextInput();
+  DestroyTextures();
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlWindowConsole::CreateTextures() {
+  source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              Surface::kWidth, Surface::kHeight);
+  if (source_ != nullptr) SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+  uploaded_ = false;
+  picture_stale_ = true;
+}
+
+void SdlWindowConsole::DestroyTextures() {
+  if (magnified_ != nullptr) SDL_DestroyTexture(magnified_);
+  if (source_ != nullptr) SDL_DestroyTexture(source_);
+  magnified_ = nullptr;
+  source_ = nullptr;
+}
+
+void SdlWindowConsole::Present() {
+  if (window_ == nullptr || source_ == nullptr) return;
+  const Surface& picture = surface();
+  const bool changed = !uploaded_ || picture.Generation() != uploaded_generation_;
+  if (!changed && !picture_stale_) return;
+  if (changed) {
+    std::uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | picture.Rgb(i);
+    const auto& pixels = picture.Pixels();
+    for (std::size_t i = 0; i < argb_.size() && i < pixels.size(); ++i) {
+      argb_[i] = palette[pixels[i] & 15u];
+    }
+    SDL_UpdateTexture(source_, nullptr, argb_.data(),
+                      Surface::kWidth * static_cast<int>(sizeof(std::uint32_t)));
+    uploaded_generation_ = picture.Generation();
+    uploaded_ = true;
+  }
+
+  int output_w = 0;
+  int output_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);  // drawable pixels (HiDPI)
+  const PixelRect place = LetterboxRect(output_w, output_h);
+  const SDL_Rect target{place.x, place.y, place.w, place.h};
+  const Magnification wanted = SharpMagnification(place.w, place.h);
+  if (magnified_ == nullptr || !(wanted == magnification_)) {
+    if (magnified_ != nullptr) SDL_DestroyTexture(magnified_);
+    magnified_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   Surface::kWidth * wanted.x, Surface::kHeight * wanted.y);
+    if (magnified_ != nullptr) SDL_SetTextureScaleMode(magnified_, SDL_ScaleModeLinear);
+    magnification_ = wanted;
+  }
+  const bool sharp = magnified_ != nullptr && SDL_SetRenderTarget(renderer_, magnified_) == 0;
+  if (sharp) {
+    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (place.w > 0 && place.h > 0) {
+    // Without render targets the picture is still whole, only without the smoothed last step.
+    SDL_RenderCopy(renderer_, sharp ? magnified_ : source_, nullptr, &target);
+  }
+  SDL_RenderPresent(renderer_);
+  picture_stale_ = false;
+}
+
+void SdlWindowConsole::ToggleFullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  picture_stale_ = true;
+}
+
+void SdlWindowConsole::SaveScreenshot() {
+  namespace fs = std::filesystem;
+  const fs::path folder = drives_folder_ / "screenshots";
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    fs::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) != 0 && !fs::is_directory(folder, error)) {
+      std::fprintf(stderr, "Screenshot not saved: cannot make %s\n", folder.c_str());
+      return;
+    }
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+  fs::path path = folder / (std::string("diarix_") + stamp + ".png");
+  for (int n = 2; fs::exists(path, error); ++n) {
+    path = folder / (std::string("diarix_") + stamp + "_" + std::to_string(n) + ".png");
+  }
+  const auto rgb = SharpScale(surface(), kScreenshotWidth, kScreenshotHeight);
+  if (!WriteRgbPng(path.string(), kScreenshotWidth, kScreenshotHeight, rgb)) {
+    std::fprintf(stderr, "Screenshot not saved: cannot write %s\n", path.c_str());
+  }
+}
+
+// --- events ---
+
+void SdlWindowConsole::WaitForEvents(int timeout_ms) {
+  Present();
+  SDL_Event event{};
+  const int got = timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+  if (got != 0) {
+    HandleEvent(event);
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  } else if (timeout_ms < 0) {
+    SDL_Delay(10);  // the queue failed: do not spin
+  }
+  FlushPendingAlt();
+  if (quit_watch_->TakeRequest()) quit_pending_ = true;
+  Present();  // a resized or uncovered window shows again at once
+}
+
+void SdlWindowConsole::HandleEvent(const SDL_Event& event) {
+  if (pending_alt_ && event.type != SDL_TEXTINPUT) FlushPendingAlt();
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_pending_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      picture_stale_ = true;  // exposed, resized, shown or restored: draw it again
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      picture_stale_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      DestroyTextures();
+      CreateTextures();
+      break;
+    case SDL_KEYDOWN:
+      OnKeyDown(event.key);
+      break;
+    case SDL_KEYUP:
+      suppress_text_ = false;
+      break;
+    case SDL_TEXTINPUT:
+      OnText(event.text.text);
+      break;
+    default:
+      break;  // the quit watch's wake-up among them: it only ends the wait
+  }
+}
+
+void SdlWindowConsole::OnKeyDown(const SDL_KeyboardEvent& key) {
+  suppress_text_ = false;
+  const KeyPress press = MapKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
+  switch (press.action) {
+    case KeyAction::kText:
+      return;
+    case KeyAction::kNothing:
+      suppress_text_ = true;
+      return;
+    case KeyAction::kToggleFullscreen:
+      suppress_text_ = true;
+      if (key.repeat == 0) ToggleFullscreen();
+      return;
+    case KeyAction::kScreenshot:
+      suppress_text_ = true;
+      if (key.repeat == 0) SaveScreenshot();
+      return;
+    case KeyAction::kBytes:
+      if (press.alt_gr_possible) {
+        pending_alt_ = PendingAlt{press, key.keysym.sym};
+        return;
+      }
+      // The window system may send this press's character too (Alt+X as "x"): drop it.
+      suppress_text_ = true;
+      Deliver(press);
+      return;
+  }
+}
+
+void SdlWindowConsole::OnText(const char* utf8) {
+  const std::string bytes = Utf8ToCp437(utf8);
+  if (pending_alt_) {
+    const PendingAlt pending = *pending_alt_;
+    pending_alt_.reset();
+    // Right Alt that changed nothing about the character is Alt; otherwise it was AltGr.
+    const std::string_view text(utf8);
+    const bool own_character =
+        text.size() == 1 && pending.key < 128 &&
+        std::tolower(static_cast<unsigned char>(text[0])) == static_cast<int>(pending.key);
+    if (own_character) {
+      Deliver(pending.press);
+    } else {
+      keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+    }
+    return;
+  }
+  if (suppress_text_) {
+    suppress_text_ = false;
+    return;
+  }
+  keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+}
+
+void SdlWindowConsole::Deliver(const KeyPress& press) {
+  if (press.is_break && break_checking_) {
+    quit_pending_ = true;
+    return;
+  }
+  for (int i = 0; i < press.count; ++i) keys_.push_back(press.bytes[static_cast<std::size_t>(i)]);
+}
+
+void SdlWindowConsole::FlushPendingAlt() {
+  if (!pending_alt_) return;
+  const KeyPress press = pending_alt_->press;
+  pending_alt_.reset();
+  Deliver(press);
+}
+
+void SdlWindowConsole::ThrowIfQuitRequested() {
+  if (quit_watch_->TakeRequest()) quit_pending_ = true;
+  if (quit_pending_) {
+    quit_pending_ = false;
+    throw QuitRequested{};
+  }
+}
+
+// --- keyboard, speaker, pauses, text ---
+
+std::uint8_t SdlWindowConsole::ReadKey() {
+  OpenWindow();  // keys come from the window
+  for (;;) {
+    ThrowIfQuitRequested();
+    if (!keys_.empty()) {
+      const std::uint8_t byte = keys_.front();
+      keys_.pop_front();
+      return byte;
+    }
+    WaitForEvents(-1);
+  }
+}
+
+void SdlWindowConsole::SoundOn(int frequency_hz) {
+  speaker_->On(frequency_hz);
+}
+
+void SdlWindowConsole::SoundOff() {
+  speaker_->Off();
+}
+
+void SdlWindowConsole::Pause(int duration_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(duration_ms);
+  for (;;) {
+    ThrowIfQuitRequested();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    if (window_ != nullptr) {
+      WaitForEvents(static_cast<int>(left));  // typed keys are kept meanwhile
+    } else {
+      quit_watch_->SleepUnlessSignalled(static_cast<int>(left));
+    }
+  }
+}
+
+void SdlWindowConsole::WriteText(std::string_view bytes) {
+  const std::string utf8 = Cp437ToUtf8(bytes);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}
+
+void SdlWindowConsole::WriteLineEnd() {
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace console

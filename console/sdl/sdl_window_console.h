@@ -1,0 +1,109 @@
+#pragma once
+// The window console's class, for MakeWindowConsole and for the test of the real window. The
+// window opens at the first drawing operation; the picture is presented only while the program
+// waits (ReadKey, Pause) and only when it changed; waiting blocks on the event queue.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/sdl/keyboard_map.h"
+#include "console/sdl/picture_scaling.h"
+#include "console/sdl/printer_port.h"
+#include "console/sdl/quit_watch.h"
+#include "console/sdl/speaker.h"
+#include "console/sdl/system_clock.h"
+#include "console/surface.h"
+
+namespace console {
+
+class SdlWindowConsole final : public SurfaceConsole {
+ public:
+  explicit SdlWindowConsole(const std::filesystem::path& drives_folder);
+  ~SdlWindowConsole() override;
+  SdlWindowConsole(const SdlWindowConsole&) = delete;
+  SdlWindowConsole& operator=(const SdlWindowConsole&) = delete;
+
+  std::uint8_t ReadKey() override;
+  void SoundOn(int frequency_hz) override;
+  void SoundOff() override;
+  void Pause(int duration_ms) override;
+
+  // The diary's text screen is the terminal it was started from: lines on standard output.
+  void ClearText() override {}
+  void MoveTextCursor(int /*column*/, int /*row*/) override {}
+  void WriteText(std::string_view bytes) override;
+  void WriteLineEnd() override;
+  void SetTextColor(int /*colour*/) override {}
+
+  void SetBreakChecking(bool enabled) override { break_checking_ = enabled; }
+  SystemDate GetSystemDate() override { return clock_.Get(); }
+  void SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) override {
+    clock_.Set(year, month, day);
+  }
+  IoResult OpenPrinter() override { return printer_.Open(); }
+  IoResult WritePrinter(std::string_view bytes) override { return printer_.Write(bytes); }
+  IoResult ClosePrinter() override { return printer_.Close(); }
+
+  // The window, once the first drawing operation opened it; for tests.
+  SDL_Window* Window() const { return window_; }
+
+ protected:
+  void BeforeDrawing() override { OpenWindow(); }
+  void OnCloseGraphics() override { CloseWindow(); }
+
+ private:
+  struct PendingAlt {
+    KeyPress press;
+    SDL_Keycode key;
+  };
+
+  void OpenWindow();
+  void CloseWindow();
+  [[noreturn]] static void GraphicsFailed(const char* reason);
+  void CreateTextures();
+  void DestroyTextures();
+  void Present();
+  void WaitForEvents(int timeout_ms);
+  void HandleEvent(const SDL_Event& event);
+  void OnKeyDown(const SDL_KeyboardEvent& key);
+  void OnText(const char* utf8);
+  void Deliver(const KeyPress& press);
+  void FlushPendingAlt();
+  void ThrowIfQuitRequested();
+  void ToggleFullscreen();
+  void SaveScreenshot();
+
+  std::filesystem::path drives_folder_;
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<QuitWatch> quit_watch_;
+  OffsetClock clock_;
+  PrinterPort printer_;
+  std::uint32_t wake_event_ = 0;
+  bool events_ready_ = false;
+  bool video_ready_ = false;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* source_ = nullptr;     // 640 x 200, shown by nearest neighbour
+  SDL_Texture* magnified_ = nullptr;  // whole multiples of it, smoothed to the picture's size
+  Magnification magnification_;
+  std::vector<std::uint32_t> argb_;
+  std::uint64_t uploaded_generation_ = 0;
+  bool uploaded_ = false;
+  bool picture_stale_ = true;
+
+  std::deque<std::uint8_t> keys_;
+  bool quit_pending_ = false;
+  bool break_checking_ = true;
+  bool suppress_text_ = false;
+  std::optional<PendingAlt> pending_alt_;
+};
+
+}  // namespace console
