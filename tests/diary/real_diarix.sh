@@ -56,12 +56,16 @@ sleep 4  # the title's 1.5 s, the load, the first drawing
 
 if [ -n "$shot_copy" ]; then
   xdotool key --window "$window" Print
-  for _ in $(seq 50); do
-    shot=$(ls "$work/diarix/screenshots/"*.png 2>/dev/null | head -n 1 || true)
-    [ -n "$shot" ] && break
+  shot=
+  for _ in $(seq 100); do  # until the picture is written whole: its last chunk is IEND
+    candidate=$(ls "$work/diarix/screenshots/"*.png 2>/dev/null | head -n 1 || true)
+    if [ -n "$candidate" ] && tail -c 12 "$candidate" | grep -q IEND; then
+      shot=$candidate
+      break
+    fi
     sleep 0.1
   done
-  [ -n "$shot" ] || fail "PrintScreen saved no picture"
+  [ -n "$shot" ] || fail "PrintScreen saved no whole picture"
   mkdir -p "$(dirname "$shot_copy")"
   cp "$shot" "$shot_copy"
 fi
