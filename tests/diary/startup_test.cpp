@@ -184,7 +184,9 @@ TEST_F(StartUpTest, AFailedPrinterCloseAtExitEndsWithARunTimeErrorReport) {
 
   std::string text;
   for (int row = 1; row <= 25; ++row) text += con().TextRow(row);
-  EXPECT_NE(text.find("Runtime error 162: Hardware failure (LPT1)"), std::string::npos) << text;
+  const std::string report = std::string("Runtime error 162: ") +
+                             console::IoResultMeaning(console::kIoDeviceError) + " (LPT1)";
+  EXPECT_NE(text.find(report), std::string::npos) << text;
   // The month was saved before: the line now carries the separator.
   const auto bytes = FileBytes(1990);
   const auto at = static_cast<std::size_t>(storage::RecordNumber(1, 3, 1990, 1)) * 70;
