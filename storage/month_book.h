@@ -1,6 +1,7 @@
 #pragma once
-// The MonthBook: the one month of a YearFile the diary holds in memory, 31 days x 14 lines, and
-// the record I/O that ties it to the file. The diary adds the screen texts and beeps around it.
+// The MonthBook: the one month of a YearFile the diary holds in memory, 31 days x 14 lines. The
+// diary's LoadMonth and SaveMonth read and write it record by record, with the screen texts and
+// beeps around the file work.
 
 #include <array>
 #include <cstdint>
