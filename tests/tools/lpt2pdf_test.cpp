@@ -461,9 +461,9 @@ TEST(RealPrograms, DiarixPrintsADayThatLpt2pdfRenders) {
   const std::string script =
       "export XDG_DATA_HOME=" + Quoted(tmp.path()) +
       "\n"
-      "FAKETIME_DONT_FAKE_MONOTONIC=1 SDL_AUDIODRIVER=dummy faketime '@1990-03-04 10:00:00' " +
+      "FAKETIME_DONT_FAKE_MONOTONIC=1 SDL_AUDIODRIVER=dummy faketime -f '@1990-03-04 10:00:00' " +
       Quoted(bin / "diarix") +
-      " >/dev/null 2>&1 &\n"
+      " &\n"
       "pid=$!\n"
       "window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1) ||"
       " { kill $pid; exit 3; }\n"
@@ -477,8 +477,8 @@ TEST(RealPrograms, DiarixPrintsADayThatLpt2pdfRenders) {
       "wait $pid\n";
   const fs::path script_file = tmp.path() / "print-day.sh";
   WriteFile(script_file, script);
-  Capture("bash " + Quoted(script_file) + " 2>&1", &status);
-  ASSERT_EQ(status, 0) << "3: no diarix window, 4: diarix did not end, else its exit code";
+  const std::string log = Capture("bash " + Quoted(script_file) + " 2>&1", &status);
+  ASSERT_EQ(status, 0) << "3: no diarix window, 4: diarix did not end, else its exit code\n" << log;
 
   const fs::path lpt1 = tmp.path() / "diarix" / "LPT1";
   EXPECT_EQ(ReadFile(lpt1),
