@@ -40,7 +40,7 @@ struct DayScreen {
 };
 
 struct EditorState {
-  PascalString<6> insert_mode;   // "INSERT" or empty (overwrite)
+  PascalString<6> insert_mode;  // "INSERT" or empty (overwrite)
   PascalString<255> memory_line;
   bool InsertOn() const { return !insert_mode.empty(); }
 };
@@ -50,7 +50,7 @@ struct Session {
   SystemDate current_date;  // Day, Month, Year and weekday as last read from the system date
   SystemDate start_date;
   bool printer_open = false;
-  bool exiting = false;     // the exit sequence has begun: a further quit request is ignored
+  bool exiting = false;  // the exit sequence has begun: a further quit request is ignored
 };
 
 class Diary {

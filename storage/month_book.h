@@ -16,14 +16,14 @@ inline constexpr int kDaysInBook = 31;
 
 struct MonthBook {
   std::array<std::array<DiaryLine, kLinesPerDay>, kDaysInBook> lines{};
-  std::uint16_t file_year = 0;                 // the YearFile the book belongs to
-  console::PascalString<4> year_file_name;     // its name in the diary folder
+  std::uint16_t file_year = 0;              // the YearFile the book belongs to
+  console::PascalString<4> year_file_name;  // its name in the diary folder
   // The month the book was last (fully) loaded for. Saves and the month-change test use this,
   // never a date read later, so a diary open over midnight writes a month back where it came from.
   std::uint16_t month = 0;
   std::uint16_t year = 0;
-  MonthRange range;                            // set by every LoadMonth
-  bool load_failed = true;                     // no save while the last read failed
+  MonthRange range;         // set by every LoadMonth
+  bool load_failed = true;  // no save while the last read failed
   bool first_load = true;
 
   DiaryLine& Line(int day, int line) { return lines[day - 1][line - 1]; }
