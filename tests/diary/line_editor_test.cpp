@@ -160,6 +160,8 @@ TEST_F(LineEditorTest, TextKeysLeaveTheLineTheMemoryAndTheScreenAlike) {
       {"abc typed in insert mode loses its trailing blank", "", true, Keys().Type("abc"), "abc", 0},
       {"overwrite with Right-arrow gaps", "", false, Keys().Type("abc").Ext(kRight, 3).Type("x"),
        "abc   x", 0},
+      {"insert in the middle moves the rest right", "MWM", true, Keys().Ext(kRight).Type("#"),
+       "M#WM", 0},
       {"overwrite in the middle", "hello", false, Keys().Ext(kRight).Type("EL"), "hELlo", 0},
       {"insert into a full text drops its last character", full, true,
        Keys().Ext(kRight, 5).Type("Z"), full_with_z, 0},
@@ -443,7 +445,8 @@ TEST_F(LineEditorTest, RandomKeysNeverDrawOutsideTheRowNorLeaveStrayPixels) {
                                                 1,       5,   8,   9,     72,     0};
 
   Open(1, kTextColumn);
-  for (int edit = 0; edit < 150; ++edit) {
+  int amounts_kept = 0;
+  for (int edit = 0; edit < 300; ++edit) {
     SCOPED_TRACE("edit " + std::to_string(edit));
     const int line = 1 + pick(14);
     const int column = pick(2) == 0 ? kTextColumn : kAmountColumn;
@@ -511,8 +514,12 @@ TEST_F(LineEditorTest, RandomKeysNeverDrawOutsideTheRowNorLeaveStrayPixels) {
               diary().editor.memory_line.view());
     EXPECT_LE(diary().editor.memory_line.size(), edited_column == kTextColumn ? 62U : 7U);
     ExpectScreenAsRedrawn();
+    if (edited_column == kAmountColumn && !edited.amount.empty()) ++amounts_kept;
     if (HasFailure()) break;
   }
+  // The keys reached accepted amounts, and refusals at the edges and of amounts.
+  EXPECT_GT(amounts_kept, 10);
+  EXPECT_GT(Refusals(), 10);
 }
 
 // --- through the whole diary and its YearFile ---
