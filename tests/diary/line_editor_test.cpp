@@ -180,6 +180,8 @@ TEST_F(LineEditorTest, TextKeysLeaveTheLineTheMemoryAndTheScreenAlike) {
        0},
       {"Ctrl+D deletes and a second byte 4 does too", "abcd", false, Keys().Key(kCtrlD).Ext(4),
        "cd", 0},
+      {"second bytes 8 and 9 act as Backspace and Tab", "abc", false,
+       Keys().Ext(kRight, 2).Ext(kBackspace).Ext(kTab).Type("X"), "ac X", 0},
       {"an extended key without a meaning moves left", "abc", false,
        Keys().Ext(kRight, 2).Ext(kUp).Type("X"), "aXc", 0},
       {"Esc and characters outside the set are ignored", "ab", false,
