@@ -350,6 +350,7 @@ TEST(Lpt2Pdf, FailuresLeaveNoPdf) {
   };
   const std::vector<Case> cases = {
       {"missing input", tmp.path() / "none", tmp.path() / "none.pdf", "no such file"},
+      {"a device, not a file", "/dev/null", tmp.path() / "null.pdf", "not a file"},
       {"nothing printed", empty, tmp.path() / "empty.pdf", "nothing was printed"},
       {"folder of the output missing", day, tmp.path() / "no" / "day.pdf", "day.pdf"},
   };

@@ -42,9 +42,13 @@ ConvertResult ConvertToPdf(const std::filesystem::path& input, const std::filesy
                            const StreamOptions& options) {
   ConvertResult result;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(input, ec) &&
-      !std::filesystem::is_character_file(input, ec)) {
+  if (!std::filesystem::exists(input, ec)) {
     result.error = input.string() + ": no such file";
+    return result;
+  }
+  // A port linked to a real printer holds nothing to read back.
+  if (!std::filesystem::is_regular_file(input, ec)) {
+    result.error = input.string() + ": not a file (a link to a printer?)";
     return result;
   }
   std::ifstream in(input, std::ios::binary);

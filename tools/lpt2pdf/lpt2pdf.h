@@ -25,8 +25,9 @@ struct ConvertResult {
   bool ok() const { return error.empty(); }
 };
 
-// Reads `input` whole and writes its pages to `output`. A missing or unreadable input, one that
-// prints nothing, and a PDF that cannot be written are errors; no PDF is left for the first two.
+// Reads `input` whole and writes its pages to `output`. An input that is missing, unreadable or
+// not a regular file (a link to a printer device), one that prints nothing, and a PDF that
+// cannot be written are errors; no PDF is made for the input's errors.
 ConvertResult ConvertToPdf(const std::filesystem::path& input, const std::filesystem::path& output,
                            const StreamOptions& options = {});
 
