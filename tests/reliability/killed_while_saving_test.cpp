@@ -71,11 +71,7 @@ TEST_F(KilledWhileSavingTest, EveryRecordIsOldOrNewAndNothingElseChanges) {
 
   // k = 1 .. 434 kills before the k-th write of January's save, 435 before February's first;
   // 0 kills before January's fsync, after all of its writes.
-  std::vector<int> kill_points = {
-      0, 1, 2, kJanuaryRecords - 1, kJanuaryRecords, kJanuaryRecords + 1};
-  for (int k = 3; k < kJanuaryRecords - 1; k += KillStride()) kill_points.push_back(k);
-
-  for (const int k : kill_points) {
+  for (int k = 0; k <= kJanuaryRecords + 1; ++k) {
     SCOPED_TRACE("killed before write " + std::to_string(k));
     WriteYearFile(1990, original);
     const int status = RunChildKilledAt(k);
