@@ -150,9 +150,8 @@ class StreamReader {
     }
     auto& runs = line_.segments.back().runs;
     if (runs.empty() || runs.back().font != font || runs.back().requested_pt != requested)
-      runs.push_back(Run{font, requested, {}, 0});
+      runs.push_back(Run{font, requested, {}});
     runs.back().utf8 += utf8;
-    ++runs.back().characters;
     ++column_;
   }
 
@@ -183,13 +182,6 @@ class StreamReader {
 };
 
 }  // namespace
-
-bool PrintedLine::HasText() const {
-  for (const auto& segment : segments)
-    for (const auto& run : segment.runs)
-      if (run.utf8.find_first_not_of(' ') != std::string::npos) return true;
-  return false;
-}
 
 bool PrintedLine::HasFont(FontKind font) const {
   for (const auto& segment : segments)

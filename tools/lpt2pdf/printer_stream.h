@@ -20,7 +20,6 @@ struct Run {
   FontKind font = FontKind::kText;
   double requested_pt = 12;  // the height the stream asked for
   std::string utf8;
-  std::size_t characters = 0;  // glyphs in utf8
   friend bool operator==(const Run&, const Run&) = default;
 };
 
@@ -34,7 +33,6 @@ struct Segment {
 
 struct PrintedLine {
   std::vector<Segment> segments;
-  bool HasText() const;               // any glyph other than a blank
   bool HasFont(FontKind font) const;  // any run in that font
   std::string PlainText() const;      // every run of every segment, in order (for tests)
   friend bool operator==(const PrintedLine&, const PrintedLine&) = default;
