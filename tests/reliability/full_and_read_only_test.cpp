@@ -1,0 +1,164 @@
+// Saves onto a full file system and into a read-only one, for real: the diary folder is a small
+// tmpfs of its own (mounting needs root, as in CI; elsewhere these tests skip and say why). A
+// save rewrites its records in place, so a full disk stops it only where the file has holes.
+// One case needs no mount: a YearFile that is /dev/full, whose every write fails with ENOSPC.
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reliability_fixture.h"
+#include "storage/file_system.h"
+
+namespace diary::testing {
+namespace {
+
+constexpr int kJanuaryRecords = 434;
+
+class FullAndReadOnlyTest : public ReliabilityTest {
+ protected:
+  void TearDown() override {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    ReliabilityTest::TearDown();
+  }
+  // A tmpfs of `size` on the diary folder; false (with the reason) where mounting is not allowed.
+  bool MountTmpfs(const std::string& size) {
+    const std::string options = "size=" + size + ",mode=0755";
+    if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      skip_reason_ = "cannot mount a tmpfs here (" + std::string(std::strerror(errno)) +
+                     "): needs root or CAP_SYS_ADMIN";
+      return false;
+    }
+    mounted_ = true;
+    size_ = size;
+    return true;
+  }
+  bool RemountReadOnly() {
+    const std::string options = "size=" + size_;
+    return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options.c_str()) == 0;
+  }
+  // Fills the file system up with one more file until a write fails for want of space.
+  void FillUp() {
+    std::FILE* filler = std::fopen((folder_ / "filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::vector<char> block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    std::fclose(filler);
+    // Not one page more: a write into a hole of the YearFile cannot find room.
+    std::unique_ptr<storage::RecordFile> probe;
+    ASSERT_EQ(files_->Create(folder_ / "probe", storage::kRecordSize, probe), console::kIoOk);
+    const auto record = storage::FormRecord("x", "");
+    ASSERT_EQ(probe->Write(record), console::kIoWriteFailed);  // ENOSPC
+    probe->Close();
+    std::filesystem::remove(folder_ / "probe");
+  }
+  // Start on 31 January 1990, edit line 1, Esc Esc.
+  int RunEditAndQuit() {
+    StartConsoleWithSnapshots(Date(31, 1, 1990));
+    TypeLine("Neu");
+    con().QueueKey(kEsc);
+    con().QueueKey(kEsc);
+    return RunDiary();
+  }
+  bool LineOnDisk(const Bytes& file, std::string_view text) {
+    const auto expected = storage::FormRecord(text, "5");
+    const Bytes record = RecordOf(file, storage::RecordNumber(31, 1, 1990, 1));
+    return record == Bytes(expected.begin(), expected.end());
+  }
+
+  bool mounted_ = false;
+  std::string size_;
+  std::string skip_reason_;
+};
+
+TEST_F(FullAndReadOnlyTest, AFullDiskDoesNotStopASaveInPlace) {
+  if (!MountTmpfs("1m")) GTEST_SKIP() << skip_reason_;
+  MakeYearFile(1990);
+  PutLine(31, 1, 1990, 1, "Alt", "5");
+  FillUp();
+  const Bytes before = ReadYearFile(1990);
+
+  EXPECT_EQ(RunEditAndQuit(), 0);
+
+  EXPECT_EQ(CountErrorFlashes(con().Events()), 0);
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);  // the load and the save
+  const Bytes after = ReadYearFile(1990);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(LineOnDisk(after, "Neu"));
+  for (int r = kJanuaryRecords; r < static_cast<int>(after.size() / storage::kRecordSize); ++r) {
+    ASSERT_TRUE(SameRecord(after, before, r)) << r;
+  }
+}
+
+TEST_F(FullAndReadOnlyTest, AFullDiskUnderASparseYearFileFlashesAndKeepsWhatIsOnDisk) {
+  if (!MountTmpfs("1m")) GTEST_SKIP() << skip_reason_;
+  // A YearFile of the right size whose pages are holes, but the one holding 31 January.
+  { std::ofstream create(YearFile(1990), std::ios::binary); }
+  std::filesystem::resize_file(
+      YearFile(1990),
+      static_cast<std::uintmax_t>(storage::GeneratedRecordCount(1990)) * storage::kRecordSize);
+  PutLine(31, 1, 1990, 1, "Alt", "5");
+  FillUp();
+  const Bytes before = ReadYearFile(1990);
+
+  EXPECT_EQ(RunEditAndQuit(), 0);
+
+  // The holes read as the generator's empty records; the first write, into a hole, fails.
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load only
+  EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
+  EXPECT_EQ(ReadYearFile(1990), before);
+}
+
+TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
+  if (!MountTmpfs("1m")) GTEST_SKIP() << skip_reason_;
+  MakeYearFile(1990);
+  PutLine(31, 1, 1990, 1, "Alt", "5");
+  const Bytes before = ReadYearFile(1990);
+
+  // Read-only from the start: the load fails (the file opens for writing too), the save is
+  // blocked.
+  ASSERT_TRUE(RemountReadOnly());
+  std::unique_ptr<storage::RecordFile> file;
+  EXPECT_EQ(files_->OpenExisting(YearFile(1990), storage::kRecordSize, file), console::kIoReadOnly);
+  EXPECT_EQ(RunEditAndQuit(), 0);
+  EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
+  EXPECT_EQ(ReadYearFile(1990), before);
+
+  // Read-only only after the load: the save fails at its open.
+  ASSERT_EQ(::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, ("size=" + size_).c_str()), 0);
+  StartConsoleWithSnapshots(Date(31, 1, 1990));
+  TypeLine("Neu");
+  con().QueueKey(kEsc);
+  con().QueueKey(kEsc);
+  bool remounted = false;
+  con().SetBeforeReadKey([&](std::size_t) {
+    if (con().KeysLeft() == 2 && !remounted) remounted = RemountReadOnly();
+  });
+  EXPECT_EQ(RunDiary(), 0);
+  ASSERT_TRUE(remounted);
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load only
+  EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
+  EXPECT_EQ(ReadYearFile(1990), before);
+}
+
+TEST_F(FullAndReadOnlyTest, AYearFileThatIsDevFullFlashesAtTheSave) {
+  // No mount needed: /dev/full reads as zeros and fails every write with ENOSPC.
+  std::error_code error;
+  std::filesystem::create_symlink("/dev/full", YearFile(1990), error);
+  if (error) GTEST_SKIP() << "no /dev/full here: " << error.message();
+
+  EXPECT_EQ(RunEditAndQuit(), 0);
+
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load of zeros went through
+  EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
+  EXPECT_EQ(std::filesystem::status(YearFile(1990)).type(), std::filesystem::file_type::character);
+}
+
+}  // namespace
+}  // namespace diary::testing
