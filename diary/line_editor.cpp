@@ -166,9 +166,9 @@ class FieldEditor {
     c_.SetFill(console::FillPattern::kSolid, console::kBlack);
     c_.FillBar(x1, y_, x2, y_ + 7);
   }
-  // Exactly one cell: a wider bar would take the first pixel column of the next character,
-  // which overwriting does not draw again.
-  void EraseCell(int x) { Bar(x, x + 7); }
+  // The cell and the first pixel column of the next one: that character stands under the
+  // cursor afterwards and is drawn again when the cursor leaves it.
+  void EraseCell(int x) { Bar(x, x + 8); }
   void EraseFieldBar() { Bar(field_.left_x, field_.erase_bar_right_x); }
 
   void DrawCursor() { Draw(x_, std::string_view(&kCursorGlyph, 1), console::kLightGreen); }
