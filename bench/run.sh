@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Every measurement of docs/PERFORMANCE.md in one run: the machine, the scripted diary's keys per
+# second, zefra against dd, and the real window (start-up, memory, idle CPU, latency).
+#   bench/run.sh [build folder] [idle seconds]
+# The build folder needs diarix, bench/diary_bench, bench/zefra_bench and bench/sdl_trace.so
+# (configure with -DCMAKE_BUILD_TYPE=RelWithDebInfo, as `make build` does).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+idle_s=${2:-30}
+
+echo "== machine"
+echo "date=$(date -u +%Y-%m-%dT%H:%M:%SZ)"
+echo "nproc=$(nproc)"
+echo "cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
+echo "kernel=$(uname -r)"
+echo "load_average=$(cut -d' ' -f1-3 /proc/loadavg)"
+echo "build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build/CMakeCache.txt")"
+echo "commit=$(git -C "$here/.." rev-parse --short HEAD)"
+
+echo "== scripted diary"
+"$build/bench/diary_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  2>/dev/null | grep -E '^BM_'
+
+echo "== zefra"
+"$here/zefra.sh" "$build"
+
+echo "== window"
+"$here/window.sh" "$build" "$idle_s"

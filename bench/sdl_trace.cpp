@@ -1,0 +1,108 @@
+// A library put in front of SDL with LD_PRELOAD, so the real diarix can be measured without a
+// line of measuring code in it. It writes one line per observation to the file named by
+// DIARIX_SDL_TRACE (nothing without it), each stamped with CLOCK_REALTIME in seconds, the clock
+// that bash's $EPOCHREALTIME reads, so a script can set its own moments beside them:
+//   load <t>                  the library was loaded (before diarix's main)
+//   renderer <t> <name>       the renderer the window got
+//   wait <t> <timeout_ms>     the program starts to wait for events (-1: for ever)
+//   key <t> <type>            a key press or text input taken from the queue
+//   present <t> <ms>          a frame handed to the display, when that call returned and how
+//                             long it took
+// Only the calls diarix makes itself pass through here; SDL's calls among its own functions do
+// not, so nothing is counted twice.
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::FILE* TraceFile() {
+  static std::FILE* file = [] {
+    const char* path = std::getenv("DIARIX_SDL_TRACE");
+    std::FILE* opened = path != nullptr ? std::fopen(path, "w") : nullptr;
+    if (opened != nullptr) std::setvbuf(opened, nullptr, _IOLBF, 0);  // readable while it runs
+    return opened;
+  }();
+  return file;
+}
+
+double Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void Trace(const char* what, const char* detail) {
+  std::FILE* file = TraceFile();
+  if (file == nullptr) return;
+  std::fprintf(file, "%s %.6f%s%s\n", what, Now(), detail[0] != '\0' ? " " : "", detail);
+}
+
+template <typename Function>
+Function Real(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+void TraceKey(int got, const SDL_Event* event) {
+  if (got == 0 || event == nullptr) return;
+  if (event->type == SDL_KEYDOWN) Trace("key", "keydown");
+  if (event->type == SDL_TEXTINPUT) Trace("key", "text");
+}
+
+__attribute__((constructor)) void TraceLoad() {
+  Trace("load", "");
+}
+
+}  // namespace
+
+extern "C" {
+
+void SDL_RenderPresent(SDL_Renderer* renderer) {
+  static const auto real = Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
+  const double begin = Now();
+  real(renderer);
+  char detail[32];
+  std::snprintf(detail, sizeof detail, "%.3f", (Now() - begin) * 1000);
+  Trace("present", detail);
+}
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
+  static const auto real = Real<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer");
+  SDL_Renderer* renderer = real(window, index, flags);
+  SDL_RendererInfo info{};
+  if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0) {
+    Trace("renderer", info.name);
+  }
+  return renderer;
+}
+
+int SDL_WaitEvent(SDL_Event* event) {
+  static const auto real = Real<int (*)(SDL_Event*)>("SDL_WaitEvent");
+  Trace("wait", "-1");
+  const int got = real(event);
+  TraceKey(got, event);
+  return got;
+}
+
+int SDL_WaitEventTimeout(SDL_Event* event, int timeout_ms) {
+  static const auto real = Real<int (*)(SDL_Event*, int)>("SDL_WaitEventTimeout");
+  char detail[16];
+  std::snprintf(detail, sizeof detail, "%d", timeout_ms);
+  Trace("wait", detail);
+  const int got = real(event, timeout_ms);
+  TraceKey(got, event);
+  return got;
+}
+
+int SDL_PollEvent(SDL_Event* event) {
+  static const auto real = Real<int (*)(SDL_Event*)>("SDL_PollEvent");
+  const int got = real(event);
+  TraceKey(got, event);
+  return got;
+}
+
+}  // extern "C"
