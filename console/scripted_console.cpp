@@ -171,15 +171,15 @@ const std::vector<ConsoleEvent>& ScriptedConsole::Events() const {
 
 std::vector<Tone> ScriptedConsole::Tones() const {
   std::vector<Tone> tones;
-  std::optional<ConsoleEvent> sounding;
+  const ConsoleEvent* sounding = nullptr;
   for (const ConsoleEvent& e : state_->events) {
     if (e.kind == ConsoleEvent::Kind::kSoundOn) {
       // A new frequency ends the tone before it.
       if (sounding) tones.push_back({sounding->value, e.time_ms - sounding->time_ms});
-      sounding = e;
+      sounding = &e;
     } else if (e.kind == ConsoleEvent::Kind::kSoundOff && sounding) {
       tones.push_back({sounding->value, e.time_ms - sounding->time_ms});
-      sounding.reset();
+      sounding = nullptr;
     }
   }
   // A tone never switched off still sounds: it is listed with its length so far.
