@@ -82,8 +82,18 @@ class ReliabilityTest : public DiaryTest {
     const std::filesystem::path shm = "/dev/shm";
     std::error_code error;
     if (!std::filesystem::is_directory(shm, error)) return;
-    std::filesystem::remove_all(root_);
-    root_ = shm / root_.filename();
+    // A parameterised test's name holds a '/': the fixture's folder then lies one level down.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    if (name.find('/') != std::string::npos) {
+      std::filesystem::remove_all(root_.parent_path(), error);
+    } else {
+      std::filesystem::remove_all(root_, error);
+    }
+    for (char& c : name) {
+      if (c == '/') c = '-';
+    }
+    root_ = shm / ("diarix-reliability-" + std::to_string(::getpid()) + "-" + name);
     folder_ = root_ / "drive_c" / "diarix";
     std::filesystem::remove_all(root_, error);
     std::filesystem::create_directories(folder_, error);
