@@ -1,0 +1,445 @@
+// The window console on a real X server (Xvfb in CI): the window opens at the first drawing
+// operation, the picture read back from the X server is the surface in 4:3, letterboxed and
+// sharp; keys sent through the X server arrive as BIOS bytes; quit requests end the waits. The
+// picture is kept as artifacts/window.png for a person to look at.
+
+// Google Test and this project's headers come before Xlib, whose macros (None, Bool, Status)
+// would clash with them.
+#include <gtest/gtest.h>
+
+#include "console/png_writer.h"
+#include "console/sdl/picture_scaling.h"
+#include "console/sdl/sdl_window_console.h"
+
+// clang-format off
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+// clang-format on
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Picture {
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t At(int x, int y) const {
+    return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+               static_cast<std::size_t>(x)];
+  }
+};
+
+Display* XDisplayOf(SDL_Window* window, ::Window* x_window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  *x_window = info.info.x11.window;
+  return info.info.x11.display;
+}
+
+// What the X server shows in the window.
+Picture Grab(SDL_Window* window) {
+  ::Window x_window = 0;
+  Display* display = XDisplayOf(window, &x_window);
+  Picture picture;
+  if (display == nullptr) return picture;
+  XSync(display, False);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, x_window, &attributes);
+  XImage* image = XGetImage(display, x_window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return picture;
+  picture.w = attributes.width;
+  picture.h = attributes.height;
+  picture.rgb.reserve(static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h));
+  for (int y = 0; y < picture.h; ++y) {
+    for (int x = 0; x < picture.w; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      auto channel = [pixel](unsigned long mask) {
+        if (mask == 0) return 0u;
+        unsigned long value = pixel & mask;
+        while ((mask & 1) == 0) {
+          mask >>= 1;
+          value >>= 1;
+        }
+        return static_cast<unsigned>(value * 255 / mask);
+      };
+      picture.rgb.push_back((channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
+                            channel(image->blue_mask));
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+void Xdotool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Puts the German letters on spare key codes, as a German layout has them: xdotool would
+// otherwise bind them only for the moment of its key press, before the window has read it.
+void MapGermanLetters(SDL_Window* window) {
+  ::Window x_window = 0;
+  Display* display = XDisplayOf(window, &x_window);
+  ASSERT_NE(display, nullptr);
+  int min_code = 0;
+  int max_code = 0;
+  XDisplayKeycodes(display, &min_code, &max_code);
+  int per_code = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min_code),
+                                    max_code - min_code + 1, &per_code);
+  std::vector<int> spare;
+  for (int code = max_code; code >= min_code && spare.size() < 2; --code) {
+    bool empty = true;
+    for (int i = 0; i < per_code; ++i) {
+      if (map[(code - min_code) * per_code + i] != NoSymbol) empty = false;
+    }
+    if (empty) spare.push_back(code);
+  }
+  XFree(map);
+  ASSERT_EQ(spare.size(), 2u);
+  KeySym adiaeresis[2] = {XK_adiaeresis, XK_Adiaeresis};
+  KeySym ssharp[2] = {XK_ssharp, XK_ssharp};
+  XChangeKeyboardMapping(display, spare[0], 2, adiaeresis, 1);
+  XChangeKeyboardMapping(display, spare[1], 2, ssharp, 1);
+  XSync(display, False);
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int da = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (da > tolerance || da < -tolerance) return false;
+  }
+  return true;
+}
+
+// The surface pixels whose centre in the window does not show their colour.
+int MismatchedPixels(const Surface& surface, const Picture& picture, const PixelRect& place) {
+  int mismatches = 0;
+  for (int y = 0; y < Surface::kHeight; ++y) {
+    for (int x = 0; x < Surface::kWidth; ++x) {
+      const int wx = place.x + static_cast<int>((x + 0.5) * place.w / Surface::kWidth);
+      const int wy = place.y + static_cast<int>((y + 0.5) * place.h / Surface::kHeight);
+      if (!Near(picture.At(wx, wy), surface.Rgb(surface.Pixel(x, y)), 3)) ++mismatches;
+    }
+  }
+  return mismatches;
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through scripts/with-display.sh";
+    drives = fs::temp_directory_path() / ("real_window_test_" + std::to_string(::getpid()));
+    fs::remove_all(drives);
+    fs::create_directories(drives);
+    console = std::make_unique<SdlWindowConsole>(drives);
+  }
+  void TearDown() override {
+    console.reset();
+    fs::remove_all(drives);
+  }
+
+  // Both fonts, every colour of the palette (numbered) and the diary's frames, on a black
+  // background so that index 0 and blue differ.
+  void DrawShowcase() {
+    SdlWindowConsole& c = *console;
+    c.OpenGraphics();
+    c.ClearScreen();
+    c.SetColor(kRed);
+    c.DrawRectangle(5, 5, 635, 30);
+    c.DrawRectangle(5, 35, 635, 173);
+    c.DrawRectangle(5, 178, 635, 195);
+    c.SetColor(kYellow);
+    c.SetTextStyle(Font::kTriplex, TextDirection::kHorizontal, 1);
+    c.DrawText(210, 5, "Donnerstag, 30.12.2100");
+    c.SetTextStyle(Font::kTriplex, TextDirection::kHorizontal, 4);
+    c.SetColor(kRed);
+    c.DrawText(155, 70, "Diarix  Ver. 3.2.0  ");
+    c.SetTextStyle(Font::kSmall, TextDirection::kVertical, 4);
+    c.DrawText(630, 148, "x.quorin");
+    c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
+    c.SetColor(kLightGreen);
+    c.DrawText(12, 40,
+               "\x1a Bitmap: \x84\x94\x81\x8e\x99\x9a\xe1 \x16 \xfa 0123456789 \xb0\xb1\xb2\xdb");
+    c.SetColor(kYellow);
+    c.DrawText(12, 184, "F1:Datum \xfa F2:Total \xfa F3:Druck");
+    for (int colour = 0; colour < 16; ++colour) {
+      const int x = 20 + colour * 37;
+      c.SetColor(15);
+      c.DrawText(x + (colour < 10 ? 12 : 8), 130, std::to_string(colour));
+      c.SetFill(FillPattern::kSolid, colour);
+      c.FillBar(x, 140, x + 30, 165);
+    }
+    c.SetColor(kYellow);
+    c.DrawLine(100, 100, 100, 125);  // one pixel wide: must stay two window pixels wide
+  }
+
+  fs::path drives;
+  std::unique_ptr<SdlWindowConsole> console;
+};
+
+TEST_F(RealWindow, OpensAtTheFirstDrawingOperationWithTheDefaultSize) {
+  EXPECT_EQ(console->Window(), nullptr);
+  console->SetColor(kYellow);  // what ErrorFlash does before the graphics mode is entered
+  SDL_Window* window = console->Window();
+  ASSERT_NE(window, nullptr);
+  console->OpenGraphics();
+  EXPECT_EQ(console->Window(), window);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Diarix");
+
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const int scale = DefaultWindowScale(usable.w, usable.h);
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640 * scale);
+  EXPECT_EQ(h, 480 * scale);
+
+  console->CloseGraphics();
+  EXPECT_EQ(console->Window(), nullptr);
+}
+
+TEST_F(RealWindow, ShowsTheSurfaceSharpInFourToThreeLetterboxed) {
+  DrawShowcase();
+  SDL_SetWindowSize(console->Window(), 1280, 960);
+  console->Pause(300);
+  const Picture picture = Grab(console->Window());
+  ASSERT_EQ(picture.w, 1280);
+  ASSERT_EQ(picture.h, 960);
+
+  // Kept for a person to look at.
+  const char* binary_dir = std::getenv("DIARIX_BINARY_DIR");
+  const fs::path artifacts = fs::path(binary_dir != nullptr ? binary_dir : ".") / "artifacts";
+  fs::create_directories(artifacts);
+  EXPECT_TRUE(WriteRgbPng((artifacts / "window.png").string(), picture.w, picture.h, picture.rgb));
+
+  const Surface& surface = console->surface();
+  EXPECT_EQ(MismatchedPixels(surface, picture, PixelRect{0, 0, 1280, 960}), 0);
+  // Twice as wide exactly: the one-pixel line is two columns, its neighbours untouched.
+  const int y = static_cast<int>(112.5 * 4.8);
+  EXPECT_EQ(picture.At(200, y), 0xFFFF55u);
+  EXPECT_EQ(picture.At(201, y), 0xFFFF55u);
+  EXPECT_EQ(picture.At(199, y), 0u);
+  EXPECT_EQ(picture.At(202, y), 0u);
+
+  // The diary's blue background: index 0 changes colour where it was drawn already.
+  console->SetBackground(kBlue);
+  console->Pause(100);
+  const Picture blue = Grab(console->Window());
+  EXPECT_EQ(blue.At(199, y), 0x0000AAu);
+  EXPECT_EQ(MismatchedPixels(surface, blue, PixelRect{0, 0, 1280, 960}), 0);
+
+  // A wider window: black bars left and right, the picture keeps its shape.
+  SDL_SetWindowSize(console->Window(), 1600, 960);
+  console->Pause(300);
+  const Picture wide = Grab(console->Window());
+  ASSERT_EQ(wide.w, 1600);
+  for (int x : {0, 159, 1440, 1599}) EXPECT_EQ(wide.At(x, 480), 0u) << "column " << x;
+  EXPECT_EQ(MismatchedPixels(surface, wide, LetterboxRect(1600, 960)), 0);
+
+  // A square window: bars above and below, and uniform areas keep their exact colours.
+  SDL_SetWindowSize(console->Window(), 1000, 1000);
+  console->Pause(300);
+  const Picture square = Grab(console->Window());
+  ASSERT_EQ(square.w, 1000);
+  const PixelRect place = LetterboxRect(1000, 1000);
+  EXPECT_EQ(place, (PixelRect{0, 125, 1000, 750}));
+  for (int row : {0, 124, 875, 999}) EXPECT_EQ(square.At(500, row), 0u) << "row " << row;
+  for (int colour = 0; colour < 16; ++colour) {
+    const int sx = 20 + colour * 37 + 15;
+    const int wx = static_cast<int>((sx + 0.5) * place.w / 640);
+    const int wy = place.y + static_cast<int>(152.5 * place.h / 200);
+    EXPECT_TRUE(Near(square.At(wx, wy), surface.Rgb(colour), 3)) << "colour " << colour;
+  }
+}
+
+TEST_F(RealWindow, KeysThroughTheXServerArriveAsBiosBytes) {
+  DrawShowcase();
+  console->SetBreakChecking(false);
+  console->Pause(200);
+  const std::string window = std::to_string([&] {
+    ::Window x_window = 0;
+    XDisplayOf(console->Window(), &x_window);
+    return x_window;
+  }());
+  MapGermanLetters(console->Window());
+  console->Pause(100);  // the window reads the new key map
+  Xdotool("mousemove --window " + window + " 200 200");
+  Xdotool(
+      "key --delay 30 F1 a shift+F1 alt+x ctrl+Right ctrl+r Return Escape Home F10 Insert "
+      "alt+F3 ctrl+c adiaeresis ssharp");
+  // Typed while a pause runs: kept, in order.
+  console->Pause(500);
+  const std::vector<int> expected = {0, 59, 'a', 0,  84, 0,  45, 0,   116, 18,  13, 27,
+                                     0, 71, 0,   68, 0,  82, 0,  106, 3,   132, 225};
+  std::vector<int> got;
+  for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(console->ReadKey());
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(RealWindow, HeldKeysRepeat) {
+  DrawShowcase();
+  console->Pause(200);
+  ::Window x_window = 0;
+  XDisplayOf(console->Window(), &x_window);
+  const std::string window = std::to_string(x_window);
+  Xdotool("mousemove --window " + window + " 200 200");
+  Xdotool("keydown b sleep 1.5 keyup b key Return");
+  int repeats = 0;
+  for (std::uint8_t key = console->ReadKey(); key != 13; key = console->ReadKey()) {
+    ASSERT_EQ(key, 'b');
+    ++repeats;
+  }
+  EXPECT_GT(repeats, 3);
+}
+
+TEST_F(RealWindow, BreakCheckingTurnsCtrlCIntoAQuitRequest) {
+  DrawShowcase();
+  console->SetBreakChecking(true);
+  console->Pause(200);
+  ::Window x_window = 0;
+  XDisplayOf(console->Window(), &x_window);
+  Xdotool("mousemove --window " + std::to_string(x_window) + " 200 200");
+  Xdotool("key ctrl+c b");
+  EXPECT_THROW(console->ReadKey(), QuitRequested);
+  EXPECT_EQ(console->ReadKey(), 'b');  // one request, one exception
+}
+
+TEST_F(RealWindow, PrintScreenSavesASharpFourToThreePng) {
+  DrawShowcase();
+  console->Pause(200);
+  ::Window x_window = 0;
+  XDisplayOf(console->Window(), &x_window);
+  Xdotool("mousemove --window " + std::to_string(x_window) + " 200 200");
+  Xdotool("key Print z");
+  EXPECT_EQ(console->ReadKey(), 'z');  // PrintScreen itself gives no byte
+  std::vector<fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(drives / "screenshots")) {
+    shots.push_back(entry.path());
+  }
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].extension(), ".png");
+  std::ifstream png(shots[0], std::ios::binary);
+  unsigned char header[24] = {};
+  png.read(reinterpret_cast<char*>(header), sizeof header);
+  auto be32 = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  EXPECT_EQ(be32(16), 1280);  // IHDR width
+  EXPECT_EQ(be32(20), 960);   // IHDR height
+}
+
+TEST_F(RealWindow, AltEnterAndF11ToggleFullscreen) {
+  DrawShowcase();
+  console->Pause(200);
+  ::Window x_window = 0;
+  XDisplayOf(console->Window(), &x_window);
+  Xdotool("mousemove --window " + std::to_string(x_window) + " 200 200");
+  Xdotool("key alt+Return");
+  console->Pause(300);
+  EXPECT_NE(SDL_GetWindowFlags(console->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  Xdotool("key F11 q");
+  EXPECT_EQ(console->ReadKey(), 'q');  // neither toggle reached the program
+  console->Pause(300);
+  EXPECT_EQ(SDL_GetWindowFlags(console->Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+TEST_F(RealWindow, SignalsAndClosingTheWindowAreQuitRequestsFromTheWaits) {
+  DrawShowcase();
+  console->Pause(100);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    std::thread sender([signal_number] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ::kill(::getpid(), signal_number);
+    });
+    const auto start = Clock::now();
+    EXPECT_THROW(console->ReadKey(), QuitRequested);
+    const auto waited = Clock::now() - start;
+    sender.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(150));  // it really blocked until then
+    EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  }
+  std::thread sender([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(::getpid(), SIGHUP);
+  });
+  const auto start = Clock::now();
+  EXPECT_THROW(console->Pause(10000), QuitRequested);
+  sender.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+
+  // The window manager's close button: WM_DELETE_WINDOW.
+  ::Window x_window = 0;
+  Display* display = XDisplayOf(console->Window(), &x_window);
+  ASSERT_NE(display, nullptr);
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = x_window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, x_window, False, NoEventMask, &close);
+  XFlush(display);
+  EXPECT_THROW(console->ReadKey(), QuitRequested);
+}
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+TEST_F(RealWindow, WaitingUsesNoProcessorTime) {
+  DrawShowcase();
+  console->Pause(100);
+  double cpu = ProcessCpuSeconds();
+  console->Pause(1000);
+  EXPECT_LT(ProcessCpuSeconds() - cpu, 0.1) << "seconds of processor time in a 1 s pause";
+
+  std::thread sender([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ::kill(::getpid(), SIGTERM);
+  });
+  cpu = ProcessCpuSeconds();
+  EXPECT_THROW(console->ReadKey(), QuitRequested);
+  sender.join();
+  EXPECT_LT(ProcessCpuSeconds() - cpu, 0.1) << "seconds of processor time waiting 1 s for a key";
+}
+
+TEST_F(RealWindow, PauseWaitsItsTime) {
+  DrawShowcase();
+  console->Pause(50);
+  for (const int ms : {100, 500}) {
+    const auto start = Clock::now();
+    console->Pause(ms);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(ms));
+    EXPECT_LT(waited, std::chrono::milliseconds(ms + 80));
+  }
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,83 @@
+// The window console where no display is needed: the end of the program when there is none,
+// and the waits before any window exists.
+
+#include "console/sdl/window_console.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path TestFolder() {
+  return fs::temp_directory_path() / ("window_console_test_" + std::to_string(::getpid()));
+}
+
+TEST(WindowConsoleDeathTest, NoDisplayEndsTheProgramAtTheFirstDrawing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        auto console = MakeWindowConsole(TestFolder());
+        // Everything that needs no picture works without one.
+        if (console->OpenPrinter() != kIoPathNotFound) std::_Exit(2);
+        console->Pause(10);
+        console->SetColor(kYellow);  // the first drawing operation
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(1), "^Graphics not initialized: [^\n]+\n$");
+}
+
+TEST(WindowConsole, PauseWithoutAWindowWaitsAndAQuitSignalEndsIt) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto console = MakeWindowConsole(TestFolder());
+  auto start = Clock::now();
+  console->Pause(100);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(180));
+
+  std::thread sender([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(::getpid(), SIGTERM);
+  });
+  start = Clock::now();
+  EXPECT_THROW(console->Pause(10000), QuitRequested);
+  sender.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  // One signal, one request: the next pause runs its time.
+  EXPECT_NO_THROW(console->Pause(10));
+}
+
+TEST(WindowConsole, DateAndPrinterGoThroughTheDrivesFolder) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const fs::path folder = TestFolder();
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  {
+    auto console = MakeWindowConsole(folder);
+    console->SetSystemDate(2100, 12, 30);
+    EXPECT_EQ(console->GetSystemDate().weekday, 4);
+    ASSERT_EQ(console->OpenPrinter(), kIoOk);
+    EXPECT_EQ(console->WritePrinter("\x1b"
+                                    "E"),
+              kIoOk);
+    EXPECT_EQ(console->ClosePrinter(), kIoOk);
+  }
+  EXPECT_EQ(fs::file_size(folder / "LPT1"), 2u);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace console
