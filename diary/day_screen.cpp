@@ -107,13 +107,17 @@ void Diary::DrawDayLines() {
     const int y = LineY(i);
     c.DrawText(25, y, line.text);
     if (!line.amount.empty()) {
-      // An amount that does not parse as a whole reads as 0 and shows as 0.00.
-      const std::string shown =
-          console::FormatFixed(console::ParseReal(line.amount).value, 8, 2, 10);
+      const std::string shown = ShownAmount(line);
       c.DrawText(624 - 8 * static_cast<int>(shown.size()), y, shown);
     }
   }
   screen.first_free_row = first_free + 7;
+  screen.drawn_day = day;
+}
+
+std::string Diary::ShownAmount(const storage::DiaryLine& line) {
+  // An amount that does not parse as a whole reads as 0 and shows as 0.00.
+  return console::FormatFixed(console::ParseReal(line.amount).value, 8, 2, 10);
 }
 
 void Diary::EraseDayLines() {
@@ -121,12 +125,17 @@ void Diary::EraseDayLines() {
   c.SetColor(console::kBlack);
   c.SetFill(console::FillPattern::kSolid, console::kBlack);
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  const int day = BookDay(session.current_date);
+  const int day = screen.drawn_day != 0 ? screen.drawn_day : BookDay(session.current_date);
   for (int i = 1; i <= storage::kLinesPerDay; ++i) {
     const auto& line = book.Line(day, i);
     const int y = LineY(i);
     if (!line.text.empty()) c.DrawText(25, y, line.text);
-    if (!line.amount.empty()) c.FillBar(560, y, 630, y + 7);
+    if (line.amount.empty()) continue;
+    c.FillBar(560, y, 630, y + 7);
+    // A value of 9 or 10 characters begins left of the bar: its first characters go the way
+    // the texts go, drawn again in the background.
+    const std::string shown = ShownAmount(line);
+    if (shown.size() > 8) c.DrawText(624 - 8 * static_cast<int>(shown.size()), y, shown);
   }
   c.SetColor(console::kYellow);
 }
@@ -137,10 +146,28 @@ void Diary::DrawMarker(int x, int y) {
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
   c.SetColor(console::kBlack);
   c.DrawText(screen.marker_x, screen.marker_y, arrow);
+  RedrawAmountUnderMarker();
   c.SetColor(console::kYellow);
   c.DrawText(x, y, arrow);
   screen.marker_x = x;
   screen.marker_y = y;
+}
+
+// The marker of the amount column stands on the cells where an amount of 9 or 10 characters
+// begins; erasing the marker takes the pixels they share (the minus sign of -10000.00), so the
+// amount is drawn again. Amounts of up to 8 characters lie right of the marker and keep theirs.
+void Diary::RedrawAmountUnderMarker() {
+  const int line = screen.marker_y / 8 - 6;
+  if (screen.marker_x != kColumnX[kAmountColumn] || screen.drawn_day == 0 || line < 1 ||
+      line > storage::kLinesPerDay)
+    return;
+  const auto& shown_line = book.Line(screen.drawn_day, line);
+  if (shown_line.amount.empty()) return;
+  const std::string shown = ShownAmount(shown_line);
+  if (shown.size() <= 8) return;
+  auto& c = con();
+  c.SetColor(console::kLightGreen);
+  c.DrawText(624 - 8 * static_cast<int>(shown.size()), screen.marker_y, shown);
 }
 
 void Diary::MoveLineCursor() {

@@ -34,6 +34,9 @@ struct DayScreen {
   int first_free_row = 8;
   PascalString<255> date_header;
   bool header_redraw = true;
+  // The book day whose lines stand on the screen (0 before the first DrawDayLines): erasing
+  // takes these, even when the system date has passed midnight since.
+  int drawn_day = 0;
   // The header text now on the screen (empty when none): erasing draws exactly this text again,
   // so a header built after midnight but never drawn cannot leave the old one standing.
   PascalString<255> drawn_header;
@@ -86,6 +89,8 @@ class Diary {
   void EraseDayLines();
   void DrawMarker(int x, int y);
   void MoveLineCursor();
+  // The amount of a line as the day screen shows it: FormatFixed of its value, up to 10 characters.
+  static std::string ShownAmount(const storage::DiaryLine& line);
   // "Donnerstag, 30.12.2100": weekday, day, month (blank in front below 10), year.
   static std::string BuildDateHeader(const SystemDate& date);
 
@@ -117,6 +122,8 @@ class Diary {
   console::DiaryConsole& con() { return console_; }
 
  private:
+  void RedrawAmountUnderMarker();
+
   console::DiaryConsole& console_;
   storage::FileSystem& files_;
   std::filesystem::path diary_folder_;

@@ -136,15 +136,6 @@ class FieldEditor {
     }
   }
 
-  // After the LineCursor has moved on: an amount wider than its eight cells reaches over the
-  // marker's place on this row, and erasing the marker there took away part of its sign.
-  void RestoreWideAmount() {
-    if (!field_.amount || line_.amount.empty()) return;
-    const std::string shown = ShownAmount(console::ParseReal(line_.amount).value);
-    if (ShownAmountX(shown) >= kAmountBarLeftX) return;
-    Draw(ShownAmountX(shown), shown, console::kLightGreen);
-  }
-
  private:
   int CellX(std::size_t position) const {
     return field_.left_x + 8 * static_cast<int>(position - 1);
@@ -390,7 +381,7 @@ class FieldEditor {
     c_.DrawLine(kColumnRuleRightX, y_, kColumnRuleRightX, y_ + 7);
     const auto& screen = diary_.screen;
     if (screen.marker_y == y_ && screen.marker_x >= shown_x && screen.marker_x < kAmountBarLeftX)
-      diary_.DrawMarker(screen.marker_x, screen.marker_y);
+      Draw(screen.marker_x, "\x1a", console::kYellow);  // the marker's arrow, glyph 26
   }
 
   Diary& diary_;
@@ -423,8 +414,7 @@ void Diary::EditLine() {
   }
 
   screen.cursor_y += 8;
-  MoveLineCursor();
-  editor_of_field.RestoreWideAmount();
+  MoveLineCursor();  // also draws a wide amount again where the old marker took its pixels
 }
 
 }  // namespace diary

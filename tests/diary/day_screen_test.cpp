@@ -159,5 +159,46 @@ TEST_F(DayScreenTest, TheFirstMoveOnlyPlacesTheMarker) {
   EXPECT_EQ(console::BitmapTextAt(con().surface(), 12, 56, console::kYellow, 1), " ");
 }
 
+TEST_F(DayScreenTest, AmountsWiderThanTheirFieldAreErasedWholeAndSurviveTheMarker) {
+  // -999999 shows as ten characters from x 544: across the column rule and under the marker of
+  // the amount column, left of the erase bar.
+  Open({1990, 3, 15, 4});
+  const auto empty = Pixels();
+  diary().book.Line(15, 3).amount.Assign("-999999");
+  diary().book.Line(15, 4).amount.Assign("-10000");
+  diary().DrawDayLines();
+  diary().session.command_code = 'M';
+  diary().MoveLineCursor();  // placed on line 1
+  diary().MoveLineCursor();  // amount column
+  for (int i = 0; i < 4; ++i) {
+    diary().session.command_code = 'P';
+    diary().MoveLineCursor();  // down over lines 3 and 4 and on to line 5
+  }
+  EXPECT_EQ(console::BitmapTextAt(con().surface(), 544, 72, console::kLightGreen, 10),
+            "-999999.00");
+  EXPECT_EQ(console::BitmapTextAt(con().surface(), 552, 80, console::kLightGreen, 9), "-10000.00");
+
+  con().SetColor(console::kBlack);  // take the marker away too
+  con().DrawText(diary().screen.marker_x, diary().screen.marker_y, "\x1a");
+  diary().EraseDayLines();
+  EXPECT_EQ(Pixels(), empty);
+}
+
+TEST_F(DayScreenTest, ErasingAfterMidnightTakesTheLinesOfTheDayShown) {
+  Open({1990, 1, 31, 3});
+  const auto empty = Pixels();
+  diary().book.Line(31, 1).text.Assign("Silvester vorbereiten");
+  diary().book.Line(31, 1).amount.Assign("12.5");
+  diary().DrawDayLines();
+  // Midnight passes and a refresh reads the new date before the next day is shown.
+  con().SetSystemDate(1990, 2, 1);
+  diary().screen.header_redraw = false;
+  diary().DrawDateHeader();
+  ASSERT_EQ(diary().session.current_date.day, 1);
+
+  diary().EraseDayLines();
+  EXPECT_EQ(Pixels(), empty);
+}
+
 }  // namespace
 }  // namespace diary::testing
