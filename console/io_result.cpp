@@ -1,18 +1,54 @@
 #include "console/io_result.h"
 
+#include <cerrno>
+
 namespace console {
 
 const char* IoResultMeaning(IoResult result) {
   switch (result) {
-    case kIoOk: return "No error";
-    case kIoPathNotFound: return "Path not found";
-    case kIoAccessDenied: return "File access denied";
-    case kIoReadFailed: return "Disk read error";
-    case kIoWriteFailed: return "Disk write error";
-    case kIoFileNotOpen: return "File not open";
-    case kIoReadOnly: return "Disk is write-protected";
-    case kIoDeviceError: return "Hardware failure";
-    default: return "I/O error";
+    case kIoOk:
+      return "No error";
+    case kIoPathNotFound:
+      return "Path not found";
+    case kIoAccessDenied:
+      return "File access denied";
+    case kIoReadFailed:
+      return "Disk read error";
+    case kIoWriteFailed:
+      return "Disk write error";
+    case kIoFileNotOpen:
+      return "File not open";
+    case kIoReadOnly:
+      return "Disk is write-protected";
+    case kIoDeviceError:
+      return "Hardware failure";
+    default:
+      return "I/O error";
+  }
+}
+
+IoResult IoResultFromErrno(int error_number, IoResult other) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kIoPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return kIoAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kIoWriteFailed;
+    case EROFS:
+      return kIoReadOnly;
+    case EIO:
+      return kIoDeviceError;
+    default:
+      return other;
   }
 }
 

@@ -18,4 +18,8 @@ inline constexpr IoResult kIoDeviceError = 162;  // device I/O error
 // The run-time error report's wording for each number.
 const char* IoResultMeaning(IoResult result);
 
+// The DOS number of a failed system call; `other` stands for every errno without a number of its
+// own, which depends on what the call was doing (a write that fails is a write error, and so on).
+IoResult IoResultFromErrno(int error_number, IoResult other);
+
 }  // namespace console

@@ -19,23 +19,6 @@ std::filesystem::path HomeFolder() {
   return "/";
 }
 
-console::IoResult MakeFolderResult(int error_number) {
-  switch (error_number) {
-    case EACCES:
-    case EPERM:
-      return console::kIoAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-      return console::kIoWriteFailed;
-    case EROFS:
-      return console::kIoReadOnly;
-    case EIO:
-      return console::kIoDeviceError;
-    default:
-      return console::kIoPathNotFound;
-  }
-}
-
 }  // namespace
 
 std::filesystem::path DrivesFolder() {
@@ -64,7 +47,8 @@ console::IoResult EnsureDiaryFolder(const std::filesystem::path& drives) {
     if (::mkdir(folder.c_str(), 0700) == 0) continue;
     const int error_number = errno;  // EEXIST for every folder that is already there
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return MakeFolderResult(error_number);
+    if (::stat(folder.c_str(), &info) != 0)
+      return console::IoResultFromErrno(error_number, console::kIoPathNotFound);
     if (!S_ISDIR(info.st_mode)) return console::kIoPathNotFound;
   }
   return console::kIoOk;

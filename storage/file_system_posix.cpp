@@ -13,33 +13,6 @@
 namespace storage {
 namespace {
 
-// The DOS number of a failed call; `other` stands for every errno without a number of its own,
-// which depends on what the call was doing (a write that fails is a write error, and so on).
-IoResult FromErrno(int error_number, IoResult other) {
-  switch (error_number) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return console::kIoPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-      return console::kIoAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return console::kIoWriteFailed;
-    case EROFS:
-      return console::kIoReadOnly;
-    case EIO:
-      return console::kIoDeviceError;
-    default:
-      return other;
-  }
-}
-
 class PosixRecordFile final : public RecordFile {
  public:
   PosixRecordFile(int fd, std::size_t record_size) : fd_(fd), record_size_(record_size) {}
@@ -52,7 +25,8 @@ class PosixRecordFile final : public RecordFile {
   IoResult Seek(std::uint32_t record) override {
     if (fd_ < 0) return console::kIoFileNotOpen;
     const auto offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
-    if (::lseek(fd_, offset, SEEK_SET) < 0) return FromErrno(errno, console::kIoReadFailed);
+    if (::lseek(fd_, offset, SEEK_SET) < 0)
+      return console::IoResultFromErrno(errno, console::kIoReadFailed);
     return console::kIoOk;
   }
 
@@ -63,7 +37,7 @@ class PosixRecordFile final : public RecordFile {
     while (done < record.size()) {
       const ssize_t n = ::read(fd_, record.data() + done, record.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return FromErrno(errno, console::kIoReadFailed);
+      if (n < 0) return console::IoResultFromErrno(errno, console::kIoReadFailed);
       if (n == 0) return console::kIoReadFailed;  // the file ends inside or before the record
       done += static_cast<std::size_t>(n);
     }
@@ -77,7 +51,7 @@ class PosixRecordFile final : public RecordFile {
     while (done < record.size()) {
       const ssize_t n = ::write(fd_, record.data() + done, record.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return FromErrno(errno, console::kIoWriteFailed);
+      if (n < 0) return console::IoResultFromErrno(errno, console::kIoWriteFailed);
       if (n == 0) return console::kIoWriteFailed;
       done += static_cast<std::size_t>(n);
     }
@@ -86,7 +60,7 @@ class PosixRecordFile final : public RecordFile {
 
   IoResult Sync() override {
     if (fd_ < 0) return console::kIoFileNotOpen;
-    if (::fsync(fd_) != 0) return FromErrno(errno, console::kIoWriteFailed);
+    if (::fsync(fd_) != 0) return console::IoResultFromErrno(errno, console::kIoWriteFailed);
     return console::kIoOk;
   }
 
@@ -94,7 +68,8 @@ class PosixRecordFile final : public RecordFile {
     if (fd_ < 0) return console::kIoFileNotOpen;
     const int fd = fd_;
     fd_ = -1;  // the descriptor is gone even when close reports an error
-    if (::close(fd) != 0 && errno != EINTR) return FromErrno(errno, console::kIoWriteFailed);
+    if (::close(fd) != 0 && errno != EINTR)
+      return console::IoResultFromErrno(errno, console::kIoWriteFailed);
     return console::kIoOk;
   }
 
@@ -111,7 +86,7 @@ IoResult Open(const std::filesystem::path& path, int flags, std::size_t record_s
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FromErrno(errno, console::kIoAccessDenied);
+  if (fd < 0) return console::IoResultFromErrno(errno, console::kIoAccessDenied);
   file = std::make_unique<PosixRecordFile>(fd, record_size);
   return console::kIoOk;
 }
@@ -130,7 +105,7 @@ class PosixFileSystem final : public FileSystem {
 
   IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
-      return FromErrno(errno, console::kIoAccessDenied);
+      return console::IoResultFromErrno(errno, console::kIoAccessDenied);
     }
     return console::kIoOk;
   }
