@@ -26,8 +26,8 @@ constexpr console::SystemDate kStart{1990, 1, 20, 6};
 constexpr int kYear = 1990;
 
 // Key presses of a working session: cursor moves, a line typed anew, the next or previous day.
-// Twenty days forward, twenty back, from 20 January: the month changes (a save and a load) twice
-// in every 40 days.
+// `days_each_way` days forward, as many back, from 20 January: with 20 the month changes (a save
+// and a load, each with its fsync) twice in every 40 days; with 1 it never changes.
 struct KeyScript {
   std::vector<std::uint8_t> bytes;
   long presses = 0;
@@ -55,9 +55,11 @@ struct KeyScript {
   }
 };
 
-KeyScript MakeKeys(long presses) {
+KeyScript MakeKeys(long presses, long days_each_way) {
   KeyScript script;
-  for (long day = 0; script.presses < presses; ++day) script.Day((day / 20) % 2 == 0);
+  for (long day = 0; script.presses < presses; ++day) {
+    script.Day((day / days_each_way) % 2 == 0);
+  }
   return script;
 }
 
@@ -88,10 +90,10 @@ class DiaryFolder {
   std::filesystem::path folder_;
 };
 
-// One run of the diary per iteration, over `state.range(0)` key presses; the run ends when the
-// keys run out (the exit sequence saves the month).
+// One run of the diary per iteration, over `state.range(0)` key presses, `state.range(1)` days
+// each way; the run ends when the keys run out (the exit sequence saves the month).
 void BM_ScriptedDiary(benchmark::State& state) {
-  const KeyScript keys = MakeKeys(state.range(0));
+  const KeyScript keys = MakeKeys(state.range(0), state.range(1));
   const DiaryFolder drives;
   const auto files = storage::MakePosixFileSystem();
   std::size_t bytes_read = 0;
@@ -117,9 +119,20 @@ void BM_ScriptedDiary(benchmark::State& state) {
   state.SetComplexityN(keys.presses);
 }
 BENCHMARK(BM_ScriptedDiary)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgNames({"presses", "days_each_way"})
+    ->Args({1000, 20})
+    ->Args({10000, 20})
+    ->Args({100000, 20})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The same without month changes: the command loop and the drawing alone.
+BENCHMARK(BM_ScriptedDiary)
+    ->Name("BM_ScriptedDiaryOneMonth")
+    ->ArgNames({"presses", "days_each_way"})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

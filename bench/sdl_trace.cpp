@@ -3,6 +3,8 @@
 // DIARIX_SDL_TRACE (nothing without it), each stamped with CLOCK_REALTIME in seconds, the clock
 // that bash's $EPOCHREALTIME reads, so a script can set its own moments beside them:
 //   load <t>                  the library was loaded (before diarix's main)
+//   audio <t> <device>        the sound device opened (0: none)
+//   window <t> <w>x<h>        the window created, its size
 //   renderer <t> <name>       the renderer the window got
 //   wait <t> <timeout_ms>     the program starts to wait for events (-1: for ever)
 //   key <t> <type>            a key press or text input taken from the queue
@@ -68,6 +70,29 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
   char detail[32];
   std::snprintf(detail, sizeof detail, "%.3f", (Now() - begin) * 1000);
   Trace("present", detail);
+}
+
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int is_capture,
+                                      const SDL_AudioSpec* desired, SDL_AudioSpec* obtained,
+                                      int allowed_changes) {
+  static const auto real =
+      Real<SDL_AudioDeviceID (*)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int)>(
+          "SDL_OpenAudioDevice");
+  const SDL_AudioDeviceID id = real(device, is_capture, desired, obtained, allowed_changes);
+  char detail[16];
+  std::snprintf(detail, sizeof detail, "%u", static_cast<unsigned>(id));
+  Trace("audio", detail);
+  return id;
+}
+
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  static const auto real =
+      Real<SDL_Window* (*)(const char*, int, int, int, int, Uint32)>("SDL_CreateWindow");
+  SDL_Window* window = real(title, x, y, w, h, flags);
+  char detail[32];
+  std::snprintf(detail, sizeof detail, "%dx%d", w, h);
+  Trace("window", detail);
+  return window;
 }
 
 SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {

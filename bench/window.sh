@@ -89,6 +89,13 @@ first_present=$(await '$1 == "present"' | cut -d' ' -f2)
 exec_at=$(cat "$work/exec")
 echo "startup_to_title_ms=$(awk -v a="$exec_at" -v b="$first_present" 'BEGIN { printf "%.1f", (b - a) * 1000 }')"
 echo "renderer=$(await '$1 == "renderer"' | cut -d' ' -f3-)"
+echo "window_size=$(await '$1 == "window"' | cut -d' ' -f3)"
+# Where the start-up time goes: from the start to the moments the trace stamps.
+awk -v a="$exec_at" '
+  $1 == "load" || $1 == "audio" || $1 == "window" || $1 == "renderer" || ($1 == "present" && !p++) {
+    printf "startup_%s_at_ms=%.1f\n", $1, ($2 - a) * 1000
+  }
+  $1 == "present" { exit }' "$trace"
 # The day screen is up when the program waits for a key without a time-out.
 await '$1 == "wait" && $3 == -1' >/dev/null
 sleep 0.5
@@ -108,29 +115,31 @@ window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1)
 # Sends one key; prints the milliseconds from the first key event that follows to the end of
 # the next present, from just before xdotool ran to that end, and how long that present call
 # itself took (the renderer's share), and the rest: the program's own share, from the event to
-# the start of that present.
+# the start of that present; and how many frames were presented for the key (one is the goal).
 latency() {  # xdotool key name, settle seconds
   local sent
   sent=$EPOCHREALTIME
   xdotool key --window "$window" "$1"
   await "\$1 == \"present\" && \$2 > $sent" >/dev/null || return 1
+  sleep "$2"
   awk -v sent="$sent" '
     $1 == "key" && $2 > sent && !key { key = $2 }
-    $1 == "present" && key && $2 >= key {
-      printf "%.3f %.3f %.3f %.3f\n", ($2 - key) * 1000, ($2 - sent) * 1000, $3, ($2 - key) * 1000 - $3
-      exit
-    }' "$trace"
-  sleep "$2"
+    $1 == "present" && key && $2 >= key && !start {
+      start = $2 - $3 / 1000
+      line = sprintf("%.3f %.3f %.3f %.3f", ($2 - key) * 1000, ($2 - sent) * 1000, $3, (start - key) * 1000)
+    }
+    $1 == "present" && $2 > sent { presents++ }
+    END { if (line != "") print line, presents }' "$trace"
 }
 
 # Prints count, median and maximum of each column of latency's lines.
 summary() {  # name
   local all
   all=$(cat)
-  column_stats() {  # column label
-    printf '%s\n' "$all" | awk -v c="$1" '{ print $c }' | sort -n | awk -v name="$name" -v what="$2" '
+  column_stats() {  # column label [unit suffix]
+    printf '%s\n' "$all" | awk -v c="$1" '{ print $c }' | sort -n | awk -v name="$name" -v what="$2" -v unit="${3-_ms}" '
       { v[NR] = $1 }
-      END { printf "%s_%s_median_ms=%.3f\n%s_%s_max_ms=%.3f\n", name, what, v[int((NR + 1) / 2)], name, what, v[NR] }'
+      END { printf "%s_%s_median%s=%.3f\n%s_%s_max%s=%.3f\n", name, what, unit, v[int((NR + 1) / 2)], name, what, unit, v[NR] }'
   }
   local name=$1
   echo "${name}_count=$(printf '%s\n' "$all" | grep -c .)"
@@ -138,6 +147,7 @@ summary() {  # name
   column_stats 2 xdotool_to_present
   column_stats 3 present_call
   column_stats 4 event_to_present_start
+  column_stats 5 presents_per_key ""
 }
 
 rounds=20
