@@ -50,6 +50,8 @@ SdlWindowConsole::~SdlWindowConsole() {
   speaker_.reset();
   quit_watch_.reset();  // its thread pushes events: gone before the event queue is
   if (events_ready_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  // The last SDL user lets SDL free what it keeps for the whole process (its D-Bus link).
+  if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 // --- the window ---
