@@ -37,6 +37,7 @@ SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder)
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   events_ready_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   if (events_ready_) wake_event_ = SDL_RegisterEvents(1);
   quit_watch_ = std::make_unique<QuitWatch>(wake_event_);
@@ -84,6 +85,11 @@ void SdlWindowConsole::OpenWindow() {
   if (renderer_ == nullptr) GraphicsFailed(SDL_GetError());
   CreateTextures();
   if (source_ == nullptr) GraphicsFailed(SDL_GetError());
+  // The PC had no mouse here: its events need not wake the program.
+  for (const Uint32 type :
+       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
   SDL_StartTextInput();
 }
 
@@ -214,7 +220,18 @@ void SdlWindowConsole::HandleEvent(const SDL_Event& event) {
       quit_pending_ = true;
       break;
     case SDL_WINDOWEVENT:
-      picture_stale_ = true;  // exposed, resized, shown or restored: draw it again
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          picture_stale_ = true;  // the window system needs the picture again
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
       picture_stale_ = true;
