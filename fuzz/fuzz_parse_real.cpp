@@ -1,0 +1,50 @@
+// ParseReal on arbitrary text: the error position stays inside the text (or just after it), an
+// error gives 0, a value is always finite, and plain decimals read as strtod reads them.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/number_conversions.h"
+#include "fuzz_check.h"
+
+namespace {
+
+// Blanks, an optional sign, 1 to 15 digits, optionally a full stop and 1 to 6 digits: texts
+// whose value strtod gives to the last bit and ParseReal must give very nearly.
+bool PlainDecimal(std::string_view text) {
+  std::size_t at = text.find_first_not_of(' ');
+  if (at == std::string_view::npos) return false;
+  if (text[at] == '+' || text[at] == '-') ++at;
+  std::size_t digits = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++digits;
+  if (digits == 0 || digits > 15) return false;
+  if (at == text.size()) return true;
+  if (text[at++] != '.') return false;
+  std::size_t fraction = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++fraction;
+  return at == text.size() && fraction >= 1 && fraction <= 6;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 64) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const console::ParsedReal parsed = console::ParseReal(text);
+
+  FUZZ_CHECK(parsed.error_position >= 0 &&
+             parsed.error_position <= static_cast<int>(text.size()) + 1);
+  FUZZ_CHECK(std::isfinite(parsed.value));
+  if (parsed.error_position != 0) FUZZ_CHECK(parsed.value == 0);
+
+  if (PlainDecimal(text)) {
+    FUZZ_CHECK(parsed.error_position == 0);
+    const double expected = std::strtod(std::string(text).c_str(), nullptr);
+    FUZZ_CHECK(std::fabs(parsed.value - expected) <= 1e-14 * std::fabs(expected));
+  }
+  return 0;
+}
