@@ -45,6 +45,11 @@ install: build
 uninstall:
 	rm -f $(addprefix $(DESTDIR)$(PREFIX)/,$(INSTALLED))
 
+# libFuzzer targets of fuzz/, FUZZ_SECONDS (60) each; see docs/RELIABILITY.md.
+.PHONY: fuzz
+fuzz:
+	./scripts/fuzz.sh
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
