@@ -1,6 +1,7 @@
 #include "console/sdl/printer_port.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,9 +48,21 @@ PrinterPort::~PrinterPort() {
 
 IoResult PrinterPort::Open() {
   if (fd_ >= 0) Close();
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd_ < 0) return FromErrno(errno, kIoAccessDenied);
-  return kIoOk;
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+  for (;;) {
+    fd_ = ::open(path_.c_str(), kFlags);
+    if (fd_ >= 0) return kIoOk;
+    if (errno == EINTR) continue;
+    if (errno != ENOENT) return FromErrno(errno, kIoAccessDenied);
+    // Only a missing LPT1 is created. A symlink whose device is gone (a printer unplugged)
+    // must not turn into a file where the device belongs.
+    struct stat link {};
+    if (::lstat(path_.c_str(), &link) == 0) return kIoPathNotFound;
+    fd_ = ::open(path_.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd_ >= 0) return kIoOk;
+    if (errno != EEXIST) return FromErrno(errno, kIoAccessDenied);
+    // Made by someone else in the meantime: open that one.
+  }
 }
 
 IoResult PrinterPort::Write(std::string_view bytes) {

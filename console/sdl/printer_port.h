@@ -1,7 +1,7 @@
 #pragma once
 // The printer port LPT1 as a file: opened for appending (created 0600 when missing), every
 // write handed to the descriptor before it returns. A symlink in its place to a printer device
-// such as /dev/usb/lp0 prints on paper.
+// such as /dev/usb/lp0 prints on paper; while that device is missing, opening fails.
 
 #include <filesystem>
 #include <string_view>

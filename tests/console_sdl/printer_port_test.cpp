@@ -77,7 +77,17 @@ TEST_F(PrinterFixture, FailuresAreDosResults) {
   EXPECT_EQ(full.Close(), kIoFileNotOpen);
 }
 
+TEST_F(PrinterFixture, ASymlinkToADeviceThatIsGoneFailsAndCreatesNothing) {
+  fs::create_directories(folder / "dev");
+  fs::create_symlink(folder / "dev" / "lp0", folder / "LPT1");
+  PrinterPort port(folder / "LPT1");
+  EXPECT_EQ(port.Open(), kIoPathNotFound);
+  EXPECT_FALSE(fs::exists(folder / "dev" / "lp0"));
+  EXPECT_EQ(port.Write("x"), kIoFileNotOpen);
+}
+
 TEST_F(PrinterFixture, ASymlinkLeadsToTheDevice) {
+  { std::ofstream(folder / "device", std::ios::binary); }  // the device node's stand-in
   fs::create_symlink(folder / "device", folder / "LPT1");
   PrinterPort port(folder / "LPT1");
   ASSERT_EQ(port.Open(), kIoOk);
