@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,7 @@ class RandomRunTest : public ReliabilityTest {
       Fail("header \"" + drawn + "\" on " + clock_day);
       return;
     }
+    ++header_checks_;
     const auto& alone = HeaderPixels(drawn);
     for (int y = 0; y <= 34; ++y) {
       for (int x = 0; x < console::Surface::kWidth; ++x) {
@@ -235,6 +237,7 @@ class RandomRunTest : public ReliabilityTest {
   std::map<std::string, std::vector<std::uint8_t>> header_pixels_;
   std::vector<std::string> failures_;
   int saves_checked_ = 0;
+  int header_checks_ = 0;
 };
 
 TEST_F(RandomRunTest, InvariantsHoldOverALongRunOfRandomKeys) {
@@ -274,6 +277,7 @@ TEST_F(RandomRunTest, InvariantsHoldOverALongRunOfRandomKeys) {
 
   for (const auto& failure : failures_) ADD_FAILURE() << failure;
   EXPECT_GT(saves_checked_, 0);
+  EXPECT_GT(header_checks_, 0);
   EXPECT_TRUE(files.Created().empty());
   for (const auto& path : files.Opened()) {
     const std::string name = path.filename().string();
@@ -282,10 +286,13 @@ TEST_F(RandomRunTest, InvariantsHoldOverALongRunOfRandomKeys) {
         << path;
   }
   EXPECT_EQ(Listing(root_), listing_before);
+  std::set<std::string> years;
+  for (const auto& path : files.Opened()) years.insert(path.filename().string());
   std::cout << "random run: " << keys.size() << " key presses (" << bytes << " bytes), seed "
             << seed << ", " << runs << " diary run(s), " << saves_checked_ << " saves checked, "
-            << con().NowMs() / 1000 << " s of virtual time, " << con().PrinterBytes().size()
-            << " bytes printed\n";
+            << header_checks_ << " header checks, " << con().NowMs() / 1000
+            << " s of virtual time, " << con().PrinterBytes().size() << " bytes printed, "
+            << files.Opened().size() << " opens of " << years.size() << " YearFiles\n";
 }
 
 }  // namespace
