@@ -21,6 +21,9 @@ constexpr const char* kWindowTitle = "Diarix";
 // Screenshots keep the monitor's 4:3 shape at twice the 640 x 480 size.
 constexpr int kScreenshotWidth = 2 * kPictureWidth;
 constexpr int kScreenshotHeight = 2 * kPictureHeight;
+// A held key stops piling up once this many bytes wait, as the BIOS buffer of 15 keys did; keys
+// pressed one by one are always kept.
+constexpr std::size_t kRepeatLimitBytes = 16;
 
 }  // namespace
 
@@ -256,6 +259,10 @@ void SdlWindowConsole::HandleEvent(const SDL_Event& event) {
 
 void SdlWindowConsole::OnKeyDown(const SDL_KeyboardEvent& key) {
   suppress_text_ = false;
+  if (key.repeat != 0 && keys_.size() >= kRepeatLimitBytes) {
+    suppress_text_ = true;
+    return;
+  }
   const KeyPress press = MapKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
   switch (press.action) {
     case KeyAction::kText:

@@ -242,6 +242,14 @@ TEST_F(RealWindow, ShowsTheSurfaceSharpInFourToThreeLetterboxed) {
   EXPECT_EQ(picture.At(201, y), 0xFFFF55u);
   EXPECT_EQ(picture.At(199, y), 0u);
   EXPECT_EQ(picture.At(202, y), 0u);
+  // Vertically 4.8 times: the frame line at y = 5 covers window rows 24 to 28.8, so the last
+  // smoothed step leaves one row of blend instead of rows of uneven height.
+  int blends = 0;
+  for (int row = 20; row < 34; ++row) {
+    const std::uint32_t pixel = picture.At(600, row);
+    if (pixel != 0xAA0000u && pixel != 0u) ++blends;
+  }
+  EXPECT_EQ(blends, 1);
 
   // The diary's blue background: index 0 changes colour where it was drawn already.
   console->SetBackground(kBlue);
@@ -314,6 +322,18 @@ TEST_F(RealWindow, HeldKeysRepeat) {
     ++repeats;
   }
   EXPECT_GT(repeats, 3);
+
+  // Held while the program is busy: the repeats stop piling up, as in the PC's key buffer.
+  Xdotool("keydown c");
+  console->Pause(2500);
+  Xdotool("keyup c key Return");
+  int waiting = 0;
+  for (std::uint8_t key = console->ReadKey(); key != 13; key = console->ReadKey()) {
+    ASSERT_EQ(key, 'c');
+    ++waiting;
+  }
+  EXPECT_GT(waiting, 3);
+  EXPECT_LE(waiting, 17);
 }
 
 TEST_F(RealWindow, BreakCheckingTurnsCtrlCIntoAQuitRequest) {
