@@ -3,6 +3,7 @@
 // the diary going on with the day it showed and its MonthBook untouched.
 
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ TEST_F(PrinterFailureTest, EveryWriteOfBothPrintsFailsOnItsOwn) {
   ASSERT_EQ(printed.substr(month_print_start - 81, 81), std::string(79, '-') + "\r\n");
   ASSERT_EQ(printed[month_print_start], '\x1b');
 
+  std::cout << "printer: " << write_starts.size() << " writes (" << month_print_start
+            << " bytes of day print, " << printed.size() - month_print_start
+            << " of month print), each failed on its own\n";
   for (const std::size_t start : write_starts) {
     SCOPED_TRACE("write at byte " + std::to_string(start));
     WriteYearFile(1990, original);
