@@ -33,6 +33,8 @@ QuitWatch::QuitWatch(std::uint32_t wake_event_type) : wake_event_type_(wake_even
     pipe_[0] = pipe_[1] = -1;
     return;
   }
+  // A handler must never block: should the pipe ever be full, the request is there already.
+  ::fcntl(pipe_[1], F_SETFL, ::fcntl(pipe_[1], F_GETFL) | O_NONBLOCK);
   g_write_fd = pipe_[1];
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
@@ -50,7 +52,7 @@ QuitWatch::~QuitWatch() {
     ::sigaction(kQuitSignals[i], &g_previous[i], nullptr);
   }
   const char byte = kStopByte;
-  while (::write(pipe_[1], &byte, 1) < 0 && errno == EINTR) {
+  while (::write(pipe_[1], &byte, 1) < 0 && (errno == EINTR || errno == EAGAIN)) {
   }
   watcher_.join();
   g_write_fd = -1;

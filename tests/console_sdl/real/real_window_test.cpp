@@ -297,12 +297,12 @@ TEST_F(RealWindow, KeysThroughTheXServerArriveAsBiosBytes) {
   Xdotool(
       "key --delay 30 F1 a shift+a shift+F1 alt+x alt+1 ctrl+Right ctrl+r ctrl+z ctrl+underscore "
       "Return Escape Tab BackSpace Home KP_End F10 Insert alt+F3 ctrl+Print ctrl+c ctrl+Pause "
-      "adiaeresis ssharp");
+      "adiaeresis ssharp Alt_R+q z");
   // Typed while a pause runs: kept, in order.
   console->Pause(500);
-  const std::vector<int> expected = {0,  59, 'a', 'A', 0,   84, 0,   45, 0,  120, 0,  116,
-                                     18, 26, 31,  13,  27,  9,  8,   0,  71, 0,   79, 0,
-                                     68, 0,  82,  0,   106, 0,  114, 3,  3,  132, 225};
+  const std::vector<int> expected = {0,  59, 'a', 'A', 0,   84, 0, 45,  0,   120, 0,  116, 18,
+                                     26, 31, 13,  27,  9,   8,  0, 71,  0,   79,  0,  68,  0,
+                                     82, 0,  106, 0,   114, 3,  3, 132, 225, 0,   16, 'z'};
   std::vector<int> got;
   for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(console->ReadKey());
   EXPECT_EQ(got, expected);
