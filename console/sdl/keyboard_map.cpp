@@ -28,9 +28,9 @@ std::optional<ExtendedCodes> FunctionKeyCodes(SDL_Scancode scancode) {
   return std::nullopt;
 }
 
-// The cursor and editing block; the keypad gives the same keys while Num Lock is off. Shift
+// The cursor and editing block; the keypad gives the same keys unless it types digits. Shift
 // changes nothing here.
-std::optional<ExtendedCodes> EditingKeyCodes(SDL_Scancode scancode, bool num_lock) {
+std::optional<ExtendedCodes> EditingKeyCodes(SDL_Scancode scancode, bool keypad_digits) {
   switch (scancode) {
     case SDL_SCANCODE_HOME:
       return ExtendedCodes{71, 71, 119, 151};
@@ -55,7 +55,7 @@ std::optional<ExtendedCodes> EditingKeyCodes(SDL_Scancode scancode, bool num_loc
     default:
       break;
   }
-  if (num_lock) return std::nullopt;
+  if (keypad_digits) return std::nullopt;
   switch (scancode) {
     case SDL_SCANCODE_KP_7:
       return EditingKeyCodes(SDL_SCANCODE_HOME, false);
@@ -181,7 +181,9 @@ KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifi
     return KeyPress{KeyAction::kToggleFullscreen, {}, 0, false, false};
   }
   if (const auto codes = FunctionKeyCodes(scancode)) return Extended(pick(*codes));
-  if (const auto codes = EditingKeyCodes(scancode, num_lock)) return Extended(pick(*codes));
+  // As on the PC, Shift turns the keypad's Num Lock the other way.
+  if (const auto codes = EditingKeyCodes(scancode, num_lock != shift))
+    return Extended(pick(*codes));
 
   switch (scancode) {
     case SDL_SCANCODE_PRINTSCREEN:

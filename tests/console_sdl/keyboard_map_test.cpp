@@ -162,6 +162,9 @@ TEST(KeyboardMap, CursorAndEditingBlockWithCtrlAndAlt) {
     // Num Lock decides whether the grey keys' twins on the keypad move or type digits.
     EXPECT_EQ(BytesOf(Press(row.keypad, kPlain)), (std::vector<int>{0, row.plain}));
     EXPECT_EQ(Press(row.keypad, KMOD_NUM).action, KeyAction::kText);
+    // Shift turns it the other way, as on the PC.
+    EXPECT_EQ(BytesOf(Press(row.keypad, KMOD_NUM | kShift)), (std::vector<int>{0, row.plain}));
+    EXPECT_EQ(Press(row.keypad, kShift).action, KeyAction::kText);
     // The grey keys do not care about Num Lock.
     EXPECT_EQ(BytesOf(Press(row.grey, KMOD_NUM)), (std::vector<int>{0, row.plain}));
   }
