@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -303,6 +304,58 @@ TEST_F(RealWindow, KeysThroughTheXServerArriveAsBiosBytes) {
   const std::vector<int> expected = {0,  59, 'a', 'A', 0,   84, 0, 45,  0,   120, 0,  116, 18,
                                      26, 31, 13,  27,  9,   8,  0, 71,  0,   79,  0,  68,  0,
                                      82, 0,  106, 0,   114, 3,  3, 132, 225, 0,   16, 'z'};
+  std::vector<int> got;
+  for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(console->ReadKey());
+  EXPECT_EQ(got, expected);
+}
+
+void PushKey(SDL_EventType type, SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = key;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
+}
+
+void PushText(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8);
+  SDL_PushEvent(&event);
+}
+
+// The order in which a window system reports a key press and its text decides which wins; these
+// are the cases a German layout, AltGr and an input method produce.
+TEST_F(RealWindow, KeyPressesAndTheirTextGiveEachKeyOnce) {
+  console->SetBreakChecking(false);
+  console->SetColor(kYellow);  // opens the window
+  const struct {
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+    Uint16 modifiers;
+    const char* text;  // nullptr: the press brings no text
+  } presses[] = {
+      {SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, "@"},             // AltGr+Q on a German layout: "@"
+      {SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, "q"},             // right Alt that is Alt: Alt+Q
+      {SDLK_e, SDL_SCANCODE_E, KMOD_RALT, "\xE2\x82\xAC"},  // AltGr+E: the euro, not in 437
+      {SDLK_x, SDL_SCANCODE_X, KMOD_RALT, nullptr},         // right Alt without text: Alt+X
+      {SDLK_x, SDL_SCANCODE_X, KMOD_LALT, "x"},             // Alt+X whose "x" comes along too
+      {SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, "1"},            // Ctrl+1: nothing on the PC
+      {SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, nullptr},        // Ctrl+A
+  };
+  for (const auto& press : presses) {
+    PushKey(SDL_KEYDOWN, press.key, press.scancode, press.modifiers);
+    if (press.text != nullptr) PushText(press.text);
+    PushKey(SDL_KEYUP, press.key, press.scancode, press.modifiers);
+  }
+  PushText("\xC3\xA9");  // an input method's commit comes without a key press: "é"
+  PushKey(SDL_KEYDOWN, SDLK_z, SDL_SCANCODE_Z, KMOD_NONE);
+  PushText("z");
+  PushKey(SDL_KEYUP, SDLK_z, SDL_SCANCODE_Z, KMOD_NONE);
+
+  const std::vector<int> expected = {'@', 0, 16, 0, 45, 0, 45, 1, 130, 'z'};
   std::vector<int> got;
   for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(console->ReadKey());
   EXPECT_EQ(got, expected);
