@@ -20,7 +20,7 @@ echo "commit=$(git -C "$here/.." rev-parse --short HEAD)"
 
 echo "== scripted diary"
 "$build/bench/diary_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-  2>/dev/null | grep -E '^BM_'
+  2>/dev/null | grep -E '^BM_.*(_median|_BigO|_RMS) '
 
 echo "== zefra"
 "$here/zefra.sh" "$build"
