@@ -28,6 +28,8 @@ struct Speaker::Device {
 };
 
 Speaker::Speaker() {
+  // Sound must not change what SIGINT and SIGTERM do: each console handles them itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   auto device = std::make_unique<Device>();
   SDL_AudioSpec wanted{};

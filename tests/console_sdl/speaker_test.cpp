@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -93,10 +94,16 @@ TEST(Speaker, MissingSoundDeviceIsSilenceAndNothingElse) {
   speaker.Off();
 }
 
-TEST(Speaker, PlaysOnTheDummyDevice) {
+TEST(Speaker, PlaysOnTheDummyDeviceAndLeavesSignalsAlone) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Speaker speaker;
   EXPECT_TRUE(speaker.HasDevice());
+  // Ctrl+C still does what the program chose (here: the default, ending it).
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    struct sigaction now {};
+    ::sigaction(signal_number, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << signal_number;
+  }
   speaker.On(440);
   speaker.On(200);
   speaker.Off();
