@@ -118,6 +118,11 @@ std::uint8_t AltCharacterCode(SDL_Keycode key) {
   }
 }
 
+// A press that gives no bytes.
+KeyPress Only(KeyAction action) {
+  return KeyPress{action, {}, 0, false, false};
+}
+
 // Ctrl with a character key: the control byte, a 0 for the extended Ctrl+2, or nothing.
 KeyPress CtrlCharacter(SDL_Keycode key) {
   KeyPress press;
@@ -150,7 +155,7 @@ KeyPress CtrlCharacter(SDL_Keycode key) {
       press.bytes[1] = 3;
       return press;
     default:
-      return KeyPress{KeyAction::kNothing, {}, 0, false, false};
+      return Only(KeyAction::kNothing);
   }
 }
 
@@ -178,7 +183,7 @@ KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifi
   };
 
   if (scancode == SDL_SCANCODE_F11 && !alt && !ctrl && !shift) {
-    return KeyPress{KeyAction::kToggleFullscreen, {}, 0, false, false};
+    return Only(KeyAction::kToggleFullscreen);
   }
   if (const auto codes = FunctionKeyCodes(scancode)) return Extended(pick(*codes));
   // As on the PC, Shift turns the keypad's Num Lock the other way.
@@ -188,14 +193,14 @@ KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifi
   switch (scancode) {
     case SDL_SCANCODE_PRINTSCREEN:
       if (ctrl) return Extended(114);
-      if (alt) return KeyPress{KeyAction::kNothing, {}, 0, false, false};  // SysRq
-      return KeyPress{KeyAction::kScreenshot, {}, 0, false, false};
+      if (alt) return Only(KeyAction::kNothing);  // SysRq
+      return Only(KeyAction::kScreenshot);
     case SDL_SCANCODE_PAUSE:
       if (ctrl) return KeyPress{KeyAction::kBytes, {3, 0}, 1, true, false};  // Ctrl+Break
-      return KeyPress{KeyAction::kNothing, {}, 0, false, false};
+      return Only(KeyAction::kNothing);
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-      if (alt) return KeyPress{KeyAction::kToggleFullscreen, {}, 0, false, false};
+      if (alt) return Only(KeyAction::kToggleFullscreen);
       return Bytes(ctrl ? 10 : 13);
     case SDL_SCANCODE_ESCAPE:
       return alt ? Extended(1) : Bytes(27);
@@ -219,7 +224,7 @@ KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifi
       return press;
     }
     if (key == SDLK_SPACE) return Bytes(32);
-    if (code == kNone) return KeyPress{KeyAction::kNothing, {}, 0, false, false};
+    if (code == kNone) return Only(KeyAction::kNothing);
     return Extended(code);
   }
   if ((modifiers & KMOD_MODE) != 0) return KeyPress{};
