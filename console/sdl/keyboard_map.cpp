@@ -187,8 +187,9 @@ KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifi
   }
   if (const auto codes = FunctionKeyCodes(scancode)) return Extended(pick(*codes));
   // As on the PC, Shift turns the keypad's Num Lock the other way.
-  if (const auto codes = EditingKeyCodes(scancode, num_lock != shift))
+  if (const auto codes = EditingKeyCodes(scancode, num_lock != shift)) {
     return Extended(pick(*codes));
+  }
 
   switch (scancode) {
     case SDL_SCANCODE_PRINTSCREEN:
