@@ -135,8 +135,17 @@ void Diary::EraseDayLines() {
     // A value of 9 or 10 characters begins left of the bar: its first characters go the way
     // the texts go, drawn again in the background.
     const std::string shown = ShownAmount(line);
-    if (shown.size() > 8) c.DrawText(624 - 8 * static_cast<int>(shown.size()), y, shown);
+    if (shown.size() <= 8) continue;
+    c.DrawText(624 - 8 * static_cast<int>(shown.size()), y, shown);
+    // That takes the pixels it shares with a marker standing in the amount column on this line.
+    if (screen.marker_x == kColumnX[kAmountColumn] && screen.marker_y == y) {
+      c.SetColor(console::kYellow);
+      c.DrawText(screen.marker_x, screen.marker_y, std::string(1, static_cast<char>(kRightArrow)));
+      c.SetColor(console::kBlack);
+    }
   }
+  // No day's lines stand on the screen now: the marker must not bring back an amount of them.
+  screen.drawn_day = 0;
   c.SetColor(console::kYellow);
 }
 

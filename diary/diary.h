@@ -34,8 +34,8 @@ struct DayScreen {
   int first_free_row = 8;
   PascalString<255> date_header;
   bool header_redraw = true;
-  // The book day whose lines stand on the screen (0 before the first DrawDayLines): erasing
-  // takes these, even when the system date has passed midnight since.
+  // The book day whose lines stand on the screen (0 when none: before the first DrawDayLines and
+  // after EraseDayLines): erasing takes these, even when the system date has passed midnight since.
   int drawn_day = 0;
   // The header text now on the screen (empty when none): erasing draws exactly this text again,
   // so a header built after midnight but never drawn cannot leave the old one standing.
