@@ -13,12 +13,15 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 diarix=$build/diarix
 shim=$build/bench/sdl_trace.so
-[ -x "$diarix" ] && [ -f "$shim" ] || { echo "build diarix and diarix_sdl_trace in $build" >&2; exit 1; }
+if [ ! -x "$diarix" ] || [ ! -f "$shim" ]; then
+  echo "build diarix and diarix_sdl_trace in $build" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 pid=
 cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
