@@ -198,3 +198,30 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedYearFileTest, ::testing::ValuesIn(Cases(
 
 }  // namespace
 }  // namespace diary::testing
+
+namespace diary::testing {
+namespace {
+
+class UnopenableYearFileTest : public ReliabilityTest {};
+
+TEST_F(UnopenableYearFileTest, AFolderOrADanglingLinkInItsPlaceFlashesAndIsLeftAlone) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "folder" : "dangling link");
+    std::filesystem::remove_all(YearFile(1990));
+    if (folder) {
+      std::filesystem::create_directory(YearFile(1990));
+    } else {
+      std::filesystem::create_symlink(root_ / "nowhere", YearFile(1990));
+    }
+    StartConsoleWithSnapshots(Date(2, 1, 1990));
+    TypeLine("Neu");
+    EXPECT_EQ(RunDiary(), 0);
+    EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
+    EXPECT_TRUE(diary().book.load_failed);
+    EXPECT_EQ(std::filesystem::is_directory(YearFile(1990)), folder);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "nowhere"));  // the link's target not created
+  }
+}
+
+}  // namespace
+}  // namespace diary::testing
