@@ -81,15 +81,27 @@ int BookDay(int day) {
   return day >= 1 && day <= storage::kDaysInBook ? day : 1;
 }
 
+// After midnight at a month's end the date read names the 1st of a month the book does not hold,
+// while the screen still shows the last day of the month held: the book's lines must never go out
+// under the dates of another month.
+bool HoldsMonthOf(const storage::MonthBook& book, const SystemDate& date) {
+  return book.month == date.month && book.year == date.year;
+}
+
 }  // namespace
 
 void Diary::PrintDay() {
   PrinterLines printer(con(), session.printer_open);
-  const int day = BookDay(session.current_date.day);
+  // The day shown, under the header shown, when the date read lies in a month not held.
+  const bool shown_day = !HoldsMonthOf(book, session.current_date) && screen.drawn_day != 0 &&
+                         !screen.drawn_header.empty();
+  const int day = BookDay(shown_day ? screen.drawn_day : session.current_date.day);
+  const std::string_view header =
+      shown_day ? screen.drawn_header.view() : screen.date_header.view();
   const std::string rule(kDayRuleLength, '-');
 
   printer.Send("");
-  printer.Send(Heading(screen.date_header));
+  printer.Send(Heading(header));
   printer.Send(rule);
   for (int i = 1; i <= storage::kLinesPerDay; ++i) {
     if (i == 2) printer.Send(kReset);
@@ -103,13 +115,17 @@ void Diary::PrintDay() {
 void Diary::PrintMonth() {
   auto& c = con();
   const SystemDate today = c.GetSystemDate();
-  const int last = LastDayOfMonth(today.month, today.year);
+  // The month held is printed, under its own dates, also when the date read has left it.
+  const bool held = HoldsMonthOf(book, today) || book.month == 0;
+  const std::uint16_t month = held ? today.month : book.month;
+  const std::uint16_t year = held ? today.year : book.year;
+  const int last = LastDayOfMonth(month, year);
   const SystemDate saved = c.GetSystemDate();
 
   PrinterLines printer(c, session.printer_open);
   const std::string rule(kMonthRuleLength, '-');
   for (int d = 1; d <= last && !printer.Failed(); ++d) {
-    c.SetSystemDate(saved.year, saved.month, static_cast<std::uint16_t>(d));
+    c.SetSystemDate(year, month, static_cast<std::uint16_t>(d));
     // With HeaderRedraw false and the code `J` this draws nothing; it only brings CurrentDate
     // and the DateHeader text to day d.
     DrawDateHeader();

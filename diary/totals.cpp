@@ -38,6 +38,15 @@ void ShowUntilKey(console::DiaryConsole& con, double total) {
   DrawTotal(con, text, console::kBlack);
 }
 
+// The day up to which the book's amounts count as today's: the day of the date read, or, once
+// midnight at a month's end has taken that date into a month the book does not hold, the day
+// still shown (the last of the month held).
+int TotalsDay(const Diary& diary) {
+  const SystemDate& date = diary.session.current_date;
+  const bool held = diary.book.month == date.month && diary.book.year == date.year;
+  return held || diary.screen.drawn_day == 0 ? date.day : diary.screen.drawn_day;
+}
+
 }  // namespace
 
 void Diary::ShowTotals() {
@@ -50,13 +59,14 @@ void Diary::ShowTotals() {
   c.SetColor(console::kYellow);
 
   double day_total = 0;
-  AddAmounts(book, session.current_date.day, day_total);
+  AddAmounts(book, TotalsDay(*this), day_total);
   ShowUntilKey(c, day_total);
 
   // Read again: the date may have moved on at midnight while the day total was shown.
   session.current_date = c.GetSystemDate();
   double month_total = 0;
-  for (int day = 1; day <= session.current_date.day; ++day) AddAmounts(book, day, month_total);
+  const int up_to = TotalsDay(*this);
+  for (int day = 1; day <= up_to; ++day) AddAmounts(book, day, month_total);
   ShowUntilKey(c, month_total);
 }
 

@@ -73,5 +73,78 @@ TEST_F(AuditBTest, AnEditAfterMidnightChangesTheLineOnTheScreen) {
   }
 }
 
+// Passing midnight at a month's end leaves the book holding the month just ended while the date
+// read names the 1st of the next. What is printed and summed is the month held and the day shown:
+// January's lines never go out under February's dates.
+TEST_F(AuditBTest, PrintsAndTotalsAfterMidnightAtAMonthsEndAreThoseOfTheDayShown) {
+  const std::string day31 = "Mittwoch, 31. 1.1990";
+  auto heading = [](std::string_view header) {
+    return std::string("\x1b(s1H \x1b(s72V") + std::string(10, ' ') + std::string(header) + "\r\n";
+  };
+  auto printed = [](std::string_view text, std::string_view amount) {
+    return std::string(text) + std::string(63 - text.size(), ' ') + "     " + std::string(amount) +
+           "\r\n";
+  };
+  const std::string reset =
+      "\x1b"
+      "E\r\n";
+  MakeYearFile(1990);
+  PutLine(1, 1, 1990, 1, "Neujahr", "1");
+  PutLine(31, 1, 1990, 1, "Silvester", "30");
+  PutLine(1, 2, 1990, 1, "Februar", "500");
+
+  {
+    SCOPED_TRACE("day print");
+    StartBeforeMidnight({1990, 1, 31, 3});
+    con().QueueExtended(kF3);
+    EXPECT_EQ(RunDiary(), 0);
+    std::string expected = "\r\n" + heading(day31) + std::string(79, '-') + "\r\n";
+    expected += printed("Silvester", "   30.00") + reset;
+    for (int line = 2; line <= 14; ++line) expected += printed("", "");
+    expected += std::string(79, '-') + "\r\n";
+    EXPECT_EQ(con().PrinterBytes(), expected);
+  }
+  {
+    SCOPED_TRACE("month print");
+    StartBeforeMidnight({1990, 1, 31, 3});
+    con().QueueExtended(kAltF3);
+    EXPECT_EQ(RunDiary(), 0);
+    const std::string& bytes = con().PrinterBytes();
+    EXPECT_NE(bytes.find(heading("Montag, 1. 1.1990") + std::string(80, '-') + "\r\n" +
+                         printed("Neujahr", "    1.00")),
+              std::string::npos);
+    EXPECT_NE(bytes.find(heading(day31) + std::string(80, '-') + "\r\n" +
+                         printed("Silvester", "   30.00")),
+              std::string::npos);
+    EXPECT_EQ(bytes.find(". 2.1990"), std::string::npos) << "no February heading";
+    EXPECT_EQ(bytes.find("Februar"), std::string::npos);
+    std::vector<int> dates;
+    for (const auto& e : con().Events())
+      if (e.kind == console::ConsoleEvent::Kind::kSetSystemDate) dates.push_back(e.value);
+    std::vector<int> walk;
+    for (int d = 1; d <= 31; ++d) walk.push_back(19900100 + d);
+    walk.push_back(19900201);  // back to the date the print started on
+    walk.push_back(19900131);  // the exit's restore of the start-up date
+    EXPECT_EQ(dates, walk);
+  }
+  {
+    SCOPED_TRACE("totals");
+    StartBeforeMidnight({1990, 1, 31, 3});
+    con().QueueExtended(kF2);
+    con().QueueKeys("ab");
+    std::string day_total, month_total;
+    con().SetBeforeReadKey([&](std::size_t keys_read) {
+      if (keys_read == 0) con().AdvanceTime(2 * 60 * 1000);
+      const std::string shown =
+          console::BitmapTextAt(con().surface(), 544, 184, console::kYellow, 10);
+      if (keys_read == 2) day_total = shown;
+      if (keys_read == 3) month_total = shown;
+    });
+    RunDiary();
+    EXPECT_EQ(day_total, "     30.00");
+    EXPECT_EQ(month_total, "     31.00");
+  }
+}
+
 }  // namespace
 }  // namespace diary::testing
