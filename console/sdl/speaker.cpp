@@ -17,13 +17,31 @@ constexpr Uint16 kBufferSamples = 512;
 }  // namespace
 
 struct Speaker::Device {
-  SDL_AudioDeviceID id = 0;
+  SDL_AudioDeviceID id = 0;  // 0 while the stream rests
   SquareWave wave{kSampleRateHz};
+  int frequency_hz = 0;  // the tone asked for last; 0 is off
 
   static void Fill(void* user_data, Uint8* stream, int length_bytes) {
     auto* device = static_cast<Device*>(user_data);
     device->wave.Render(reinterpret_cast<std::int16_t*>(stream),
                         static_cast<std::size_t>(length_bytes) / sizeof(std::int16_t));
+  }
+
+  // Opens the stream and starts it, silent; false without a sound device.
+  bool Open() {
+    SDL_AudioSpec wanted{};
+    wanted.freq = kSampleRateHz;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = kBufferSamples;
+    wanted.callback = &Device::Fill;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (id == 0) return false;
+    wave = SquareWave(obtained.freq);  // the device starts paused: no callback runs yet
+    SDL_PauseAudioDevice(id, 0);
+    return true;
   }
 };
 
@@ -32,40 +50,51 @@ Speaker::Speaker() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   auto device = std::make_unique<Device>();
-  SDL_AudioSpec wanted{};
-  wanted.freq = kSampleRateHz;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 1;
-  wanted.samples = kBufferSamples;
-  wanted.callback = &Device::Fill;
-  wanted.userdata = device.get();
-  SDL_AudioSpec obtained{};
-  device->id =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device->id == 0) {
+  if (!device->Open()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  device->wave = SquareWave(obtained.freq);
-  SDL_PauseAudioDevice(device->id, 0);
   device_ = std::move(device);
 }
 
 Speaker::~Speaker() {
   if (!device_) return;
-  SDL_CloseAudioDevice(device_->id);
+  if (device_->id != 0) SDL_CloseAudioDevice(device_->id);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Speaker::On(int frequency_hz) {
   if (!device_) return;
+  if (device_->id == 0) {
+    if (frequency_hz <= 0) return;  // resting is silence already
+    if (!device_->Open()) {         // the device has gone: silence from now on
+      device_.reset();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+  }
   SDL_LockAudioDevice(device_->id);
+  device_->frequency_hz = frequency_hz > 0 ? frequency_hz : 0;
   device_->wave.SetFrequency(frequency_hz);
   SDL_UnlockAudioDevice(device_->id);
 }
 
 void Speaker::Off() {
   On(0);
+}
+
+void Speaker::Rest() {
+  if (!device_ || device_->id == 0) return;
+  SDL_LockAudioDevice(device_->id);
+  const bool silent = device_->frequency_hz == 0 && device_->wave.Silent();
+  SDL_UnlockAudioDevice(device_->id);
+  if (!silent) return;  // a tone sounds or is still fading out
+  SDL_CloseAudioDevice(device_->id);
+  device_->id = 0;
+}
+
+bool Speaker::Streaming() const {
+  return device_ && device_->id != 0;
 }
 
 bool Speaker::HasDevice() const {

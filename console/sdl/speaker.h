@@ -17,6 +17,13 @@ class Speaker {
   void Off();
   bool HasDevice() const;
 
+  // SDL's audio thread wakes for every buffer (about 100 times a second) as long as the stream
+  // is open, even while no tone sounds. Rest closes the stream when no tone sounds or fades, so a
+  // program waiting for a key uses no CPU; the next On opens it again before the tone starts.
+  void Rest();
+  // Whether the stream is open: a device was found and the stream does not rest.
+  bool Streaming() const;
+
  private:
   struct Device;
   std::unique_ptr<Device> device_;

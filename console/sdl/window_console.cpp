@@ -21,6 +21,9 @@ constexpr const char* kWindowTitle = "Diarix";
 // Screenshots keep the monitor's 4:3 shape at twice the 640 x 480 size.
 constexpr int kScreenshotWidth = 2 * kPictureWidth;
 constexpr int kScreenshotHeight = 2 * kPictureHeight;
+// How long ReadKey waits for a key before the speaker closes its sound stream. Only the first
+// tone after such a rest waits for the device to open again.
+constexpr auto kSpeakerRestAfter = std::chrono::seconds(10);
 // A held key stops piling up once this many bytes wait, as the BIOS buffer of 15 keys did; keys
 // pressed one by one are always kept.
 constexpr std::size_t kRepeatLimitBytes = 16;
@@ -341,6 +344,8 @@ void SdlWindowConsole::ThrowIfQuitRequested() {
 
 std::uint8_t SdlWindowConsole::ReadKey() {
   OpenWindow();  // keys come from the window
+  using Clock = std::chrono::steady_clock;
+  const auto speaker_rest = Clock::now() + kSpeakerRestAfter;
   for (;;) {
     ThrowIfQuitRequested();
     if (!keys_.empty()) {
@@ -348,11 +353,23 @@ std::uint8_t SdlWindowConsole::ReadKey() {
       keys_.pop_front();
       return byte;
     }
+    // A while without keys lets the speaker close its sound stream; then the wait costs nothing.
+    if (speaker_->Streaming()) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(speaker_rest - Clock::now()).count();
+      if (left > 0) {
+        WaitForEvents(static_cast<int>(left));
+        continue;
+      }
+      speaker_->Rest();
+    }
     WaitForEvents(-1);
   }
 }
 
 void SdlWindowConsole::SoundOn(int frequency_hz) {
+  // A resting speaker opens its device first: the picture need not wait for that.
+  if (frequency_hz > 0 && speaker_->HasDevice() && !speaker_->Streaming()) Present();
   speaker_->On(frequency_hz);
 }
 
