@@ -30,8 +30,11 @@ for target in "${TARGETS[@]}"; do
   scratch="$BUILD/corpus/$target"
   artifacts="$BUILD/artifacts/$target/"
   mkdir -p "$scratch" "$artifacts"
+  options=()
+  # Key sequences need room to reach the commands' inner states; libFuzzer starts short.
+  [ "$target" = fuzz_diary_keys ] && options=(-max_len=1024)
   echo "== $target: ${SECONDS_EACH} s"
-  if ! "$BUILD/$target" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+  if ! "$BUILD/$target" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "${options[@]}" \
       -artifact_prefix="$artifacts" "$scratch" "fuzz/corpus/$target" 2>"$BUILD/$target.log"; then
     echo "!! $target found a crash; input in $artifacts, log in $BUILD/$target.log"
     failed=1
