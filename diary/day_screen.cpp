@@ -23,6 +23,9 @@ constexpr std::string_view kStatusText =
     "F1:Datum \xFA F2:Total \xFA F3:Druck \xFA F4:Leer \xFA F5:Search \xFA F6:Memzeile";
 
 constexpr std::uint8_t kRightArrow = 26;
+// The two red lines of the double rule between the text and the amount column.
+constexpr int kColumnRuleLeftX = 547;
+constexpr int kColumnRuleRightX = 549;
 constexpr std::array<int, 3> kColumnX = {0, 12, 552};
 
 int LineY(int line) {
@@ -136,8 +139,17 @@ void Diary::EraseDayLines() {
     // the texts go, drawn again in the background.
     const std::string shown = ShownAmount(line);
     if (shown.size() <= 8) continue;
-    c.DrawText(624 - 8 * static_cast<int>(shown.size()), y, shown);
-    // That takes the pixels it shares with a marker standing in the amount column on this line.
+    const int shown_x = 624 - 8 * static_cast<int>(shown.size());
+    c.DrawText(shown_x, y, shown);
+    // That takes the pixels it shares with the column rule (a 10-character value crosses it)
+    // and with a marker standing in the amount column on this line: both are put back.
+    if (shown_x <= kColumnRuleRightX) {
+      c.SetColor(console::kRed);
+      c.SetLineStyle(LineStyle::kNormal);
+      c.DrawLine(kColumnRuleLeftX, y, kColumnRuleLeftX, y + 7);
+      c.DrawLine(kColumnRuleRightX, y, kColumnRuleRightX, y + 7);
+      c.SetColor(console::kBlack);
+    }
     if (screen.marker_x == kColumnX[kAmountColumn] && screen.marker_y == y) {
       c.SetColor(console::kYellow);
       c.DrawText(screen.marker_x, screen.marker_y, std::string(1, static_cast<char>(kRightArrow)));

@@ -161,9 +161,10 @@ TEST_F(DayScreenTest, TheFirstMoveOnlyPlacesTheMarker) {
 
 TEST_F(DayScreenTest, AmountsWiderThanTheirFieldAreErasedWholeAndSurviveTheMarker) {
   // -999999 shows as ten characters from x 544: across the column rule and under the marker of
-  // the amount column, left of the erase bar.
+  // the amount column, left of the erase bar. Erasing leaves the frame as it was.
   Open({1990, 3, 15, 4});
-  const auto empty = Pixels();
+  diary().DrawFrame();
+  const auto frame = Pixels();
   diary().book.Line(15, 3).amount.Assign("-999999");
   diary().book.Line(15, 4).amount.Assign("-10000");
   diary().DrawDayLines();
@@ -181,7 +182,14 @@ TEST_F(DayScreenTest, AmountsWiderThanTheirFieldAreErasedWholeAndSurviveTheMarke
   con().SetColor(console::kBlack);  // take the marker away too
   con().DrawText(diary().screen.marker_x, diary().screen.marker_y, "\x1a");
   diary().EraseDayLines();
-  EXPECT_EQ(Pixels(), empty);
+  // The rows of the day's lines are as the frame alone left them.
+  const auto after = Pixels();
+  for (int y = 56; y < 168; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const auto i = static_cast<std::size_t>(y * 640 + x);
+      ASSERT_EQ(after[i], frame[i]) << "pixel (" << x << ", " << y << ")";
+    }
+  }
 }
 
 TEST_F(DayScreenTest, ErasingAfterMidnightTakesTheLinesOfTheDayShown) {
