@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diary_fixture.h"
@@ -38,16 +38,16 @@ class AuditBTest : public DiaryTest {
   }
 };
 
-// The screen shows the 31st (the header is not drawn again until a day command), so Enter edits
-// line 1 of the 31st; the line of the book's day 1, or of the next day, is left alone.
+// After midnight the screen still shows the day before (its header is drawn again only by a day
+// command), so Enter edits line 1 of that day; neither the clock's new day nor, at a month's end,
+// day 1 of the month held is touched.
 TEST_F(AuditBTest, AnEditAfterMidnightChangesTheLineOnTheScreen) {
   struct Case {
     const char* what;
-    console::SystemDate shown;
-    int next_day, next_month;  // the date the clock reaches
+    console::SystemDate shown;  // midnight takes the clock to the 1st of February or the 15th
   };
-  for (const Case& k : {Case{"at a month's end", {1990, 1, 31, 3}, 1, 2},
-                        Case{"within the month", {1990, 1, 14, 0}, 15, 1}}) {
+  for (const Case& k :
+       {Case{"at a month's end", {1990, 1, 31, 3}}, Case{"within the month", {1990, 1, 14, 0}}}) {
     SCOPED_TRACE(k.what);
     MakeYearFile(1990);
     PutLine(k.shown.day, 1, 1990, 1, "Alt", "5");
