@@ -4,9 +4,11 @@
 // file that was written. The killed-while-saving test ends the process from the write hook; the
 // random run checks the file against the MonthBook from the close hook.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,10 @@ class ObservingFileSystem final : public storage::FileSystem {
  public:
   struct Hooks {
     std::function<void(int write_number)> before_write;  // counted over all files, from 1
+    // Also before every write: where it goes (record number since the last seek) and what.
+    std::function<void(const std::filesystem::path&, std::uint32_t record,
+                       std::span<const std::uint8_t> bytes)>
+        on_write;
     std::function<void()> before_sync;
     std::function<void(const std::filesystem::path&)> after_close_of_written;
   };
@@ -61,13 +67,24 @@ class ObservingFileSystem final : public storage::FileSystem {
     File(std::filesystem::path path, std::unique_ptr<storage::RecordFile> inner,
          std::shared_ptr<Shared> shared)
         : path_(std::move(path)), inner_(std::move(inner)), shared_(std::move(shared)) {}
-    storage::IoResult Seek(std::uint32_t record) override { return inner_->Seek(record); }
-    storage::IoResult Read(std::span<std::uint8_t> record) override { return inner_->Read(record); }
+    storage::IoResult Seek(std::uint32_t record) override {
+      const storage::IoResult result = inner_->Seek(record);
+      if (result == console::kIoOk) position_ = record;
+      return result;
+    }
+    storage::IoResult Read(std::span<std::uint8_t> record) override {
+      const storage::IoResult result = inner_->Read(record);
+      if (result == console::kIoOk) ++position_;
+      return result;
+    }
     storage::IoResult Write(std::span<const std::uint8_t> record) override {
       ++shared_->writes;
       written_ = true;
       if (shared_->hooks.before_write) shared_->hooks.before_write(shared_->writes);
-      return inner_->Write(record);
+      if (shared_->hooks.on_write) shared_->hooks.on_write(path_, position_, record);
+      const storage::IoResult result = inner_->Write(record);
+      if (result == console::kIoOk) ++position_;
+      return result;
     }
     storage::IoResult Sync() override {
       if (shared_->hooks.before_sync) shared_->hooks.before_sync();
@@ -85,6 +102,7 @@ class ObservingFileSystem final : public storage::FileSystem {
     std::unique_ptr<storage::RecordFile> inner_;
     std::shared_ptr<Shared> shared_;
     bool written_ = false;
+    std::uint32_t position_ = 0;
   };
 
   storage::IoResult Wrap(const std::filesystem::path& path, storage::IoResult result,

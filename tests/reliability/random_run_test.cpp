@@ -19,11 +19,13 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "observing_file_system.h"
 #include "reliability_fixture.h"
+#include "storage/faulty_file_system.h"
 
 namespace diary::testing {
 namespace {
@@ -231,68 +233,137 @@ class RandomRunTest : public ReliabilityTest {
   }
   std::filesystem::path YearFilePathOf(int year) const { return YearFile(year); }
 
+  // Every record written goes into the range of the month the book holds, in that month's file,
+  // and carries the book's line; and no save writes while LoadFailed.
+  void CheckWrite(const std::filesystem::path& path, std::uint32_t record,
+                  std::span<const std::uint8_t> bytes) {
+    const auto& book = diary().book;
+    ++writes_checked_;
+    if (book.load_failed) Fail("a write while LoadFailed");
+    if (path != YearFile(book.file_year)) Fail("a write into " + path.string());
+    const int r = static_cast<int>(record);
+    if (r < book.range.first || r >= book.range.end) {
+      Fail("a write to record " + std::to_string(r) + " outside the month " +
+           std::to_string(book.range.first) + ".." + std::to_string(book.range.end) + " of " +
+           std::to_string(book.month) + "/" + std::to_string(book.year) + " in " + path.string());
+      return;
+    }
+    const int k = r - book.range.first;
+    const auto& line = book.Line(1 + k / storage::kLinesPerDay, 1 + k % storage::kLinesPerDay);
+    const auto expected = storage::FormRecord(line.text, line.amount);
+    if (!std::equal(bytes.begin(), bytes.end(), expected.begin(), expected.end()))
+      Fail("record " + std::to_string(r) + " written unlike its line");
+  }
+
+  // The run: `presses` random keys from `seed`, with the file calls going through `faults` when
+  // given (the file and the book need not agree after a save that failed).
+  void RunRandomKeys(long presses, std::mt19937::result_type seed,
+                     storage::FaultyFileSystem* faults) {
+    for (int year = 1989; year <= 1992; ++year) MakeYearFile(year);
+    PutLine(1, 12, 1990, 1, "Dezember", "12.5");
+    PutLine(31, 12, 1990, 14, "Silvester", "-3");
+    PutLine(1, 1, 1991, 1, "Neujahr", "1");
+    const auto listing_before = Listing(root_);
+
+    ObservingFileSystem::Hooks hooks;
+    if (!faults) {
+      hooks.after_close_of_written = [this](const std::filesystem::path& path) {
+        CheckSaved(path);
+      };
+    }
+    hooks.on_write = [this](const std::filesystem::path& path, std::uint32_t record,
+                            std::span<const std::uint8_t> bytes) {
+      CheckWrite(path, record, bytes);
+    };
+    ObservingFileSystem files(faults ? static_cast<storage::FileSystem&>(*faults) : *files_, hooks);
+    UseFileSystem(files);
+
+    std::mt19937 random(seed);
+    const auto keys = RandomKeys(random, presses);
+    StartConsole(Date(20, 12, 1990), kStartOfDayMs);
+    std::size_t bytes = 0;
+    for (const auto& key : keys) {
+      for (const std::uint8_t byte : key) con().QueueKey(byte);
+      bytes += key.size();
+    }
+    con().SetBeforeReadKey([this](std::size_t) { CheckScreen(); });
+
+    // Esc Esc may still end a run (an Esc taken by a command, then two in a row): go on with a
+    // new diary on the same console and files until the keys are used up.
+    int runs = 0;
+    while (con().KeysLeft() > 0) {
+      if (runs > 0) diary_ = std::make_unique<Diary>(con(), files_ref(), folder_);
+      baseline_.reset();
+      EXPECT_EQ(RunDiary(), 0);
+      ++runs;
+    }
+
+    for (const auto& failure : failures_) ADD_FAILURE() << failure;
+    if (!faults) {
+      EXPECT_GT(saves_checked_, 0);
+    }
+    EXPECT_GT(writes_checked_, 0);
+    EXPECT_GT(header_checks_, 0);
+    EXPECT_TRUE(files.Created().empty());
+    for (const auto& path : files.Opened()) {
+      const std::string name = path.filename().string();
+      EXPECT_TRUE(path.parent_path() == folder_ && name.size() == 4 &&
+                  std::all_of(name.begin(), name.end(), ::isdigit))
+          << path;
+    }
+    EXPECT_EQ(Listing(root_), listing_before);
+    std::set<std::string> years;
+    for (const auto& path : files.Opened()) years.insert(path.filename().string());
+    std::cout << "random run: " << keys.size() << " key presses (" << bytes << " bytes), seed "
+              << seed << ", " << runs << " diary run(s), " << saves_checked_ << " saves and "
+              << writes_checked_ << " writes checked, " << header_checks_ << " header checks, "
+              << CountErrorFlashes(con().Events()) << " error flashes, " << con().NowMs() / 1000
+              << " s of virtual time, " << con().PrinterBytes().size() << " bytes printed, "
+              << files.Opened().size() << " opens of " << years.size() << " YearFiles\n";
+  }
+
   std::optional<std::vector<std::uint8_t>> baseline_;
   std::uint64_t checked_generation_ = 0;
   std::string checked_header_;
   std::map<std::string, std::vector<std::uint8_t>> header_pixels_;
   std::vector<std::string> failures_;
   int saves_checked_ = 0;
+  int writes_checked_ = 0;
   int header_checks_ = 0;
 };
 
+long Presses() {
+  return EnvNumber("DIARIX_RANDOM_KEYS", 5000);
+}
+std::mt19937::result_type Seed() {
+  return static_cast<std::mt19937::result_type>(EnvNumber("DIARIX_RANDOM_SEED", 20261222));
+}
+
 TEST_F(RandomRunTest, InvariantsHoldOverALongRunOfRandomKeys) {
-  const long presses = EnvNumber("DIARIX_RANDOM_KEYS", 5000);
-  const auto seed =
-      static_cast<std::mt19937::result_type>(EnvNumber("DIARIX_RANDOM_SEED", 20261222));
-  for (int year = 1989; year <= 1992; ++year) MakeYearFile(year);
-  PutLine(1, 12, 1990, 1, "Dezember", "12.5");
-  PutLine(31, 12, 1990, 14, "Silvester", "-3");
-  PutLine(1, 1, 1991, 1, "Neujahr", "1");
-  const auto listing_before = Listing(root_);
+  RunRandomKeys(Presses(), Seed(), nullptr);
+}
 
-  ObservingFileSystem::Hooks hooks;
-  hooks.after_close_of_written = [this](const std::filesystem::path& path) { CheckSaved(path); };
-  ObservingFileSystem files(*files_, hooks);
-  UseFileSystem(files);
-
-  std::mt19937 random(seed);
-  const auto keys = RandomKeys(random, presses);
-  StartConsole(Date(20, 12, 1990), kStartOfDayMs);
-  std::size_t bytes = 0;
-  for (const auto& key : keys) {
-    for (const std::uint8_t byte : key) con().QueueKey(byte);
-    bytes += key.size();
+// The same with file calls failing here and there: about one in 20 opens, seeks, syncs and
+// closes, one in 2,000 reads and writes.
+TEST_F(RandomRunTest, InvariantsHoldWithFileCallsFailingAtRandom) {
+  using Op = storage::FaultyFileSystem::Operation;
+  storage::FaultyFileSystem faults(*files_);
+  std::mt19937 random(Seed() + 1);
+  const auto scale = std::max<long>(1, Presses() / 1000);
+  for (const auto& [op, every] : std::vector<std::pair<Op, int>>{{Op::kOpen, 20},
+                                                                 {Op::kSeek, 20},
+                                                                 {Op::kSync, 20},
+                                                                 {Op::kClose, 20},
+                                                                 {Op::kRead, 2000},
+                                                                 {Op::kWrite, 2000}}) {
+    int call = 0;
+    for (long i = 0; i < 20 * scale; ++i) {
+      call += 1 + static_cast<int>(random() % static_cast<unsigned>(2 * every));
+      faults.FailNth(op, call, op == Op::kRead ? console::kIoReadFailed : console::kIoDeviceError);
+    }
   }
-  con().SetBeforeReadKey([this](std::size_t) { CheckScreen(); });
-
-  // Esc Esc may still end a run (an Esc taken by a command, then two in a row): go on with a
-  // new diary on the same console and files until the keys are used up.
-  int runs = 0;
-  while (con().KeysLeft() > 0) {
-    if (runs > 0) diary_ = std::make_unique<Diary>(con(), files_ref(), folder_);
-    baseline_.reset();
-    EXPECT_EQ(RunDiary(), 0);
-    ++runs;
-  }
-
-  for (const auto& failure : failures_) ADD_FAILURE() << failure;
-  EXPECT_GT(saves_checked_, 0);
-  EXPECT_GT(header_checks_, 0);
-  EXPECT_TRUE(files.Created().empty());
-  for (const auto& path : files.Opened()) {
-    const std::string name = path.filename().string();
-    EXPECT_TRUE(path.parent_path() == folder_ && name.size() == 4 &&
-                std::all_of(name.begin(), name.end(), ::isdigit))
-        << path;
-  }
-  EXPECT_EQ(Listing(root_), listing_before);
-  std::set<std::string> years;
-  for (const auto& path : files.Opened()) years.insert(path.filename().string());
-  std::cout << "random run: " << keys.size() << " key presses (" << bytes << " bytes), seed "
-            << seed << ", " << runs << " diary run(s), " << saves_checked_ << " saves checked, "
-            << header_checks_ << " header checks, " << con().NowMs() / 1000
-            << " s of virtual time, " << con().PrinterBytes().size() << " bytes printed, "
-            << files.Opened().size() << " opens of " << years.size() << " YearFiles\n";
+  RunRandomKeys(Presses(), Seed(), &faults);
+  EXPECT_GT(CountErrorFlashes(con().Events()), 0);
 }
 
 }  // namespace
