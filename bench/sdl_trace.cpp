@@ -3,7 +3,7 @@
 // DIARIX_SDL_TRACE (nothing without it), each stamped with CLOCK_REALTIME in seconds, the clock
 // that bash's $EPOCHREALTIME reads, so a script can set its own moments beside them:
 //   load <t>                  the library was loaded (before diarix's main)
-//   audio <t> <device>        the sound device opened (0: none)
+//   audio <t> <device> <ms>   the sound device opened (0: none), how long that took
 //   window <t> <w>x<h>        the window created, its size
 //   renderer <t> <name>       the renderer the window got
 //   wait <t> <timeout_ms>     the program starts to wait for events (-1: for ever)
@@ -78,9 +78,11 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int is_capture,
   static const auto real =
       Real<SDL_AudioDeviceID (*)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int)>(
           "SDL_OpenAudioDevice");
+  const double begin = Now();
   const SDL_AudioDeviceID id = real(device, is_capture, desired, obtained, allowed_changes);
-  char detail[16];
-  std::snprintf(detail, sizeof detail, "%u", static_cast<unsigned>(id));
+  char detail[48];
+  std::snprintf(detail, sizeof detail, "%u %.3f", static_cast<unsigned>(id),
+                (Now() - begin) * 1000);
   Trace("audio", detail);
   return id;
 }

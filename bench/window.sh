@@ -178,12 +178,21 @@ await '$1 == "wait" && $3 == -1' >/dev/null
 echo "flash_wakeups=$(awk '$1 == "wait" && $3 >= 3900 { on = 1; next } on && $1 == "wait" && $3 == -1 { exit } on { n++ } END { print n + 0 }' "$trace")"
 stop_diarix
 
-# --- idle again with a sound device (SDL's dummy driver stands in for one): the speaker's
-# stream runs while the diary waits ---
+# --- idle again with a sound device (SDL's dummy driver stands in for one): first the 10 s in
+# which the speaker's stream still runs, then the wait after the speaker has closed it, then a
+# day change, whose beep opens the device again ---
 make_year_file
 export SDL_AUDIODRIVER=dummy
 start_diarix audio
-await '$1 == "wait" && $3 == -1' >/dev/null
+await '$1 == "wait" && ($3 == -1 || $3 >= 5000)' >/dev/null  # the day screen waits for a key
 sleep 0.5
-measure_cpu idle_with_sound_device "$idle_s"
+measure_cpu idle_with_sound_device_first "9"
+sleep 1
+measure_cpu idle_with_sound_device_rested "$idle_s"
+# The first tone after the rest opens the device again: a day change then.
+if ((10#$day <= 15)); then first_step=End; else first_step=Home; fi
+window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1)
+latency "$first_step" 0.25 | summary day_change_after_rest
+echo "sound_device_reopen_ms=$(awk '$1 == "audio" { ms = $4 } END { print ms }' "$trace")"
+echo "sound_device_opens=$(grep -c '^audio' "$trace")"
 stop_diarix
