@@ -46,6 +46,9 @@ IoResult IoResultFromErrno(int error_number, IoResult other) {
     case EROFS:
       return kIoReadOnly;
     case EIO:
+    case ENXIO:  // a device file whose device is gone (a printer switched off)
+    case ENODEV:
+    case EBUSY:
       return kIoDeviceError;
     default:
       return other;

@@ -8,37 +8,7 @@
 #include <utility>
 
 namespace console {
-namespace {
-
-// The DOS number of a failed call; `other` for every errno without a number of its own.
-IoResult FromErrno(int error_number, IoResult other) {
-  switch (error_number) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kIoPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kIoAccessDenied;
-    case EROFS:
-      return kIoReadOnly;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kIoWriteFailed;
-    case EIO:
-    case ENXIO:
-    case ENODEV:
-    case EBUSY:
-      return kIoDeviceError;
-    default:
-      return other;
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 PrinterPort::PrinterPort(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -53,14 +23,14 @@ IoResult PrinterPort::Open() {
     fd_ = ::open(path_.c_str(), kFlags);
     if (fd_ >= 0) return kIoOk;
     if (errno == EINTR) continue;
-    if (errno != ENOENT) return FromErrno(errno, kIoAccessDenied);
+    if (errno != ENOENT) return IoResultFromErrno(errno, kIoAccessDenied);
     // Only a missing LPT1 is created. A symlink whose device is gone (a printer unplugged)
     // must not turn into a file where the device belongs.
     struct stat link {};
     if (::lstat(path_.c_str(), &link) == 0) return kIoPathNotFound;
     fd_ = ::open(path_.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
     if (fd_ >= 0) return kIoOk;
-    if (errno != EEXIST) return FromErrno(errno, kIoAccessDenied);
+    if (errno != EEXIST) return IoResultFromErrno(errno, kIoAccessDenied);
     // Made by someone else in the meantime: open that one.
   }
 }
@@ -71,7 +41,7 @@ IoResult PrinterPort::Write(std::string_view bytes) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return FromErrno(errno, kIoWriteFailed);
+      return IoResultFromErrno(errno, kIoWriteFailed);
     }
     if (written == 0) return kIoWriteFailed;
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -83,7 +53,7 @@ IoResult PrinterPort::Close() {
   if (fd_ < 0) return kIoFileNotOpen;
   const int fd = std::exchange(fd_, -1);
   // After close the descriptor is gone whatever it returns; EINTR is not a failure of the data.
-  if (::close(fd) != 0 && errno != EINTR) return FromErrno(errno, kIoDeviceError);
+  if (::close(fd) != 0 && errno != EINTR) return IoResultFromErrno(errno, kIoDeviceError);
   return kIoOk;
 }
 
