@@ -68,6 +68,11 @@ await() {
   return 1
 }
 
+# Trace conditions: waiting for a key (endless, or with a sound device first the 10 s before the
+# speaker rests) and the ErrorFlash's 4 s message.
+key_wait='$1 == "wait" && ($3 == -1 || $3 > 4000)'
+flash_wait='$1 == "wait" && $3 >= 3900 && $3 <= 4000'
+
 # CPU time of every thread: clock ticks from /proc/<pid>/stat (utime + stime) and nanoseconds
 # from the scheduler's per-thread counters.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
@@ -100,9 +105,9 @@ awk -v a="$exec_at" '
   }
   $1 == "present" { exit }' "$trace"
 # The day screen is up when the program waits for a key without a time-out.
-await '$1 == "wait" && $3 == -1' >/dev/null
+await "$key_wait" >/dev/null
 sleep 0.5
-echo "startup_to_day_screen_ms=$(awk -v a="$exec_at" '$1 == "wait" && $3 == -1 { printf "%.1f", ($2 - a) * 1000; exit }' "$trace")"
+echo "startup_to_day_screen_ms=$(awk -v a="$exec_at" "$key_wait"' { printf "%.1f", ($2 - a) * 1000; exit }' "$trace")"
 echo "rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")"
 echo "rss_peak_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")"
 echo "threads=$(ls "/proc/$pid/task" | wc -l)"
@@ -172,10 +177,10 @@ stop_diarix
 # --- an ErrorFlash: no YearFile, so the first load fails ---
 rm -rf "$XDG_DATA_HOME/diarix"
 start_diarix flash
-await '$1 == "wait" && $3 >= 3900' >/dev/null
+await "$flash_wait" >/dev/null
 measure_cpu flash 3.8  # inside the message's 4 s, after its one present
-await '$1 == "wait" && $3 == -1' >/dev/null
-echo "flash_wakeups=$(awk '$1 == "wait" && $3 >= 3900 { on = 1; next } on && $1 == "wait" && $3 == -1 { exit } on { n++ } END { print n + 0 }' "$trace")"
+await "$key_wait" >/dev/null
+echo "flash_wakeups=$(awk "$flash_wait"' { on = 1; next } on && '"$key_wait"' { exit } on { n++ } END { print n + 0 }' "$trace")"
 stop_diarix
 
 # --- idle again with a sound device (SDL's dummy driver stands in for one): first the 10 s in
@@ -184,7 +189,7 @@ stop_diarix
 make_year_file
 export SDL_AUDIODRIVER=dummy
 start_diarix audio
-await '$1 == "wait" && ($3 == -1 || $3 >= 5000)' >/dev/null  # the day screen waits for a key
+await "$key_wait" >/dev/null
 sleep 0.5
 measure_cpu idle_with_sound_device_first "9"
 sleep 1
