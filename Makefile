@@ -50,6 +50,11 @@ uninstall:
 fuzz:
 	./scripts/fuzz.sh
 
+# Benchmarks and the figures of docs/PERFORMANCE.md (not part of the tests).
+.PHONY: bench
+bench: build
+	./bench/run.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
