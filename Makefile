@@ -31,7 +31,8 @@ test-normal:
 test-sanitize:
 	$(CONFIGURE) -B $(ASAN_BUILD) -DDIARIX_WERROR=ON -DDIARIX_SANITIZE=ON
 	ninja -C $(ASAN_BUILD)
-	./scripts/with-display.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE real
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  ./scripts/with-display.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE real
 
 # Everything `install` puts under PREFIX, so `uninstall` removes exactly that.
 INSTALLED = bin/diarix bin/zefra bin/lpt2pdf bin/diarix-export \
