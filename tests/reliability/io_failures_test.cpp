@@ -94,77 +94,75 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
 
   const Op op = GetParam();
   const int count = counting.Calls(op);
-  {
-    for (int n = 1; n <= count; ++n) {
-      SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n));
-      WriteYearFile(1990, original_1990);
-      WriteYearFile(1991, original_1991);
-      storage::FaultyFileSystem files(*files_);
-      files.FailNth(op, n, op == Op::kRead ? console::kIoReadFailed : console::kIoDeviceError);
+  for (int n = 1; n <= count; ++n) {
+    SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n));
+    WriteYearFile(1990, original_1990);
+    WriteYearFile(1991, original_1991);
+    storage::FaultyFileSystem files(*files_);
+    files.FailNth(op, n, op == Op::kRead ? console::kIoReadFailed : console::kIoDeviceError);
 
-      const int exit_code = RunScenario(files);
+    const int exit_code = RunScenario(files);
 
-      Phase phase = Phase::kJanuaryLoad;
-      int written = 0;  // records of the failing save that reached the file
-      switch (op) {
-        case Op::kOpen:
-        case Op::kSeek:
-        case Op::kClose:
-          phase = static_cast<Phase>(n - 1);
-          written = op == Op::kClose ? (n == 2 ? kJanuaryRecords : kFebruaryRecords) : 0;
-          break;
-        case Op::kRead:
-          phase = n <= kJanuaryRecords ? Phase::kJanuaryLoad : Phase::kFebruaryLoad;
-          break;
-        case Op::kWrite:
-          phase = n <= kJanuaryRecords ? Phase::kJanuarySave : Phase::kFebruarySave;
-          written = n <= kJanuaryRecords ? n - 1 : n - 1 - kJanuaryRecords;
-          break;
-        case Op::kSync:
-          phase = n == 1 ? Phase::kJanuarySave : Phase::kFebruarySave;
-          written = n == 1 ? kJanuaryRecords : kFebruaryRecords;
-          break;
-        case Op::kRename:
-          break;
-      }
-      // A load that failed before its close blocks the save of that month; its close failing
-      // does not (every record was read).
-      const bool read_failed =
-          (phase == Phase::kJanuaryLoad || phase == Phase::kFebruaryLoad) && op != Op::kClose;
-      const int january_written = phase == Phase::kJanuaryLoad ? (read_failed ? 0 : kJanuaryRecords)
-                                  : phase == Phase::kJanuarySave ? written
-                                                                 : kJanuaryRecords;
-      const int february_written = phase == Phase::kFebruaryLoad
-                                       ? (read_failed ? 0 : kFebruaryRecords)
-                                   : phase == Phase::kFebruarySave ? written
-                                                                   : kFebruaryRecords;
-
-      // The flash, once, and the run went on to its normal end.
-      EXPECT_EQ(exit_code, 0);
-      EXPECT_EQ(con().KeysLeft(), 0u);
-      EXPECT_EQ(CountErrorFlashes(con().Events()), 1);
-      EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
-      EXPECT_EQ(CountTone(con().Tones(), {440, 100}), clean_confirmations - (read_failed ? 2 : 1));
-      EXPECT_EQ(LastDateSet(con().Events()), 19900131);
-      EXPECT_EQ(diary().book.load_failed, read_failed && phase == Phase::kFebruaryLoad);
-      // Every load and every save not blocked opened the file.
-      EXPECT_EQ(files.Calls(Op::kOpen), read_failed ? 3 : 4);
-
-      // Nothing but the records written before the fault differs from the file before the run.
-      const Bytes after = ReadYearFile(1990);
-      ASSERT_EQ(after.size(), original_1990.size());
-      for (int r = 0; r < static_cast<int>(after.size() / storage::kRecordSize); ++r) {
-        const bool january = r < kJanuaryRecords;
-        const bool february = r >= kJanuaryRecords && r < kJanuaryRecords + kFebruaryRecords;
-        const bool rewritten = (january && r < january_written) ||
-                               (february && r - kJanuaryRecords < february_written);
-        if (!SameRecord(after, rewritten ? clean : original_1990, r)) {
-          ASSERT_EQ(RecordOf(after, r), RecordOf(rewritten ? clean : original_1990, r))
-              << "record " << r;
-        }
-      }
-      ASSERT_EQ(ReadYearFile(1991), original_1991);
+    Phase phase = Phase::kJanuaryLoad;
+    int written = 0;  // records of the failing save that reached the file
+    switch (op) {
+      case Op::kOpen:
+      case Op::kSeek:
+      case Op::kClose:
+        phase = static_cast<Phase>(n - 1);
+        written = op == Op::kClose ? (n == 2 ? kJanuaryRecords : kFebruaryRecords) : 0;
+        break;
+      case Op::kRead:
+        phase = n <= kJanuaryRecords ? Phase::kJanuaryLoad : Phase::kFebruaryLoad;
+        break;
+      case Op::kWrite:
+        phase = n <= kJanuaryRecords ? Phase::kJanuarySave : Phase::kFebruarySave;
+        written = n <= kJanuaryRecords ? n - 1 : n - 1 - kJanuaryRecords;
+        break;
+      case Op::kSync:
+        phase = n == 1 ? Phase::kJanuarySave : Phase::kFebruarySave;
+        written = n == 1 ? kJanuaryRecords : kFebruaryRecords;
+        break;
+      case Op::kRename:
+        break;
     }
+    // A load that failed before its close blocks the save of that month; its close failing
+    // does not (every record was read).
+    const bool read_failed =
+        (phase == Phase::kJanuaryLoad || phase == Phase::kFebruaryLoad) && op != Op::kClose;
+    const int january_written = phase == Phase::kJanuaryLoad   ? (read_failed ? 0 : kJanuaryRecords)
+                                : phase == Phase::kJanuarySave ? written
+                                                               : kJanuaryRecords;
+    const int february_written = phase == Phase::kFebruaryLoad
+                                     ? (read_failed ? 0 : kFebruaryRecords)
+                                 : phase == Phase::kFebruarySave ? written
+                                                                 : kFebruaryRecords;
+
+    // The flash, once, and the run went on to its normal end.
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(con().KeysLeft(), 0u);
+    EXPECT_EQ(CountErrorFlashes(con().Events()), 1);
+    EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
+    EXPECT_EQ(CountTone(con().Tones(), {440, 100}), clean_confirmations - (read_failed ? 2 : 1));
+    EXPECT_EQ(LastDateSet(con().Events()), 19900131);
+    EXPECT_EQ(diary().book.load_failed, read_failed && phase == Phase::kFebruaryLoad);
+    // Every load and every save not blocked opened the file.
+    EXPECT_EQ(files.Calls(Op::kOpen), read_failed ? 3 : 4);
+
+    // Nothing but the records written before the fault differs from the file before the run.
+    const Bytes after = ReadYearFile(1990);
+    ASSERT_EQ(after.size(), original_1990.size());
+    for (int r = 0; r < static_cast<int>(after.size() / storage::kRecordSize); ++r) {
+      const bool january = r < kJanuaryRecords;
+      const bool february = r >= kJanuaryRecords && r < kJanuaryRecords + kFebruaryRecords;
+      const bool rewritten =
+          (january && r < january_written) || (february && r - kJanuaryRecords < february_written);
+      if (!SameRecord(after, rewritten ? clean : original_1990, r)) {
+        ASSERT_EQ(RecordOf(after, r), RecordOf(rewritten ? clean : original_1990, r))
+            << "record " << r;
+      }
+    }
+    ASSERT_EQ(ReadYearFile(1991), original_1991);
   }
 }
 
