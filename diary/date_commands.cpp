@@ -46,10 +46,12 @@ calendar::CalendarDate StepDay(const SystemDate& date, int step) {
 
 // Leaving the month the MonthBook holds: the held month goes back to its YearFile and the month
 // of `target` is read from the file of its own year. `command` is the running command's code,
-// which the range-only LoadMonth before the save needs.
-void ChangeMonth(Diary& diary, const calendar::CalendarDate& target, std::uint8_t command) {
+// which the range-only LoadMonth before the save needs. When the held month cannot be written,
+// nothing changes: its lines stay in memory (and on the screen) for a later save, instead of
+// being dropped for the new month.
+bool ChangeMonth(Diary& diary, const calendar::CalendarDate& target, std::uint8_t command) {
   diary.LoadMonth();  // range only: the records of the month still held
-  diary.SaveMonth();
+  if (!diary.SaveMonth()) return false;
   auto& date = diary.session.current_date;
   date.month = U16(target.month);
   date.year = U16(target.year);
@@ -58,6 +60,7 @@ void ChangeMonth(Diary& diary, const calendar::CalendarDate& target, std::uint8_
   diary.session.command_code = 'x';
   diary.LoadMonth();
   diary.session.command_code = command;
+  return true;
 }
 
 bool HeldMonthDiffers(const Diary& diary, int month, int year) {
@@ -74,7 +77,10 @@ void StepToAdjacentDay(Diary& diary, int step) {
   // month's end the date read may already lie in the next month while the book still holds the
   // old one.
   if (HeldMonthDiffers(diary, static_cast<int>(target.month), static_cast<int>(target.year))) {
-    ChangeMonth(diary, target, command);
+    if (!ChangeMonth(diary, target, command)) {
+      diary.DrawDayLines();  // the day shown stays
+      return;
+    }
   } else {
     date.month = U16(target.month);
     date.year = U16(target.year);
@@ -128,6 +134,7 @@ bool Diary::DateEntry() {
 
   EraseDayLines();
   session.current_date = c.GetSystemDate();
+  const SystemDate shown = session.current_date;
   screen.header_redraw = true;
   LoadMonth();  // range only: the records of the month held, for the save below
 
@@ -149,7 +156,16 @@ bool Diary::DateEntry() {
   session.current_date.year = year;
   c.SetSystemDate(year, new_month, day);
   if (HeldMonthDiffers(*this, new_month, year)) {
-    SaveMonth();
+    if (!SaveMonth()) {
+      // The held month could not be written: stay on the day shown rather than drop its lines.
+      session.current_date = shown;
+      c.SetSystemDate(shown.year, shown.month, shown.day);
+      DrawDateHeader();
+      screen.cursor_y = kFirstLineY;
+      MoveLineCursor();
+      DrawDayLines();
+      return true;
+    }
     session.current_date.month = new_month;
     session.current_date.day = day;
     session.command_code = 'x';

@@ -79,7 +79,9 @@ class Diary {
   // --- month book ---
   void ClearMonthBook();
   void LoadMonth();
-  void SaveMonth();
+  // False when the month held could not be written: it is then still only in memory, and a
+  // command that was about to leave the month stays on the day shown instead.
+  bool SaveMonth();
   std::filesystem::path YearFilePath() const;
 
   // --- day screen ---

@@ -94,10 +94,10 @@ void Diary::LoadMonth() {
   }
 }
 
-void Diary::SaveMonth() {
+bool Diary::SaveMonth() {
   // Nothing read successfully since the last failure: what the book holds must not overwrite
-  // the file.
-  if (book.load_failed) return;
+  // the file, and there is nothing in it to keep.
+  if (book.load_failed) return true;
   auto& c = con();
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
   c.SetColor(console::kBlack);
@@ -127,24 +127,26 @@ void Diary::SaveMonth() {
       const IoResult written = status != console::kIoOk ? status : file->Write(record);
       if (written != console::kIoOk) {
         give_up();
-        return;
+        return false;
       }
     }
   }
   // The beep below tells the user the month is safe: it must be on the disk by then.
   if (status != console::kIoOk || file->Sync() != console::kIoOk) {
     give_up();
-    return;
+    return false;
   }
 
   c.SetColor(console::kBlack);
   c.DrawText(555, 184, kSaving);
   c.SetColor(console::kYellow);
+  // A close that fails after the sync is reported, but the records are on the disk.
   if (file->Close() != console::kIoOk) {
     ErrorFlash(kFileFailed);
   } else {
     Beep(440, 100);
   }
+  return true;
 }
 
 }  // namespace diary

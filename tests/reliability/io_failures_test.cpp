@@ -130,24 +130,42 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
     // does not (every record was read).
     const bool read_failed =
         (phase == Phase::kJanuaryLoad || phase == Phase::kFebruaryLoad) && op != Op::kClose;
+    // A save of January that fails before its records are on the disk keeps the diary on
+    // 31 January: the second edit lands on its line 2 and Esc Esc writes January whole, while
+    // February is never read or written.
+    const bool stayed_in_january = phase == Phase::kJanuarySave && op != Op::kClose;
+    if (stayed_in_january) written = kJanuaryRecords;
     const int january_written = phase == Phase::kJanuaryLoad   ? (read_failed ? 0 : kJanuaryRecords)
                                 : phase == Phase::kJanuarySave ? written
                                                                : kJanuaryRecords;
-    const int february_written = phase == Phase::kFebruaryLoad
+    const int february_written = stayed_in_january ? 0
+                                 : phase == Phase::kFebruaryLoad
                                      ? (read_failed ? 0 : kFebruaryRecords)
                                  : phase == Phase::kFebruarySave ? written
                                                                  : kFebruaryRecords;
+    Bytes expected_new = clean;
+    if (stayed_in_january) {
+      const auto second_edit = storage::FormRecord("X", "");
+      const auto at =
+          static_cast<std::size_t>(storage::RecordNumber(31, 1, 1990, 2)) * storage::kRecordSize;
+      std::copy(second_edit.begin(), second_edit.end(),
+                expected_new.begin() + static_cast<std::ptrdiff_t>(at));
+    }
 
     // The flash, once, and the run went on to its normal end.
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(con().KeysLeft(), 0u);
     EXPECT_EQ(CountErrorFlashes(con().Events()), 1);
     EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
-    EXPECT_EQ(CountTone(con().Tones(), {440, 100}), clean_confirmations - (read_failed ? 2 : 1));
+    // Missing: the failed call's own confirmation, and the day change's too when the month could
+    // not be left; a failed read also blocks its month's save.
+    EXPECT_EQ(CountTone(con().Tones(), {440, 100}), clean_confirmations -
+                                                        (read_failed || stayed_in_january ? 2 : 1) -
+                                                        (stayed_in_january ? 1 : 0));
     EXPECT_EQ(LastDateSet(con().Events()), 19900131);
     EXPECT_EQ(diary().book.load_failed, read_failed && phase == Phase::kFebruaryLoad);
     // Every load and every save not blocked opened the file.
-    EXPECT_EQ(files.Calls(Op::kOpen), read_failed ? 3 : 4);
+    EXPECT_EQ(files.Calls(Op::kOpen), read_failed || stayed_in_january ? 3 : 4);
 
     // Nothing but the records written before the fault differs from the file before the run.
     const Bytes after = ReadYearFile(1990);
@@ -157,8 +175,8 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
       const bool february = r >= kJanuaryRecords && r < kJanuaryRecords + kFebruaryRecords;
       const bool rewritten =
           (january && r < january_written) || (february && r - kJanuaryRecords < february_written);
-      if (!SameRecord(after, rewritten ? clean : original_1990, r)) {
-        ASSERT_EQ(RecordOf(after, r), RecordOf(rewritten ? clean : original_1990, r))
+      if (!SameRecord(after, rewritten ? expected_new : original_1990, r)) {
+        ASSERT_EQ(RecordOf(after, r), RecordOf(rewritten ? expected_new : original_1990, r))
             << "record " << r;
       }
     }
