@@ -13,10 +13,6 @@ namespace {
 
 using console::Tone;
 
-int CountTones(const std::vector<Tone>& tones, Tone tone) {
-  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
-}
-
 std::vector<int> SetDates(const console::ScriptedConsole& c) {
   std::vector<int> dates;
   for (const auto& e : c.Events())
@@ -29,16 +25,6 @@ int YellowPixels(const console::Surface& s, int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) n += s.Pixel(x, y) == console::kYellow ? 1 : 0;
   return n;
-}
-
-std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& bytes, int number) {
-  const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(number) * 70;
-  return {at, at + 70};
-}
-
-std::vector<std::uint8_t> Expected(std::string_view text, std::string_view amount) {
-  const auto r = storage::FormRecord(text, amount);
-  return {r.begin(), r.end()};
 }
 
 class CommandLoopTest : public DiaryTest {
@@ -69,18 +55,18 @@ TEST_F(CommandLoopTest, EscEscRewritesTheMonthAndLeavesTheRestOfTheFile) {
   EXPECT_EQ(range.end - range.first, 31 * 14);
   for (int r = 0; r < static_cast<int>(after.size() / 70); ++r) {
     if (r < range.first || r >= range.end) {
-      ASSERT_EQ(Record(after, r), Record(before, r)) << "record " << r;
+      ASSERT_EQ(RecordOf(after, r), RecordOf(before, r)) << "record " << r;
     } else if (r == storage::RecordNumber(15, 3, 1990, 1)) {
-      EXPECT_EQ(Record(after, r), Expected("Brot", "2.50"));
+      EXPECT_EQ(RecordOf(after, r), LineRecordBytes("Brot", "2.50"));
     } else if (r == storage::RecordNumber(31, 3, 1990, 14)) {
-      EXPECT_EQ(Record(after, r), Expected("Ende", ""));
+      EXPECT_EQ(RecordOf(after, r), LineRecordBytes("Ende", ""));
     } else {
-      ASSERT_EQ(Record(after, r), Expected("", "")) << "record " << r;  // L 1, byte 127
+      ASSERT_EQ(RecordOf(after, r), LineRecordBytes("", "")) << "record " << r;  // L 1, byte 127
     }
   }
   EXPECT_EQ(SetDates(con()), (std::vector<int>{19900315}));
   EXPECT_FALSE(con().GraphicsOpen());
-  EXPECT_EQ(CountTones(con().Tones(), {440, 100}), 2);
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);
 }
 
 TEST_F(CommandLoopTest, EscThenAnotherKeyStaysOnTheDayScreen) {
@@ -114,7 +100,7 @@ TEST_F(CommandLoopTest, AfterEscTheScanCodeOfAnExtendedKeyIsReadAsAPlainKey) {
 
   EXPECT_EQ(RunDiary(), 0);
 
-  EXPECT_EQ(CountTones(con().Tones(), {200, 100}), 1);
+  EXPECT_EQ(CountTone(con().Tones(), {200, 100}), 1);
   EXPECT_EQ(con().KeysLeft(), 0u);
 }
 
@@ -253,7 +239,7 @@ TEST_F(CommandLoopTest, TheFullDayGateBeepsForKeysWithoutCommandAndForDateEntry)
 
     RunDiary();
 
-    EXPECT_EQ(CountTones(con().Tones(), {200, 100}), c.beeps);
+    EXPECT_EQ(CountTone(con().Tones(), {200, 100}), c.beeps);
   }
 }
 
@@ -267,7 +253,7 @@ TEST_F(CommandLoopTest, ADayWithAFreeLineHasNoGate) {
   RunDiary();
 
   EXPECT_EQ(diary().screen.first_free_row, 21);
-  EXPECT_EQ(CountTones(con().Tones(), {200, 100}), 0);
+  EXPECT_EQ(CountTone(con().Tones(), {200, 100}), 0);
 }
 
 TEST_F(CommandLoopTest, AQuitRequestMidRunSavesTheMonthAndRestoresTheDate) {
@@ -281,9 +267,11 @@ TEST_F(CommandLoopTest, AQuitRequestMidRunSavesTheMonthAndRestoresTheDate) {
   EXPECT_EQ(RunDiary(), 0);
 
   const auto bytes = FileBytes(1990);
-  EXPECT_EQ(Record(bytes, storage::RecordNumber(15, 3, 1990, 1)), Expected("Brot", "2.50"));
-  EXPECT_EQ(Record(bytes, storage::RecordNumber(1, 3, 1990, 1)), Expected("", ""));
-  EXPECT_EQ(Record(bytes, storage::RecordNumber(1, 4, 1990, 1)), std::vector<std::uint8_t>(70, 0));
+  EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(15, 3, 1990, 1)),
+            LineRecordBytes("Brot", "2.50"));
+  EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(1, 3, 1990, 1)), LineRecordBytes("", ""));
+  EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(1, 4, 1990, 1)),
+            std::vector<std::uint8_t>(70, 0));
   ASSERT_FALSE(SetDates(con()).empty());
   EXPECT_EQ(SetDates(con()).back(), 19900315);
   EXPECT_FALSE(con().GraphicsOpen());
@@ -302,8 +290,9 @@ TEST_F(CommandLoopTest, QuitRequestsDuringPausesDoNotStopTheExitSequence) {
 
   EXPECT_EQ(con().KeysLeft(), 2u);
   const auto bytes = FileBytes(1990);
-  EXPECT_EQ(Record(bytes, storage::RecordNumber(15, 3, 1990, 1)), Expected("Brot", "2.50"));
-  EXPECT_EQ(Record(bytes, storage::RecordNumber(31, 3, 1990, 14)), Expected("", ""));
+  EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(15, 3, 1990, 1)),
+            LineRecordBytes("Brot", "2.50"));
+  EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(31, 3, 1990, 14)), LineRecordBytes("", ""));
   EXPECT_EQ(SetDates(con()), (std::vector<int>{19900315}));
   EXPECT_FALSE(con().GraphicsOpen());
   // The interrupted tone is switched off at once: every SoundOn has its SoundOff before the next.
@@ -318,7 +307,7 @@ TEST_F(CommandLoopTest, QuitRequestsDuringPausesDoNotStopTheExitSequence) {
   }
   EXPECT_FALSE(overlapped);
   EXPECT_FALSE(on);
-  EXPECT_EQ(CountTones(con().Tones(), {440, 100}), 2);
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);
 }
 
 TEST_F(CommandLoopTest, PassingMidnightAtAMonthsEndSavesIntoTheMonthThatWasLoaded) {
@@ -341,10 +330,11 @@ TEST_F(CommandLoopTest, PassingMidnightAtAMonthsEndSavesIntoTheMonthThatWasLoade
   const auto after = FileBytes(1990);
   const auto january = storage::ComputeMonthRange(1, 1990, 1990);
   const auto february = storage::ComputeMonthRange(2, 1990, 1990);
-  EXPECT_EQ(Record(after, storage::RecordNumber(31, 1, 1990, 1)), Expected("Silvester", "10"));
-  EXPECT_EQ(Record(after, january.first), Expected("", ""));
+  EXPECT_EQ(RecordOf(after, storage::RecordNumber(31, 1, 1990, 1)),
+            LineRecordBytes("Silvester", "10"));
+  EXPECT_EQ(RecordOf(after, january.first), LineRecordBytes("", ""));
   for (int r = february.first; r < february.end; ++r)
-    ASSERT_EQ(Record(after, r), Record(before, r)) << "record " << r;
+    ASSERT_EQ(RecordOf(after, r), RecordOf(before, r)) << "record " << r;
   EXPECT_EQ(con().GetSystemDate().day, 31);
   EXPECT_EQ(SetDates(con()), (std::vector<int>{19900131}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,26 @@ class PauseSnapshotConsole final : public console::DiaryConsole {
 inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF10 = 68,
                               kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
                               kInsert = 82, kDelete = 83, kAltF3 = 106;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Record `number` of a file's bytes (empty when the file ends before it).
+inline Bytes RecordOf(const Bytes& file, int number) {
+  const auto at = static_cast<std::size_t>(number) * storage::kRecordSize;
+  if (at + storage::kRecordSize > file.size()) return {};
+  return {file.begin() + static_cast<std::ptrdiff_t>(at),
+          file.begin() + static_cast<std::ptrdiff_t>(at + storage::kRecordSize)};
+}
+
+// The record the diary writes for a line, as bytes.
+inline Bytes LineRecordBytes(std::string_view text, std::string_view amount) {
+  const auto record = storage::FormRecord(text, amount);
+  return {record.begin(), record.end()};
+}
+
+inline int CountTone(const std::vector<console::Tone>& tones, console::Tone tone) {
+  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
+}
 
 class DiaryTest : public ::testing::Test {
  protected:

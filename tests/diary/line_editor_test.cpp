@@ -47,10 +47,6 @@ int LineY(int line) {
   return 8 * (line + 6);
 }
 
-int CountTones(const std::vector<Tone>& tones, Tone tone) {
-  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
-}
-
 // Where two screens differ first, or empty when they are alike.
 std::string FirstDifference(const console::Surface& a, const console::Surface& b) {
   for (int y = 0; y < console::Surface::kHeight; ++y) {
@@ -135,7 +131,7 @@ class LineEditorTest : public DiaryTest {
 
   storage::DiaryLine& Line(int line) { return diary().book.Line(kDay, line); }
   std::string Memory() { return diary().editor.memory_line.str(); }
-  int Refusals() { return CountTones(con().Tones(), kRefusal); }
+  int Refusals() { return CountTone(con().Tones(), kRefusal); }
   std::string Shown(int x, int line, int length) {
     return console::BitmapTextAt(con().surface(), x, LineY(line), console::kLightGreen, length);
   }

@@ -14,20 +14,6 @@ namespace {
 using console::Tone;
 using Op = storage::FaultyFileSystem::Operation;
 
-int CountTones(const std::vector<Tone>& tones, Tone tone) {
-  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
-}
-
-std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& bytes, int number) {
-  const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(number) * 70;
-  return {at, at + 70};
-}
-
-std::vector<std::uint8_t> Expected(std::string_view text, std::string_view amount) {
-  const auto r = storage::FormRecord(text, amount);
-  return {r.begin(), r.end()};
-}
-
 class MonthBookTest : public DiaryTest {
  protected:
   void SetUp() override {
@@ -100,12 +86,12 @@ TEST_F(MonthBookTest, FebruaryIsReadAndWrittenInItsRangeOnly) {
   const auto after = FileBytes(1990);
   for (int r = 0; r < static_cast<int>(after.size() / 70); ++r) {
     if (r < 434 || r >= 826) {
-      ASSERT_EQ(Record(after, r), Record(before, r)) << r;
+      ASSERT_EQ(RecordOf(after, r), RecordOf(before, r)) << r;
     }
   }
-  EXPECT_EQ(Record(after, storage::RecordNumber(28, 2, 1990, 14)), Expected("Neu", ""));
-  EXPECT_EQ(Record(after, storage::RecordNumber(2, 2, 1990, 1)), Expected("", ""));
-  EXPECT_EQ(CountTones(con().Tones(), {440, 100}), 2);
+  EXPECT_EQ(RecordOf(after, storage::RecordNumber(28, 2, 1990, 14)), LineRecordBytes("Neu", ""));
+  EXPECT_EQ(RecordOf(after, storage::RecordNumber(2, 2, 1990, 1)), LineRecordBytes("", ""));
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);
   EXPECT_EQ(StatusSlotPixels(con().surface()), 0);  // SPEICHERN erased again
 
   diary().book.Clear();
@@ -148,8 +134,8 @@ TEST_F(MonthBookTest, AShortFileKeepsWhatWasReadAndBlocksSavingUntilTheNextGoodL
   EXPECT_TRUE(diary().book.load_failed);
   EXPECT_EQ(diary().book.Line(1, 1).text, "Erster");
   EXPECT_FALSE(diary().book.Line(3, 1).InUse());
-  EXPECT_EQ(CountTones(con().Tones(), {200, 500}), 1);
-  EXPECT_EQ(CountTones(con().Tones(), {440, 100}), 0);
+  EXPECT_EQ(CountTone(con().Tones(), {200, 500}), 1);
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 0);
   const console::Surface* flash = ScreenAtPause(4000);
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DATEI !!!");
@@ -170,7 +156,7 @@ TEST_F(MonthBookTest, AShortFileKeepsWhatWasReadAndBlocksSavingUntilTheNextGoodL
   Load();
   EXPECT_FALSE(diary().book.load_failed);
   diary().SaveMonth();
-  EXPECT_EQ(Record(FileBytes(1990), 0), Expected("", ""));
+  EXPECT_EQ(RecordOf(FileBytes(1990), 0), LineRecordBytes("", ""));
 }
 
 TEST_F(MonthBookTest, FailuresFlashAndNeverConfirm) {
@@ -209,8 +195,8 @@ TEST_F(MonthBookTest, FailuresFlashAndNeverConfirm) {
     diary().SaveMonth();
 
     const auto tones = con().Tones();
-    EXPECT_EQ(CountTones(tones, {200, 500}), 1);
-    EXPECT_EQ(CountTones(tones, {440, 100}), c.confirmations);
+    EXPECT_EQ(CountTone(tones, {200, 500}), 1);
+    EXPECT_EQ(CountTone(tones, {440, 100}), c.confirmations);
     const console::Surface* flash = ScreenAtPause(4000);
     ASSERT_NE(flash, nullptr);
     EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DATEI !!!");
@@ -218,9 +204,9 @@ TEST_F(MonthBookTest, FailuresFlashAndNeverConfirm) {
 
     const auto bytes = FileBytes(1990);
     int empty = 0;
-    for (int r = 1; r < 434; ++r) empty += Record(bytes, r) == Expected("", "") ? 1 : 0;
+    for (int r = 1; r < 434; ++r) empty += RecordOf(bytes, r) == LineRecordBytes("", "") ? 1 : 0;
     EXPECT_EQ(empty, c.empty_records);
-    EXPECT_EQ(Record(bytes, 0), Expected("Eins", "1"));
+    EXPECT_EQ(RecordOf(bytes, 0), LineRecordBytes("Eins", "1"));
   }
 }
 

@@ -30,18 +30,12 @@ class MonthChangeSaveTest : public DiaryTest {
     keys_before_leaving_ = 7;
   }
   std::string StoredText(int day, int month, int line) {
-    const auto bytes = FileBytes(1990);
+    const auto bytes = RecordOf(FileBytes(1990), storage::RecordNumber(day, month, 1990, line));
     storage::LineRecord record{};
-    const auto offset = static_cast<std::size_t>(storage::RecordNumber(day, month, 1990, line)) *
-                        storage::kRecordSize;
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), record.size(), record.begin());
+    std::copy(bytes.begin(), bytes.end(), record.begin());
     return storage::SplitRecord(record).text.str();
   }
-  int Flashes() {
-    int n = 0;
-    for (const auto& tone : con().Tones()) n += tone == console::Tone{200, 500};
-    return n;
-  }
+  int Flashes() { return CountTone(con().Tones(), {200, 500}); }
 
   std::unique_ptr<storage::FaultyFileSystem> faulty_;
   std::size_t keys_before_leaving_ = 0;

@@ -22,8 +22,6 @@
 
 namespace diary::testing {
 
-using Bytes = std::vector<std::uint8_t>;
-
 inline console::SystemDate Date(int day, int month, int year) {
   namespace ch = std::chrono;
   const ch::weekday weekday{ch::sys_days{ch::year{year} / month / day}};
@@ -40,14 +38,6 @@ inline bool SameRecord(const Bytes& a, const Bytes& b, int number) {
                     b.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// Record `number` of a file's bytes (empty when the file ends before it).
-inline Bytes RecordOf(const Bytes& file, int number) {
-  const auto at = static_cast<std::size_t>(number) * storage::kRecordSize;
-  if (at + storage::kRecordSize > file.size()) return {};
-  return {file.begin() + static_cast<std::ptrdiff_t>(at),
-          file.begin() + static_cast<std::ptrdiff_t>(at + storage::kRecordSize)};
-}
-
 // Error flashes in the event log: SoundOn 200, a 500 ms pause, SoundOff, then a 4000 ms pause.
 inline int CountErrorFlashes(const std::vector<console::ConsoleEvent>& events) {
   using Kind = console::ConsoleEvent::Kind;
@@ -60,10 +50,6 @@ inline int CountErrorFlashes(const std::vector<console::ConsoleEvent>& events) {
       ++flashes;
   }
   return flashes;
-}
-
-inline int CountTone(const std::vector<console::Tone>& tones, console::Tone tone) {
-  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
 }
 
 // The last date the diary set (yyyymmdd), 0 when it never set one.
