@@ -70,8 +70,17 @@ bool HeldMonthDiffers(const Diary& diary, int month, int year) {
 // Next day (step 1) and previous day (step -1) share everything but the direction.
 void StepToAdjacentDay(Diary& diary, int step) {
   const std::uint8_t command = step > 0 ? '+' : '-';
+  // The step goes from the day on the screen. That is the date read, except after midnight,
+  // when the clock has moved on under a day still shown (and at a month's end under a month
+  // still held): the next day of 31 January shown is 1 February, whatever the clock says.
+  SystemDate from = diary.session.current_date;
+  if (diary.screen.drawn_day != 0) {
+    from.year = diary.book.year;
+    from.month = diary.book.month;
+    from.day = static_cast<std::uint16_t>(diary.screen.drawn_day);
+  }
   diary.EraseDayLines();
-  const auto target = StepDay(diary.session.current_date, step);
+  const auto target = StepDay(from, step);
   auto& date = diary.session.current_date;
   // The month the book holds decides, not the month of a date read later: after midnight at a
   // month's end the date read may already lie in the next month while the book still holds the
@@ -85,8 +94,7 @@ void StepToAdjacentDay(Diary& diary, int step) {
     date.month = U16(target.month);
     date.year = U16(target.year);
   }
-  // Going forward into a month this is day 1, going back its last day; after midnight it is the
-  // day after the date read, which need not be the 1st.
+  // Going forward into a month this is day 1, going back its last day.
   date.day = U16(target.day);
   diary.con().SetSystemDate(date.year, date.month, date.day);
   diary.screen.header_redraw = true;

@@ -426,8 +426,9 @@ TEST_F(DateCommandsTest, AfterMidnightTheMonthHeldDecidesWhetherToSaveAndLoad) {
     bool month_changed;
   };
   const std::vector<Case> cases = {
-      {"next day", Ext(kEnd), 19900202, 3, "Feb02", true},
-      {"previous day", Ext(kHome), 19900131, 1, "Jan31", false},
+      // Next and previous day step from the day on the screen, not from the clock's day.
+      {"next day", Ext(kEnd), 19900201, 4, "Feb01", true},
+      {"previous day", Ext(kHome), 19900130, 5, "Jan30", false},
       {"a date in February", Ext(kF1) + Keys("02021990"), 19900202, 3, "Feb02", true},
       {"a date in January", Ext(kF1) + Keys("02011990"), 19900102, 2, "Jan02", false},
   };
@@ -437,6 +438,8 @@ TEST_F(DateCommandsTest, AfterMidnightTheMonthHeldDecidesWhetherToSaveAndLoad) {
     PutLine(31, 1, 1990, 1, "Jan31", "");
     PutLine(2, 1, 1990, 2, "Jan02", "");
     PutLine(2, 2, 1990, 3, "Feb02", "");
+    PutLine(1, 2, 1990, 4, "Feb01", "");
+    PutLine(30, 1, 1990, 5, "Jan30", "");
     auto& c = StartConsole(Date(31, 1, 1990), 24LL * 3600 * 1000 - 60 * 1000);
     c.SetBeforeReadKey([&c](std::size_t keys_read) {
       if (keys_read == 0) c.AdvanceTime(2 * 60 * 1000);
