@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "console/bitmap_font.h"
+#include "console/offset_clock.h"
 #include "console/png_writer.h"
 
 namespace console {
@@ -40,7 +41,8 @@ struct ScriptedConsole::State {
   std::chrono::sys_days start_day;
   std::int64_t start_time_of_day_ms = 0;
   std::int64_t now_ms = 0;
-  std::int64_t day_offset = 0;  // set by SetSystemDate
+  // The date as set: the virtual clock's day plus the offset SetSystemDate leaves.
+  OffsetClock date{[this] { return std::chrono::year_month_day{ClockDay()}; }};
 
   std::vector<ConsoleEvent> events;
   std::optional<Surface> screen_at_quit;
@@ -134,22 +136,12 @@ void ScriptedConsole::AdvanceTime(std::int64_t ms) {
 }
 
 SystemDate ScriptedConsole::GetSystemDate() {
-  const std::chrono::sys_days day = state_->ClockDay() + std::chrono::days{state_->day_offset};
-  const std::chrono::year_month_day ymd{day};
-  const std::chrono::weekday weekday{day};
-  return SystemDate{static_cast<std::uint16_t>(static_cast<int>(ymd.year())),
-                    static_cast<std::uint16_t>(static_cast<unsigned>(ymd.month())),
-                    static_cast<std::uint16_t>(static_cast<unsigned>(ymd.day())),
-                    static_cast<std::uint16_t>(weekday.c_encoding())};
+  return state_->date.Get();
 }
 
 void ScriptedConsole::SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
-  State& s = *state_;
-  s.Log(ConsoleEvent::Kind::kSetSystemDate, year * 10000 + month * 100 + day);
-  const std::chrono::year_month_day wanted{std::chrono::year{year}, std::chrono::month{month},
-                                           std::chrono::day{day}};
-  if (!wanted.ok()) return;  // the operating system refuses a date that does not exist
-  s.day_offset = (std::chrono::sys_days{wanted} - s.ClockDay()).count();
+  state_->Log(ConsoleEvent::Kind::kSetSystemDate, year * 10000 + month * 100 + day);
+  state_->date.Set(year, month, day);
 }
 
 // --- speaker and pauses ---

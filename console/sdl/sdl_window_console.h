@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/offset_clock.h"
 #include "console/sdl/keyboard_map.h"
 #include "console/sdl/picture_scaling.h"
 #include "console/sdl/printer_port.h"
 #include "console/sdl/quit_watch.h"
 #include "console/sdl/speaker.h"
-#include "console/sdl/system_clock.h"
 #include "console/surface.h"
 
 namespace console {

@@ -1,6 +1,6 @@
 // The diary's date: the local date plus the offset that SetSystemDate leaves.
 
-#include "console/sdl/system_clock.h"
+#include "console/offset_clock.h"
 
 #include <gtest/gtest.h>
 

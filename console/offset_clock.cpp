@@ -1,4 +1,4 @@
-#include "console/sdl/system_clock.h"
+#include "console/offset_clock.h"
 
 #include <ctime>
 #include <utility>
