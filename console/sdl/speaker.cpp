@@ -1,6 +1,7 @@
 #include "console/sdl/speaker.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,26 @@ namespace {
 constexpr int kSampleRateHz = 48000;
 // About 10 ms at 48 kHz: a beep starts at once and ends on time.
 constexpr Uint16 kBufferSamples = 512;
+
+// libasound reports every failed device probe on standard error ("ALSA lib ... cannot find
+// card"), also when SDL only tries it on a machine without sound. A missing device is silence
+// here, nothing to report, so its reporter is given a handler that says nothing. SDL loads the
+// same library, and the handle stays open so that the handler does too.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static const bool done = [] {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return true;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto* set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+      set(&IgnoreAlsaError);
+    return true;
+  }();
+  (void)done;
+}
 
 }  // namespace
 
@@ -48,6 +69,7 @@ struct Speaker::Device {
 Speaker::Speaker() {
   // Sound must not change what SIGINT and SIGTERM do: each console handles them itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   auto device = std::make_unique<Device>();
   if (!device->Open()) {

@@ -19,6 +19,10 @@ used=$(od -An -v -tu1 -w70 "$file" | awk '$1 != 0' | wc -l)
 grep -qx 'Datei fuer das Jahr C:1990 ist fertig erstellt.' <<<"$out" || fail "closing line: $out"
 grep -qx 'Dateijahr                  : 1990' <<<"$out" || fail "year line: $out"
 
+# Sound through ALSA on a machine without a sound card: silence, and nothing said about it.
+said=$(printf 'c1991' | SDL_AUDIODRIVER=alsa "$zefra" 2>&1 >/dev/null) || fail "exit status for c1991"
+if grep -q 'ALSA lib' <<<"$said"; then fail "the sound library spoke: $said"; fi
+
 # The same year again: the first file becomes the backup.
 printf 'x' | dd of="$file" bs=1 seek=0 conv=notrunc status=none
 printf 'c1990' | "$zefra" >/dev/null 2>&1 || fail "second run"
