@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "console/bitmap_font.h"
+#include "console/pixel_sets.h"
 #include "console/png_writer.h"
 #include "console/stroke_font.h"
 #include "console/surface.h"
@@ -20,23 +21,14 @@
 namespace console {
 namespace {
 
-using Points = std::set<std::pair<int, int>>;
+using pixels::PixelsIn;
+using pixels::Points;
 
 Points GlyphPoints(std::uint8_t byte) {
   Points points;
   for (int row = 0; row < 8; ++row) {
     for (int column = 0; column < 8; ++column) {
       if (BitmapGlyphPixel(byte, column, row)) points.insert({column, row});
-    }
-  }
-  return points;
-}
-
-Points PixelsIn(const Surface& surface, int colour) {
-  Points points;
-  for (int y = 0; y < Surface::kHeight; ++y) {
-    for (int x = 0; x < Surface::kWidth; ++x) {
-      if (surface.Pixel(x, y) == colour) points.insert({x, y});
     }
   }
   return points;

@@ -8,21 +8,13 @@
 #include <set>
 #include <utility>
 
+#include "console/pixel_sets.h"
+
 namespace console {
 namespace {
 
-using Points = std::set<std::pair<int, int>>;
-
-// The pixels of `surface` in `colour`.
-Points PixelsIn(const Surface& surface, int colour) {
-  Points points;
-  for (int y = 0; y < Surface::kHeight; ++y) {
-    for (int x = 0; x < Surface::kWidth; ++x) {
-      if (surface.Pixel(x, y) == colour) points.insert({x, y});
-    }
-  }
-  return points;
-}
+using pixels::PixelsIn;
+using pixels::Points;
 
 Points Box(int x1, int y1, int x2, int y2) {
   Points points;
