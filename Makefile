@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Entry points for a fresh Debian machine; see README.md.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan

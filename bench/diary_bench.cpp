@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole diary on the scripted console: start-up, the command loop with its commands, the
 // exit sequence. Pauses and beeps take virtual time, the YearFile is real (a temporary folder),
 // so what is measured is the program's own work per key. Runs of 1k, 10k and 100k key presses

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every measurement of docs/PERFORMANCE.md in one run: the machine, the scripted diary's keys per
 # second, zefra against dd, and the real window (start-up, memory, idle CPU, latency).
 #   bench/run.sh [build folder] [idle seconds]

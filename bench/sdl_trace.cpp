@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A library put in front of SDL with LD_PRELOAD, so the real diarix can be measured without a
 // line of measuring code in it. It writes one line per observation to the file named by
 // DIARIX_SDL_TRACE (nothing without it), each stamped with CLOCK_REALTIME in seconds, the clock

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real diarix window under X: start-up time and memory, CPU while it waits for a key and
 # during an ErrorFlash, and the latency from a key event to the presented frame. The program is
 # measured as built; bench/sdl_trace.so (LD_PRELOAD) stamps its key events and presents.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zefra's year file against dd writing the same 359,660 bytes into the same folder, one run after
 # the other: zefra_bench (zefra whole on the scripted console, its pauses on the virtual clock,
 # and the bare system calls), then dd as 5138 writes of 70 bytes and as one write, each with and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zefra's year file, 5138 records of 70 bytes (359,660 bytes for 1990), written through the real
 // file system, against the plain system calls that write the same bytes. zefra runs whole on the
 // scripted console, so its fixed pauses (500 ms before writing, the 500 ms tone, the 2 s closing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Day numbers: a continuous count of days (the Julian day number minus 2440000) held in a double,
 // so that stepping a day, finding a month's first day and measuring a year are additions and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/bitmap_font.h"
 
 #include "console/fonts/font_data.h"

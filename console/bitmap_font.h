@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 8 x 8 font of code page 437: all 256 glyphs of the PC's screen font, compiled in.
 

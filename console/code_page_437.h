@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Code page 437, the character set of the PC's screen and keyboard, and Unicode: the glyph
 // font is chosen through it, keyboard text is turned into its bytes, and exports turn its bytes

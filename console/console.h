@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The machine as both programs see it: keyboard, speaker, pauses, text screen (TextConsole, all
 // that zefra uses) and, for the diary, the 640 x 200 graphics surface, the system date and the

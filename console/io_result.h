@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // I/O results as the DOS run time numbered them: 0 is success, anything else names the failure.
 // Every file and printer operation returns one; callers test it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/number_conversions.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The run time's conversions between decimal text and numbers. Amounts stay text and are read
 // with ParseReal wherever they are shown, tested or summed; amounts and totals are shown with

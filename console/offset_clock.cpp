@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/offset_clock.h"
 
 #include <ctime>

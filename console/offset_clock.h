@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The diary's system date: the computer's local date plus a day offset. Setting the date only
 // moves the offset, so the computer's own clock is never changed (that needs root and would

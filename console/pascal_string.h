@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A length-prefixed byte string with a declared maximum, the string type of the DOS run time.
 // Storing a longer text keeps its first characters; taking characters from beyond the end gives

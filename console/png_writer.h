@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // PNG files of pictures the consoles show: for failing tests, screenshots and README images.
 

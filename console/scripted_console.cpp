@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/scripted_console.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A console for tests: keys come from a queue, drawing goes into a Surface, the text screen is
 // an 80 x 25 grid, sounds, pauses and date changes are logged against a virtual clock (a pause

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/stroke_font.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The stroked fonts (Hershey Roman Triplex as `triplex`, Hershey Roman Simplex as `small`),
 // compiled in. Text comes out as pixel line segments, so drawing it twice gives the same pixels.

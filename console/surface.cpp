@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/surface.h"
 
 #include <algorithm>

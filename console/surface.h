@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 640 x 200, 16-colour software surface that every diary console draws into: exact pixel
 // rules, no smoothing, so drawing a text again in index 0 removes exactly its pixels. The window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up, the command loop that turns keys into CommandCodes, the full-day gate and the exit.
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that change the working day: next day (End), previous day (Home), the typed date
 // (F1) and the forward search for a day with entries (F5). The working day is the system date;
 // each command sets it and redraws the day screen, which reads it back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one screen of the diary: the frame, the DateHeader, the day's lines with their amounts and
 // the LineCursor marker. Nothing is ever cleared: what must go is drawn again in colour 0.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "diary/diary.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The diary program: all of its state, owned by one Diary object per run, and its operations.
 // The state structs are public so tests can set up a situation and check what a command left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way a failure is shown, and the speaker's short confirmations and refusals.
 
 #include "diary/diary.h"

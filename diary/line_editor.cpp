@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor: one field of one DiaryLine of the current day is edited in place on its row,
 // in insert or overwrite mode, until Enter commits it. The screen is never cleared, so every step
 // that changes the buffer erases exactly what it drew before: what the row shows always matches

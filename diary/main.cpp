@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // diarix: the diary on the SDL window, its YearFiles in drive C's folder diarix.
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MonthBook and its YearFile: the month is read when the diary enters it and written back
 // when it leaves it and at exit. The file is open only inside one LoadMonth or SaveMonth.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing the current day (F3) and the whole month (Alt+F3) on the PCL printer at LPT1. Both
 // print from the MonthBook in memory and draw nothing but the error flash. Each printed line goes
 // to the port in one write, its line end included; the first failed write ends the command.

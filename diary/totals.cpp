@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F2: the total of the current day's amounts, then the total of the month from day 1 up to and
 // including the current day, each on the status row until a key is pressed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A failed property ends the fuzzing run with a message; libFuzzer keeps the input that did it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole diary on the scripted console, fed with arbitrary key bytes, on a real YearFile in a
 // folder of its own: no crash, no sanitizer report, and whatever the keys did, the file keeps its
 // size, its two spare days after 31 December are never written, and no other file appears.

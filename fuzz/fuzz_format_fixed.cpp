@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FormatFixed on arbitrary values, widths, decimals and capacities: never longer than its
 // capacity, never shorter than its width when nothing is cut, and for a value of moderate size
 // its text reads back (ParseReal) as the value rounded to the decimals and 11 digits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ParseInteger on arbitrary text: the error position stays inside the text (or just after it),
 // an error gives 0, and every text of the form blanks, sign, digits gives the value that
 // std::from_chars reads, or an error when it leaves the 32-bit range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ParseReal on arbitrary text: the error position stays inside the text (or just after it), an
 // error gives 0, a value is always finite, and plain decimals read as strtod reads them.
 

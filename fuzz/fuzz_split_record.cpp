@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record reader on arbitrary 70-byte records: it never reads beyond the record, keeps Text
 // and Amount to their maximum lengths, finds the separator where it is, and what it read survives
 // being written and read again.

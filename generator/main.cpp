@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zefra: creates the empty YearFile of a year. No arguments, no configuration.
 
 #include "console/terminal/terminal_console.h"

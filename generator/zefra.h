@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // zefra, the year file generator: asks for a drive letter and a four-digit year on the text
 // screen and writes that year's empty YearFile on the drive. Drive C is where the diary looks

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets of fuzz/ with clang (coverage, AddressSanitizer, UBSan) and runs
 # each for a bounded time on its corpus. New inputs go to a scratch folder, not into the
 # repository's small seed corpus; a crash leaves its input in the build folder and makes the

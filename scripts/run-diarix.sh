@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the diary; creates this year's empty YearFile first when it is missing.
 set -euo pipefail
 build="${1:-build}"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the DOS drives live on this machine. The drives folder is $XDG_DATA_HOME/diarix, or
 // ~/.local/share/diarix when XDG_DATA_HOME is unset or not absolute; drive X is its folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/faulty_file_system.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A FileSystem that passes every call to another one, except the calls chosen to fail: the n-th
 // call of a kind (counted over all files since construction, the first call being 1) returns a

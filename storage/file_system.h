@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file layer: files of 70-byte records, opened, positioned by record number, read and
 // written one record at a time. Every call returns an I/O result that the caller tests. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real file layer: POSIX descriptors, no user-space buffering, so every Write reaches the
 // kernel before it returns and Sync is one fsync. Failures come back as the DOS run-time numbers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One diary at a time: the diary holds an exclusive advisory lock (flock) on its folder for its
 // whole run. A copy that cannot get the lock works on a file system that refuses every file, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/month_book.h"
 
 namespace storage {

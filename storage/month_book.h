@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The MonthBook: the one month of a YearFile the diary holds in memory, 31 days x 14 lines. The
 // diary's LoadMonth and SaveMonth read and write it record by record, with the screen texts and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The YearFile: one file per year of 70-byte LineRecords, 14 per day in date order from
 // 1 January. A record is a length byte L and up to 69 characters; the diary's line string is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The box-drawing glyphs of code page 437 (bytes 179 to 218) that use double lines. The console
 // font draws each of them with single lines, which makes "═" look like "─"; they are drawn here

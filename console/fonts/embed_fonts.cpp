@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time generator: turns the Debian font files into C++ sources, so the programs carry
 // their fonts and read no data file at run time.
 //   embed_fonts bitmap <console font .psf.gz> <out.cpp>

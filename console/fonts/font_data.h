@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fonts' data, generated at build time from the Debian font files (see CMakeLists.txt in
 // console/): the 8 x 8 glyphs of code page 437 and the stroked Hershey fonts.

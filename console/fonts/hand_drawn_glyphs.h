@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Glyphs of code page 437 drawn here in the console font's style (strokes two pixels wide where
 // it uses them): those the font lacks, and those it draws with another character's shape (its

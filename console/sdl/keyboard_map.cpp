@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/sdl/keyboard_map.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC keyboard as the BIOS reported it: what a key press in the window gives ReadKey.
 // Characters are left to the window system's text input (layouts, AltGr, dead keys, input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/sdl/picture_scaling.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the 640 x 200 picture is shown: with the 4:3 shape it had on a PC monitor (each pixel 2.4
 // times as tall as wide, as if 640 x 480), letterboxed in whatever space there is, and sharp:

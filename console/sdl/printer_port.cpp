@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/sdl/printer_port.h"
 
 #include <fcntl.h>

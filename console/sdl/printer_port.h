@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The printer port LPT1 as a file: opened for appending (created 0600 when missing), every
 // write handed to the descriptor before it returns. A symlink in its place to a printer device

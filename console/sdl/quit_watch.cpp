@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/sdl/quit_watch.h"
 
 #include <SDL.h>

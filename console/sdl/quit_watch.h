@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SIGINT, SIGTERM and SIGHUP as quit requests for the window console. The signal handler only
 // writes to a pipe; a watching thread turns that into a flag and an SDL event, so a console that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window console's class, for MakeWindowConsole and for the test of the real window. The
 // window opens at the first drawing operation; the picture is presented only while the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/sdl/speaker.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC speaker: a square wave at a frequency through the sound device, until switched off.
 // Without a sound device it stays silent and everything else goes on.

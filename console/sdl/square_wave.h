@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The speaker's tone as samples: a square wave that starts and stops through a ramp of about a
 // millisecond and changes frequency only where a period ends, so switching never clicks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/sdl/window_console.h"
 
 #include <sys/stat.h>

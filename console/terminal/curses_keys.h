@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // ncurses key codes as the PC keyboard delivers them: a plain key as its byte, an extended key as
 // 0 followed by its BIOS scan code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/quit_signals.h"
 
 #include <fcntl.h>

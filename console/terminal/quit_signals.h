@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ctrl+C (SIGINT), SIGTERM and SIGHUP as a request to end: while a QuitSignals lives, such a
 // signal only marks the request and wakes a waiting console through a pipe (on whichever thread

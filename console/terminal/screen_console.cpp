@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/screen_console.h"
 
 #include <curses.h>

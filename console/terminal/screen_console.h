@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen mode of the terminal console: the terminal as the PC's 80 x 25 text screen through
 // ncurses, light grey on black at the start, keys as the PC keyboard gives them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The plain mode of the terminal console, for a standard input that is no terminal: keys are the
 // input's bytes one by one (its end ends the program like Ctrl+Break), and the text screen goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // zefra's real console: the terminal as an 80 x 25 DOS text screen through ncurses when standard
 // input is a terminal; otherwise keys are read byte by byte from standard input and texts are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/text_grid.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 80 x 25 DOS text screen held in memory: a character and a colour per cell, the cursor and
 // the current colour. Both terminal modes keep one: the screen mode draws it with ncurses, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calendar/day_numbers.h"
 
 #include <gtest/gtest.h>

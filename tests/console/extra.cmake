@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The font generator stops the build with a clear message and exit code 1 when a font file is
 # missing or is not what it should be.
 set(bad_font ${CMAKE_CURRENT_BINARY_DIR}/not_a_font.psf.gz)

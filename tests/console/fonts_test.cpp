@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8 x 8 font and the stroked fonts: glyph shapes the diary relies on, the date header inside
 // its box, the title screen's texts, and erasing a text by drawing it again in index 0.
 

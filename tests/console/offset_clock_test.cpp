@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diary's date: the local date plus the offset that SetSystemDate leaves.
 
 #include "console/offset_clock.h"

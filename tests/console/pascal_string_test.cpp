@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/pascal_string.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pixels of a surface as sets, so tests compare what was drawn with what should be.
 

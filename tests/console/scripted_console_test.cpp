@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted console that the diary's tests run on: key queue and quitting, virtual clock and
 // system date, sound log, text screen and printer port.
 

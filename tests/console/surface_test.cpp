@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel rules of the software surface: what each drawing operation covers, the palette, the
 // drawing position and the change counter.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading bitmap-font text back from the screen, as the diary's tests do.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key presses in the window as the BIOS bytes the diary reads, and text input as code page 437.
 
 #include "console/sdl/keyboard_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 4:3 window picture: default window size, letterboxing, and the sharp scale of screenshots.
 
 #include "console/sdl/picture_scaling.h"

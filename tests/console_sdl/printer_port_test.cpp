@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer port as the file LPT1: appending, its mode, and DOS results for failures.
 
 #include "console/sdl/printer_port.h"

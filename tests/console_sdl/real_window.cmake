@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The real SDL window on an X server: started through with-display.sh, which brings up a
 # private Xvfb when there is no display. Kept apart from console_sdl_tests and labelled "real";
 # serial, because keys typed through a shared X server go to whichever window has the focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker's rest: its sound stream, and with it SDL's audio thread, goes away while no tone
 // sounds and comes back for the next tone.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker's square wave (rendered directly) and the speaker on SDL's dummy and on a missing
 // sound device.
 

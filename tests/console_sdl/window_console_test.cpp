@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window console where no display is needed: the end of the program when there is none,
 // and the waits before any window exists.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-diary checks of the day screen's marker beside amounts wider than their field: what
 // stands in the amount column after the day's lines are erased and others drawn.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diary left open over midnight: the commands that work on the day shown must keep working on
 // the lines that stand on the screen, not on a day of the book the user cannot see.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command loop as a user drives it: Esc Esc and what it writes back, Esc followed by another
 // key, the LineCursor, InsertMode, keys without effect, the full-day gate, quitting mid-run and a
 // run that passes midnight at a month's end.

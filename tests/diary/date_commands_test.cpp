@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Next day, previous day, the typed date and the search, run through the whole diary on the
 // scripted console: the YearFiles' bytes, the sounds, the dates set and the screen.
 

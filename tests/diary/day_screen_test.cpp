@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The day screen's operations on their own: the DateHeader and when it is erased, the day's
 // lines with FirstFreeRow and their erasing, and the first placing of the marker.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A whole diary on the scripted console, with its YearFiles in a fresh temporary drives folder.
 

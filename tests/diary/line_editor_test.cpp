@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor on a drawn day screen: key sequences and what the line, the MemoryLine, the
 // sounds and the screen hold afterwards. The screen after an edit is compared, pixel for pixel,
 // with a fresh drawing of the same MonthBook by the day screen, so any stray pixel shows.

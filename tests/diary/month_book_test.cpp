@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadMonth and SaveMonth against real YearFiles, with chosen calls failing: which records are
 // read and written, what the status row shows, the sounds, and the block after a failed read.
 

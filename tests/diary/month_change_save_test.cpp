@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A month that cannot be written back is not given up: the command that was leaving it stays on
 // the day shown, with its lines in memory, and a later save writes them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F3 and Alt+F3 through the whole diary: the bytes that reach the printer port, compared byte for
 // byte with streams put together here from the printout's layout, and the printer failures.
 

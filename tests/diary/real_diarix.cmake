@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The real diarix in an X window (Xvfb when there is no display), on a year made by the real
 # zefra. Keeps a picture of the day screen in artifacts/.
 add_test(NAME diary.real_diarix

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real programs end to end: the real zefra makes the year 1990, a few lines are put into
 # 15 March, the real diarix starts on that date (faketime) in an X window, a PrintScreen keeps a
 # picture of the day screen, Esc Esc typed through the X server ends it, and the YearFile must

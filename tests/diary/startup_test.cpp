@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diary from its start to the first key: title, frame, header, the day's lines from the
 // YearFile, the marker, and the sounds of the start-up load; also the printer and a missing file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F2 through the whole diary: the day total, then the month-to-date total, each on the status
 // row until a key is pressed.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real zefra fed through a pipe: the year file it writes, its lines, its exit codes.
 set -euo pipefail
 zefra="${DIARIX_BINARY_DIR:?DIARIX_BINARY_DIR names the build folder}/zefra"

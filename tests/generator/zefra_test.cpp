@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generator/zefra.h"
 
 #include <gtest/gtest.h>

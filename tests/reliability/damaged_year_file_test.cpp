@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged YearFiles through the whole diary: too short, cut inside a record, longer than a
 // year, length bytes above 69, the byte 127 in odd places, random bytes. The diary shows what it
 // can read, does not crash, and writes nothing outside the records of the month it loaded; what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves onto a full file system and into a read-only one, for real: the diary folder is a small
 // tmpfs of its own (mounting needs root, as in CI; elsewhere these tests skip and say why). A
 // save rewrites its records in place, so a full disk stops it only where the file has holes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every file and printer call of a run made to fail, one at a time, through the whole diary: the
 // flash it shows, that the run goes on to its normal end, the save block after a failed read,
 // and that no byte of any YearFile changes beyond what was written before the fault.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diary killed (SIGKILL) in the middle of a save: a child process runs the whole diary on
 // real files and is killed just before its k-th record write (or before the fsync); the parent
 // then finds every record of the month either as it was or as the save meant it, the file the

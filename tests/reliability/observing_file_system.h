@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A FileSystem that passes every call on and lets a test watch them: which paths were opened or
 // created, and a hook before every record write, before every sync and after every close of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer port failing at its open, at every single write of a day print and a month print,
 // and at its close, through the whole diary: "DRUCKER ?", nothing sent after the failed write,
 // the diary going on with the day it showed and its MonthBook untouched.

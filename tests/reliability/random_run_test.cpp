@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long run of random keys on the scripted console, weighted toward the command keys, Enter and
 // typing, across months and years (and into years without a file), with invariants checked
 // before every key is read:

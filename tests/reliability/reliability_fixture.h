@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the reliability tests share: the whole diary on the scripted console (the diary fixture),
 // plus ways to read what a run left behind: the error flashes it showed, its 440 Hz

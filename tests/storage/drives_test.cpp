@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/drives.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/file_system.h"
 
 #include <gtest/gtest.h>

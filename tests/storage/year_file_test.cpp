@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/year_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 target_link_libraries(tools_tests PRIVATE diarix_export)
 
 # `make install` into a temporary folder; the installed programs run and the man pages render.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real diarix-export on the diary folder: default input, a year, a damaged file (reported on
 # standard error with its name and record, readable part exported, exit 1), files left unchanged.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs into a temporary DESTDIR, runs the installed export tool and renders every man page,
 # then uninstalls and checks that nothing of ours is left.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # lpt2pdf's library in the tools tests, and the real programs end to end: diarix prints a day
 # into its LPT1 file under X, lpt2pdf renders it (the RealPrograms test, skipped elsewhere).
 target_link_libraries(tools_tests PRIVATE diarix_lpt2pdf)

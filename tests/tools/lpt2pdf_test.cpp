@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lpt2pdf: reading the printer stream, placing it on A4 pages, the PDF it writes (checked with
 // poppler's pdfinfo and pdftotext), the command line, and the real diarix printing a day into
 // the LPT1 file that the real lpt2pdf then renders.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/export/export_formats.h"
 
 #include <cstdio>

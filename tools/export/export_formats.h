@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The open formats an export writes: CSV, Markdown and JSON, all in UTF-8.
 

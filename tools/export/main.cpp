@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // diarix-export: writes the entries of YearFiles as CSV, Markdown or JSON. Reads only.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/export/year_reader.h"
 
 #include <algorithm>

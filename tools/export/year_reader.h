@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads the entries of a YearFile as the diary would show them, without ever writing to it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/lpt2pdf/lpt2pdf.h"
 
 #include <fstream>

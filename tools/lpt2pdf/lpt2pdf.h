@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // lpt2pdf: turns what the diary sent to its printer port (the file LPT1 in the drives folder)
 // into a PDF of A4 pages beside it, for users without a PCL printer.

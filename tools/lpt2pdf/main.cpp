@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lpt2pdf [--reset-ejects] [FILE]: see lpt2pdf.h.
 
 #include <iostream>

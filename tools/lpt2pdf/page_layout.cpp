@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/lpt2pdf/page_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Places the lines of a printer stream on A4 pages as a PCL printer would: 6 lines per inch,
 // 10 characters per inch, a text length of 64 lines below a top margin of half an inch (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/lpt2pdf/pdf_output.h"
 
 #include <cairo-pdf.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The cairo side of lpt2pdf: the two fonts (found through fontconfig), their measurements for the
 // layout, and the PDF file.

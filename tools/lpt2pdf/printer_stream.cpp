@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/lpt2pdf/printer_stream.h"
 
 #include <algorithm>

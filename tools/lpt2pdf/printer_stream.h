@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads the bytes a program sent to a PCL printer as a printer would: text in code page 437,
 // line ends, form feeds and the escape sequences that change the font. Only what decides how the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window console on a real X server (Xvfb in CI): the window opens at the first drawing
 // operation, the picture read back from the X server is the surface in 4:3, letterboxed and
 // sharp; keys sent through the X server arrive as BIOS bytes; quit requests end the waits. The
