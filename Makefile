@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Entry points for a fresh Debian machine; see README.md.
+# `build` is the user's own build; the tests build in folders of their own, so `make test` never
+# reconfigures it or relinks the programs a running diary uses.
 BUILD      ?= build
+TEST_BUILD ?= build-test
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
@@ -8,26 +11,30 @@ DESTDIR    ?=
 
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test test-normal test-sanitize install uninstall clean format
+.PHONY: all deps deps-test build run test test-normal test-sanitize install uninstall clean format
 
 all: build
 
+# Runtime and build packages only; the test packages come with `make test`.
 deps:
 	./scripts/install-deps.sh
 
+deps-test:
+	./scripts/install-deps.sh --test
+
 build:
-	@[ -f $(BUILD)/build.ninja ] || $(CONFIGURE) -B $(BUILD)
+	@[ -f $(BUILD)/build.ninja ] || $(CONFIGURE) -B $(BUILD) -DBUILD_TESTING=OFF
 	ninja -C $(BUILD)
 
 run: deps build
 	./scripts/run-diarix.sh $(BUILD)
 
-test: deps test-normal test-sanitize
+test: deps-test test-normal test-sanitize
 
 test-normal:
-	$(CONFIGURE) -B $(BUILD) -DDIARIX_WERROR=ON
-	ninja -C $(BUILD)
-	./scripts/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(CONFIGURE) -B $(TEST_BUILD) -DDIARIX_WERROR=ON
+	ninja -C $(TEST_BUILD)
+	./scripts/with-display.sh ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	$(CONFIGURE) -B $(ASAN_BUILD) -DDIARIX_WERROR=ON -DDIARIX_SANITIZE=ON
@@ -58,7 +65,7 @@ bench: build
 	./bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

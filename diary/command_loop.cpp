@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "diarix_version.h"
 #include "diary/diary.h"
 
 namespace diary {
@@ -23,6 +24,11 @@ bool OneOf(std::uint8_t code, std::string_view codes) {
 bool InKeySet(std::uint8_t key) {
   return key == 0 || key == kEnter || key == 18 || key == 20 || key == kEsc || key == 31 ||
          key == ';' || key == '<' || key == 'R';
+}
+
+// The title line of the title screen, "Diarix  Ver. 3.2.0  " for version 3.2.0.
+std::string TitleText() {
+  return std::string("Diarix  Ver. ") + diarix::kVersion + "  ";
 }
 
 std::uint8_t UpperCase(std::uint8_t key) {
@@ -94,7 +100,7 @@ void Diary::ShowTitle() {
   c.ClearScreen();
   c.SetColor(console::kRed);
   c.SetTextStyle(Font::kTriplex, TextDirection::kHorizontal, 4);
-  c.DrawText(155, 70, "Diarix  Ver. 3.2.0  ");
+  c.DrawText(155, 70, TitleText());
   c.SetTextStyle(Font::kSmall, TextDirection::kVertical, 4);
   c.DrawText(630, 148, "x.quorin");
 

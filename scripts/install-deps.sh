@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages that are missing: those to build and run the programs, and with
+#   --deb   also those to build the Debian package (make deb),
+#   --test  also those the tests need (make test), the --deb ones among them.
 set -euo pipefail
-packages=(
+
+# Building and running: compiler, build tools, libraries, the fonts compiled into the programs,
+# the icon renderer, and the fonts lpt2pdf draws with.
+build_packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libncurses-dev libpng-dev libcairo2-dev
-  console-setup-linux hershey-fonts-data fonts-dejavu-core
-  xvfb xauth xdotool faketime man-db poppler-utils
+  console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
+# make deb: dpkg-shlibdeps and the tools it calls.
+deb_packages=(dpkg-dev file)
+# make test: test libraries, a private X server and its tools, the checkers of the package, the
+# man pages, the AppStream data and the PDFs.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool faketime man-db poppler-utils
+  lintian appstream
+)
+
+packages=("${build_packages[@]}")
+for option in "$@"; do
+  case "$option" in
+    --deb) packages+=("${deb_packages[@]}") ;;
+    --test) packages+=("${deb_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [--deb] [--test]" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

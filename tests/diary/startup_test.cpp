@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "diarix_version.h"
 #include "diary_fixture.h"
 #include "storage/folder_lock.h"
 
@@ -46,6 +47,14 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
   EXPECT_EQ(title->Rgb(0), title->Rgb(console::kBlue));
   EXPECT_GT(CountPixels(*title, 155, 70, 634, 130, console::kRed), 100);
   EXPECT_GT(CountPixels(*title, 590, 0, 639, 160, console::kRed), 20);  // the vertical credit
+  // Exactly the title line of the project's version and the credit, nothing else.
+  console::Surface expected;
+  expected.SetColor(console::kRed);
+  expected.SetTextStyle(console::Font::kTriplex, console::TextDirection::kHorizontal, 4);
+  expected.DrawText(155, 70, std::string("Diarix  Ver. ") + diarix::kVersion + "  ");
+  expected.SetTextStyle(console::Font::kSmall, console::TextDirection::kVertical, 4);
+  expected.DrawText(630, 148, "x.quorin");
+  EXPECT_TRUE(title->Pixels() == expected.Pixels());
 
   // The frame.
   EXPECT_EQ(TextAt(25, 42, console::kRed, 4), "Text");

@@ -3,7 +3,8 @@ target_link_libraries(tools_tests PRIVATE diarix_export)
 
 # `make install` into a temporary folder; the installed programs run and the man pages render.
 add_test(NAME tools.InstallIntoDestdir
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/install_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/install_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+          ${PROJECT_VERSION})
 set_tests_properties(tools.InstallIntoDestdir PROPERTIES LABELS real)
 
 add_test(NAME tools.ExportCommandLine

@@ -5,6 +5,7 @@
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+version=$3
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 make -s -C "$source_dir" install BUILD="$build_dir" DESTDIR="$dest" PREFIX=/usr >/dev/null
@@ -14,6 +15,7 @@ for program in diarix zefra lpt2pdf diarix-export; do
   [ -f "$page" ] || { echo "missing man page $program.1"; exit 1; }
   rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
   grep -q "NAME" <<<"$rendered" || { echo "$program.1 does not render"; exit 1; }
+  grep -q "^\.TH .*\"diarix $version\"" "$page" || { echo "$program.1 lacks version $version"; exit 1; }
 done
 "$dest/usr/bin/diarix-export" --help | grep -q -- "--format"
 [ -f "$dest/usr/share/applications/diarix.desktop" ]

@@ -1,0 +1,11 @@
+# SPDX-License-Identifier: MIT
+# The project as a distribution sees it: licence lines, a build without the tests.
+add_test(NAME packaging.spdx_lines
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/spdx_lines_test.sh ${PROJECT_SOURCE_DIR})
+
+# A second, plain build of the whole tree: nothing a sanitizer build would add to it.
+if(NOT DIARIX_SANITIZE)
+  add_test(NAME packaging.build_without_tests
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/build_without_tests.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(packaging.build_without_tests PROPERTIES TIMEOUT 900)
+endif()
