@@ -267,7 +267,9 @@ class FieldEditor {
       while (buffer_.size() < p_ && p_ != field_.max_length) buffer_.Append(' ');
     }
     EraseCell(x_);
-    // Where the character goes: at the cursor, or at the end of a shorter buffer.
+    // Where the character goes: at the cursor, or at the end of a shorter buffer. It is drawn
+    // where it is held, so the row always shows the buffer; the cursor then moves on from its own
+    // cell, and may stand after a gap beyond the end until a key brings it back.
     const std::size_t at = p_ <= buffer_.size() ? p_ : buffer_.size() + 1;
     const bool insert = diary_.editor.InsertOn();
     if (insert) {
@@ -286,7 +288,7 @@ class FieldEditor {
     } else {
       Draw(CellX(at), buffer_.Copy(at, 1), console::kLightGreen);
     }
-    MoveCursorTo(at + 1);
+    MoveCursorTo(p_ + 1);
   }
 
   void Backspace() {

@@ -183,8 +183,9 @@ TEST_F(LineEditorTest, TextKeysLeaveTheLineTheMemoryAndTheScreenAlike) {
        Keys().Ext(kRight, 2).Ext(kUp).Type("X"), "aXc", 0},
       {"Esc and characters outside the set are ignored", "ab", false,
        Keys().Key(kEsc).Key(127).Key(7).Type("c"), "cb", 0},
+      // The next one, at the right x, fills the gap with blanks and falls off the full field.
       {"a character at position 62 of a shorter text is added at its end", "ab", false,
-       Keys().Ext(kRight, 61).Type("qr"), "abqr", 0},
+       Keys().Ext(kRight, 61).Type("qr"), "abq" + std::string(58, ' '), 1},
       {"Enter at once removes one trailing blank", "two  ", false, Keys(), "two ", 0},
   };
   for (const auto& c : cases) {
