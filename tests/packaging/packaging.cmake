@@ -9,3 +9,7 @@ if(NOT DIARIX_SANITIZE)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/build_without_tests.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(packaging.build_without_tests PROPERTIES TIMEOUT 900)
 endif()
+
+# The command lines of the four programs, as a table of cases run on the real programs.
+add_test(NAME packaging.command_lines
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/command_line_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
