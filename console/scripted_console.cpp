@@ -58,7 +58,13 @@ struct ScriptedConsole::State {
   std::string printer_bytes;
   bool printer_open = false;
   std::optional<IoResult> fail_open;
-  std::optional<std::pair<std::size_t, IoResult>> fail_write_at;
+  struct WriteFailure {
+    std::size_t byte_index;
+    IoResult result;
+    std::int64_t after_ms;
+  };
+  std::optional<WriteFailure> fail_write_at;
+  std::optional<std::size_t> quit_write_at;
   std::optional<IoResult> fail_close;
 
   void Log(ConsoleEvent::Kind kind, int value) { events.push_back({kind, now_ms, value}); }
@@ -278,8 +284,12 @@ const std::string& ScriptedConsole::PrinterBytes() const {
 void ScriptedConsole::FailPrinterOpen(IoResult result) {
   state_->fail_open = result;
 }
-void ScriptedConsole::FailPrinterWriteAt(std::size_t byte_index, IoResult result) {
-  state_->fail_write_at = std::make_pair(byte_index, result);
+void ScriptedConsole::FailPrinterWriteAt(std::size_t byte_index, IoResult result,
+                                         std::int64_t after_ms) {
+  state_->fail_write_at = State::WriteFailure{byte_index, result, after_ms};
+}
+void ScriptedConsole::QuitDuringPrinterWriteAt(std::size_t byte_index) {
+  state_->quit_write_at = byte_index;
 }
 void ScriptedConsole::FailPrinterClose(IoResult result) {
   state_->fail_close = result;
@@ -298,11 +308,18 @@ IoResult ScriptedConsole::OpenPrinter() {
 IoResult ScriptedConsole::WritePrinter(std::string_view bytes) {
   State& s = *state_;
   if (!s.printer_open) return kIoFileNotOpen;
-  if (s.fail_write_at && s.fail_write_at->second != kIoOk) {
-    // Nothing sent so far reaches that byte, so the failure stays until a write would carry it.
-    const std::size_t first = s.printer_bytes.size();
-    const std::size_t failing = s.fail_write_at->first;
-    if (failing >= first && failing < first + bytes.size()) return s.fail_write_at->second;
+  // Nothing sent so far reaches the byte named, so a failure stays until a write would carry it.
+  const std::size_t first = s.printer_bytes.size();
+  const auto carries = [&](std::size_t byte) {
+    return byte >= first && byte < first + bytes.size();
+  };
+  if (s.quit_write_at && carries(*s.quit_write_at)) {
+    s.quit_write_at.reset();
+    throw QuitRequested{};
+  }
+  if (s.fail_write_at && s.fail_write_at->result != kIoOk && carries(s.fail_write_at->byte_index)) {
+    AdvanceTime(s.fail_write_at->after_ms);
+    return s.fail_write_at->result;
   }
   s.printer_bytes.append(bytes);
   return kIoOk;

@@ -40,7 +40,7 @@ class ScriptedConsole final : public SurfaceConsole {
                            std::int64_t time_of_day_ms = 12LL * 3600 * 1000);
 
   // --- input ---
-  void QueueKeys(std::string_view bytes);      // plain bytes, one key each
+  void QueueKeys(std::string_view bytes);  // plain bytes, one key each
   void QueueKey(std::uint8_t byte);
   void QueueExtended(std::uint8_t scan_code);  // 0 then the scan code
   std::size_t KeysLeft() const;
@@ -50,12 +50,12 @@ class ScriptedConsole final : public SurfaceConsole {
   void SetBeforeReadKey(std::function<void(std::size_t keys_read)> hook);
 
   // --- clock ---
-  std::int64_t NowMs() const;          // virtual time since the console was made
-  void AdvanceTime(std::int64_t ms);   // the clock runs on (midnight advances the date)
+  std::int64_t NowMs() const;         // virtual time since the console was made
+  void AdvanceTime(std::int64_t ms);  // the clock runs on (midnight advances the date)
 
   // --- what happened ---
   const std::vector<ConsoleEvent>& Events() const;
-  std::vector<Tone> Tones() const;     // every SoundOn..SoundOff, in order
+  std::vector<Tone> Tones() const;  // every SoundOn..SoundOff, in order
   // The framebuffer as it was when the key queue ran out (before the exit path drew anything).
   const std::optional<Surface>& ScreenAtQuit() const;
   bool GraphicsOpen() const;
@@ -70,8 +70,12 @@ class ScriptedConsole final : public SurfaceConsole {
   const std::string& PrinterBytes() const;
   void FailPrinterOpen(IoResult result);
   // The write that would carry byte number `byte_index` (0-based) of the stream fails; the
-  // bytes before it in that write are not sent either.
-  void FailPrinterWriteAt(std::size_t byte_index, IoResult result);
+  // bytes before it in that write are not sent either. With `after_ms` it fails only after
+  // that much virtual time, as a printer that stopped taking bytes does.
+  void FailPrinterWriteAt(std::size_t byte_index, IoResult result, std::int64_t after_ms = 0);
+  // A quit request arrives while the write that would carry byte `byte_index` waits for a slow
+  // printer: the write sends nothing and throws QuitRequested.
+  void QuitDuringPrinterWriteAt(std::size_t byte_index);
   void FailPrinterClose(IoResult result);
   bool PrinterOpen() const;
 

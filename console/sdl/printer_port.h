@@ -2,9 +2,16 @@
 #pragma once
 // The printer port LPT1 as a file: opened for appending (created 0600 when missing), every
 // write handed to the descriptor before it returns. A symlink in its place to a printer device
-// such as /dev/usb/lp0 prints on paper; while that device is missing, opening fails.
+// such as /dev/usb/lp0, or a named pipe that a print spooler reads, prints there; while that
+// device is missing, or nobody reads the pipe, opening fails.
+//
+// Nothing here can hang the diary: the open never waits, a printer that takes no byte for the
+// stall limit (10 s) fails the write, a reader that goes away fails it at once (never SIGPIPE),
+// and while a write waits for the printer a quit request ends the wait.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "console/io_result.h"
@@ -13,7 +20,13 @@ namespace console {
 
 class PrinterPort {
  public:
-  explicit PrinterPort(std::filesystem::path path);
+  using QuitCheck = std::function<bool()>;
+  static constexpr std::chrono::milliseconds kStallLimit{10'000};
+
+  // `quit_requested` is asked while a write waits for the printer; when it says yes, the write
+  // throws QuitRequested.
+  explicit PrinterPort(std::filesystem::path path, QuitCheck quit_requested = {},
+                       std::chrono::milliseconds stall_limit = kStallLimit);
   ~PrinterPort();
   PrinterPort(const PrinterPort&) = delete;
   PrinterPort& operator=(const PrinterPort&) = delete;
@@ -24,7 +37,12 @@ class PrinterPort {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
+  // Waits until the port takes bytes again; false when the stall limit passes first.
+  bool WaitUntilWritable(std::chrono::steady_clock::time_point give_up, bool ready_but_refused);
+
   std::filesystem::path path_;
+  QuitCheck quit_requested_;
+  std::chrono::milliseconds stall_limit_;
   int fd_ = -1;
 };
 

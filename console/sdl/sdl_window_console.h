@@ -78,6 +78,7 @@ class SdlWindowConsole final : public SurfaceConsole {
   void Deliver(const KeyPress& press);
   void FlushPendingAlt();
   void ThrowIfQuitRequested();
+  bool QuitRequestedWhilePrinting();
   void ToggleFullscreen();
   void SaveScreenshot();
 

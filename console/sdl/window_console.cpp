@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "console/code_page_437.h"
 #include "console/png_writer.h"
@@ -36,7 +37,8 @@ std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& dri
 }
 
 SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder)
-    : drives_folder_(drives_folder), printer_(drives_folder / "LPT1") {
+    : drives_folder_(drives_folder),
+      printer_(drives_folder / "LPT1", [this] { return QuitRequestedWhilePrinting(); }) {
   // Quit signals are ours (SIGHUP too, which SDL leaves alone); vsync only adds input lag; a
   // diary has no reason to keep the screen saver away; an input method may show its own window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -339,6 +341,18 @@ void SdlWindowConsole::ThrowIfQuitRequested() {
     quit_pending_ = false;
     throw QuitRequested{};
   }
+}
+
+// A print waiting for a slow printer is cut short by a quit signal or by closing the window.
+// Only quit events are taken from the queue; keys typed meanwhile stay for later.
+bool SdlWindowConsole::QuitRequestedWhilePrinting() {
+  if (quit_watch_->TakeRequest()) quit_pending_ = true;
+  if (events_ready_) {
+    SDL_PumpEvents();
+    SDL_Event quit{};
+    while (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) quit_pending_ = true;
+  }
+  return std::exchange(quit_pending_, false);
 }
 
 // --- keyboard, speaker, pauses, text ---

@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The printer port as the file LPT1: appending, its mode, and DOS results for failures.
+// The printer port as the file LPT1: appending, its mode, and DOS results for failures; LPT1 as
+// a named pipe whose reader is slow, stops reading or goes away, and a quit while it waits.
 
 #include "console/sdl/printer_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include "console/console.h"
 
 namespace console {
 namespace {
@@ -95,6 +103,148 @@ TEST_F(PrinterFixture, ASymlinkLeadsToTheDevice) {
   ASSERT_EQ(port.Write("E"), kIoOk);
   EXPECT_TRUE(fs::is_symlink(folder / "LPT1"));
   EXPECT_EQ(fs::file_size(folder / "device"), 1u);
+}
+
+TEST_F(PrinterFixture, ASymlinkToACharacterDeviceOrAPipeKeepsWorking) {
+  fs::create_symlink("/dev/null", folder / "LPT1");
+  PrinterPort device(folder / "LPT1");
+  ASSERT_EQ(device.Open(), kIoOk);
+  EXPECT_EQ(device.Write("page\r\n"), kIoOk);
+  EXPECT_EQ(device.Close(), kIoOk);
+  EXPECT_TRUE(fs::is_symlink(folder / "LPT1"));
+}
+
+// LPT1 as a named pipe, read from this process through its own descriptor.
+struct PipePrinterFixture : PrinterFixture {
+  void SetUp() override {
+    PrinterFixture::SetUp();
+    ASSERT_EQ(::mkfifo(Lpt1().c_str(), 0600), 0);
+  }
+  void TearDown() override {
+    StopReading();
+    PrinterFixture::TearDown();
+  }
+  fs::path Lpt1() const { return folder / "LPT1"; }
+
+  // A reader that has opened the pipe; the pipe holds one page (4 KiB), so a larger job waits
+  // for the reader.
+  void StartReading() {
+    reader = ::open(Lpt1().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  }
+  void StopReading() {
+    if (reader >= 0) ::close(reader);
+    reader = -1;
+  }
+  // Everything the pipe holds now.
+  std::string Drain() const {
+    std::string got;
+    for (std::string chunk; !(chunk = ReadSome(4096)).empty();) got += chunk;
+    return got;
+  }
+  std::string ReadSome(std::size_t at_most) const {
+    std::string chunk(at_most, '\0');
+    const ssize_t n = ::read(reader, chunk.data(), at_most);
+    chunk.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return chunk;
+  }
+
+  int reader = -1;
+};
+
+std::string Job(std::size_t size) {
+  std::string job;
+  for (std::size_t i = 0; job.size() < size; ++i) job += "Zeile " + std::to_string(i) + "\r\n";
+  job.resize(size);
+  return job;
+}
+
+bool SigpipePendingOrBlocked() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigpending(&set);
+  if (sigismember(&set, SIGPIPE) == 1) return true;
+  pthread_sigmask(SIG_SETMASK, nullptr, &set);
+  return sigismember(&set, SIGPIPE) == 1;
+}
+
+TEST_F(PipePrinterFixture, NobodyReadingFailsTheOpenAtOnce) {
+  PrinterPort port(Lpt1());
+  EXPECT_EQ(port.Open(), kIoDeviceError);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(fs::status(Lpt1()).type(), fs::file_type::fifo);
+}
+
+TEST_F(PipePrinterFixture, AReaderThatGoesAwayFailsTheWriteWithoutSigpipe) {
+  // SIGPIPE at its default: a write that raised it would end this test program.
+  struct sigaction previous {};
+  struct sigaction deflt {};
+  deflt.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &deflt, &previous);
+
+  StartReading();
+  PrinterPort port(Lpt1());
+  ASSERT_EQ(port.Open(), kIoOk);
+  ASSERT_EQ(port.Write("first line\r\n"), kIoOk);
+  EXPECT_EQ(Drain(), "first line\r\n");
+  StopReading();
+  EXPECT_EQ(port.Write("second line\r\n"), kIoWriteFailed);
+  EXPECT_EQ(port.Write("third line\r\n"), kIoWriteFailed);  // and stays failed
+  EXPECT_FALSE(SigpipePendingOrBlocked());
+  EXPECT_EQ(port.Close(), kIoOk);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST_F(PipePrinterFixture, ASlowReaderGetsEveryByteInOrder) {
+  // 1 KiB every 10 ms: the job takes longer than the stall limit, yet the printer never stops
+  // taking bytes for that long.
+  StartReading();
+  std::atomic<int> waits{0};
+  PrinterPort port(
+      Lpt1(), [&] { return ++waits < 0; }, std::chrono::milliseconds(500));
+  ASSERT_EQ(port.Open(), kIoOk);
+  const std::string job = Job(64 * 1024);
+  std::string got;
+  std::thread slow([&] {
+    while (got.size() < job.size()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      got += ReadSome(1024);
+    }
+  });
+  EXPECT_EQ(port.Write(job), kIoOk);
+  slow.join();
+  EXPECT_EQ(got, job);
+  EXPECT_GT(waits, 0) << "the write never had to wait";
+}
+
+TEST_F(PipePrinterFixture, APrinterThatTakesNothingFailsAfterTheStallLimit) {
+  StartReading();
+  PrinterPort port(Lpt1(), {}, std::chrono::milliseconds(200));
+  ASSERT_EQ(port.Open(), kIoOk);
+  const std::string job = Job(20'000);
+  EXPECT_EQ(port.Write(job), kIoDeviceError);
+  // What the pipe took is the job's beginning, and the port is still usable afterwards.
+  const std::string taken = Drain();
+  EXPECT_GT(taken.size(), 0u);
+  EXPECT_LT(taken.size(), job.size());
+  EXPECT_EQ(taken, job.substr(0, taken.size()));
+  EXPECT_EQ(port.Write("next\r\n"), kIoOk);
+  EXPECT_EQ(Drain(), "next\r\n");
+}
+
+TEST_F(PipePrinterFixture, AQuitRequestEndsTheWaitForTheStalledPrinter) {
+  StartReading();
+  int asked = 0;
+  // The default stall limit of 10 s: only the quit request can end this write early.
+  PrinterPort port(Lpt1(), [&] { return ++asked == 3; });
+  ASSERT_EQ(port.Open(), kIoOk);
+  EXPECT_THROW(port.Write(Job(20'000)), QuitRequested);
+  EXPECT_EQ(asked, 3);
+  // A write that never waits does not ask.
+  Drain();
+  EXPECT_EQ(port.Write("x"), kIoOk);
+  EXPECT_EQ(asked, 3);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The printer port failing at its open, at every single write of a day print and a month print,
 // and at its close, through the whole diary: "DRUCKER ?", nothing sent after the failed write,
-// the diary going on with the day it showed and its MonthBook untouched.
+// the diary going on with the day it showed and its MonthBook untouched. A printer that stalls
+// costs one stall, and a quit request while it stalls ends the diary as usual.
 
 #include <functional>
 #include <iostream>
@@ -110,6 +111,87 @@ TEST_F(PrinterFailureTest, APortThatFailsToOpenOrToCloseLosesNothing) {
   EXPECT_EQ(ReadYearFile(1990), clean);
   EXPECT_EQ(LastDateSet(con().Events()), 19900215);
   EXPECT_NE(con().TextRow(1).find("162"), std::string::npos) << con().TextRow(1);
+}
+
+TEST_F(PrinterFailureTest, AStalledPrinterCostsOneStallPerPrintNotOnePerLine) {
+  // The port fails a write after 10 s without taking a byte; each print gives up at the first.
+  MakeFiles();
+  console::ScriptedConsole& c = StartConsoleWithSnapshots(Date(15, 2, 1990));
+  c.FailPrinterWriteAt(0, console::kIoDeviceError, 10'000);
+  Extended(kF3);
+  Extended(kAltF3);
+  c.QueueKey(kEsc);
+  c.QueueKey(kEsc);
+  ASSERT_EQ(RunDiary(), 0);
+  EXPECT_EQ(FlashMessages(), (std::vector<std::string>{"DRUCKER ?", "DRUCKER ?"}));
+  // The key read after each print: its time less the key before it is one stall and one flash.
+  std::vector<std::int64_t> key_times;
+  for (const auto& event : c.Events()) {
+    if (event.kind == console::ConsoleEvent::Kind::kReadKey) key_times.push_back(event.time_ms);
+  }
+  ASSERT_EQ(key_times.size(), 6u);  // 0 F3, 0 Alt+F3, Esc, Esc
+  constexpr std::int64_t kFlashMs = 500 + 4000;
+  EXPECT_EQ(key_times[2] - key_times[1], 10'000 + kFlashMs);
+  EXPECT_EQ(key_times[4] - key_times[3], 10'000 + kFlashMs);
+}
+
+TEST_F(PrinterFailureTest, AQuitWhileThePrinterWaitsEndsTheDiaryAsUsual) {
+  // Given an edit on the 15th, then F3 and Alt+F3 while the printer stalls, then an edit on the
+  // 16th that must never happen: the quit during a print saves the month with the first edit,
+  // puts the start date back and closes the port, with no flash.
+  MakeFiles();
+  const Bytes original = ReadYearFile(1990);
+  const auto scenario = [this](const std::function<void(console::ScriptedConsole&)>& setup) {
+    console::ScriptedConsole& c = StartConsoleWithSnapshots(Date(15, 2, 1990));
+    setup(c);
+    TypeLine("Q");
+    Extended(kF3);
+    Extended(kAltF3);
+    Extended(kEnd);
+    TypeLine("P");
+    c.QueueKey(kEsc);
+    c.QueueKey(kEsc);
+    return RunDiary();
+  };
+  ASSERT_EQ(scenario([](console::ScriptedConsole&) {}), 0);
+  const std::string printed = con().PrinterBytes();
+  const std::size_t month_print = printed.find("\x1b(s1H", 10);  // the month print's first heading
+  ASSERT_NE(month_print, std::string::npos);
+
+  WriteYearFile(1990, original);
+  {  // the same edit on the 15th alone
+    StartConsoleWithSnapshots(Date(15, 2, 1990));
+    TypeLine("Q");
+    con().QueueKey(kEsc);
+    con().QueueKey(kEsc);
+    ASSERT_EQ(RunDiary(), 0);
+  }
+  const Bytes edited = ReadYearFile(1990);
+  ASSERT_NE(edited, original);
+
+  struct Case {
+    const char* where;
+    std::size_t byte;
+  };
+  const Case cases[] = {
+      {"first byte of the day print", 0},
+      {"a line of the day print", 300},
+      {"heading of the month print", month_print + 3},
+      {"deep in the month print", printed.size() - 100},
+  };
+  for (const Case& q : cases) {
+    SCOPED_TRACE(q.where);
+    WriteYearFile(1990, original);
+    EXPECT_EQ(scenario([&q](console::ScriptedConsole& c) { c.QuitDuringPrinterWriteAt(q.byte); }),
+              0);
+    EXPECT_GT(con().KeysLeft(), 0u);
+    EXPECT_LE(con().PrinterBytes().size(), q.byte);
+    EXPECT_EQ(con().PrinterBytes(), printed.substr(0, con().PrinterBytes().size()));
+    EXPECT_EQ(CountErrorFlashes(con().Events()), 0);
+    EXPECT_EQ(ReadYearFile(1990), edited);
+    EXPECT_EQ(LastDateSet(con().Events()), 19900215);
+    EXPECT_FALSE(con().PrinterOpen());
+  }
 }
 
 }  // namespace
