@@ -13,6 +13,8 @@ const char* IoResultMeaning(IoResult result) {
       return "Path not found";
     case kIoAccessDenied:
       return "File access denied";
+    case kIoFileExists:
+      return "File exists";
     case kIoReadFailed:
       return "Disk read error";
     case kIoWriteFailed:
@@ -40,6 +42,8 @@ IoResult IoResultFromErrno(int error_number, IoResult other) {
     case EISDIR:
     case ETXTBSY:
       return kIoAccessDenied;
+    case EEXIST:
+      return kIoFileExists;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:

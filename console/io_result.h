@@ -10,6 +10,7 @@ using IoResult = int;
 inline constexpr IoResult kIoOk = 0;
 inline constexpr IoResult kIoPathNotFound = 3;   // path or drive missing
 inline constexpr IoResult kIoAccessDenied = 5;   // access denied
+inline constexpr IoResult kIoFileExists = 80;    // a new file's name is taken
 inline constexpr IoResult kIoReadFailed = 100;   // disk read error, also a read past the end
 inline constexpr IoResult kIoWriteFailed = 101;  // disk full or other write failure
 inline constexpr IoResult kIoFileNotOpen = 103;  // operation on a channel that is not open

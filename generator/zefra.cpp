@@ -2,15 +2,18 @@
 #include "generator/zefra.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
-#include "calendar/day_numbers.h"
 #include "console/io_result.h"
 #include "console/number_conversions.h"
 #include "console/pascal_string.h"
 #include "storage/drives.h"
+#include "storage/folder_lock.h"
+#include "storage/new_year_file.h"
 #include "storage/year_file.h"
 
 namespace generator {
@@ -32,6 +35,9 @@ constexpr int kDriveRow = 14;
 constexpr int kYearRow = 16;
 constexpr int kMessageColumn = 20;
 constexpr int kMessageRow = 12;
+
+// The run-time error's text when a diary holds the folder.
+constexpr std::string_view kDiaryOpenMeaning = "Diary is open, the year stays as it is";
 
 // 1 January of an earlier year lies before the calendar reform: its days cannot be counted.
 constexpr long kFirstCountableYear = 1583;
@@ -106,7 +112,6 @@ YearText ReadYearText(TextConsole& console) {
 struct Year {
   YearText text;
   int value = 0;
-  long days = 0;  // 1 January of the year through 2 January of the next, both included
 };
 
 // The year text and its value, asked again while the year is one whose days cannot be counted
@@ -119,12 +124,7 @@ Year AskYear(TextConsole& console) {
     const auto parsed = console::ParseInteger(year.text.view());
     if (parsed.value >= kFirstCountableYear) {
       year.value = static_cast<int>(parsed.value);
-      const auto first = calendar::DateToJulianDay(1, 1, year.value);
-      const auto last = calendar::DateToJulianDay(2, 1, year.value + 1);
-      if (first && last) {
-        year.days = static_cast<long>(*last - *first) + 1;
-        return year;
-      }
+      if (storage::YearFileDays(year.value) > 0) return year;
     }
     Beep(console, kRefuseHz, kRefuseMs);
     console.SetTextColor(console::kTextLightGrey);
@@ -134,33 +134,48 @@ Year AskYear(TextConsole& console) {
 }
 
 // The one line a failed file operation leaves, below the "Bitte warten" line.
-int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view file_name) {
-  std::string line = "Runtime error " + std::to_string(result) + ": " +
-                     console::IoResultMeaning(result) + " (" + std::string(file_name) + ")";
+int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view meaning,
+                       std::string_view file_name) {
+  std::string line = "Runtime error " + std::to_string(result) + ": " + std::string(meaning) +
+                     " (" + std::string(file_name) + ")";
   console.WriteText(line);
   console.WriteLineEnd();
   return result;
 }
 
-// Creates the file and writes its empty records. An existing file is first kept as <name>.BAK,
-// so a year typed twice can be recovered; the previous backup gives way.
-IoResult WriteYearFile(storage::FileSystem& files, const std::filesystem::path& path, long days) {
-  if (files.Exists(path)) {
-    std::filesystem::path backup = path;
-    backup += ".BAK";
-    if (const IoResult result = files.Rename(path, backup)) return result;
-  }
+int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view file_name) {
+  return ReportRuntimeError(console, result, console::IoResultMeaning(result), file_name);
+}
+
+// True unless the file is a YearFile of `year` whose lines are all empty: a file that cannot be
+// read whole, or is not of the year's size, may hold anything and counts as holding entries.
+bool HoldsEntries(storage::FileSystem& files, const std::filesystem::path& path, int year) {
+  const int expected = storage::GeneratedRecordCount(year);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size != static_cast<std::uintmax_t>(expected) * storage::kRecordSize) return true;
   std::unique_ptr<storage::RecordFile> file;
-  if (const IoResult result = files.Create(path, storage::kRecordSize, file)) return result;
-  const storage::LineRecord empty = storage::EmptyRecord();
-  for (long day = 0; day < days; ++day) {
-    for (int line = 0; line < storage::kLinesPerDay; ++line) {
-      if (const IoResult result = file->Write(empty)) return result;
-    }
+  if (files.OpenExisting(path, storage::kRecordSize, file) != console::kIoOk) return true;
+  storage::LineRecord record{};
+  for (int i = 0; i < expected; ++i) {
+    if (file->Read(record) != console::kIoOk) return true;
+    const storage::RecordContents contents = storage::SplitRecord(record);
+    if (!contents.text.empty() || !contents.amount.empty()) return true;
   }
-  // On the disk before the closing message says the file is there.
-  if (const IoResult result = file->Sync()) return result;
-  return file->Close();
+  return false;
+}
+
+// Keeps the file at `path` under the first free name of <name>.BAK, <name>.BAK.2, ... as a second
+// name of the same file: the year's name stays on the old file until the new one replaces it.
+IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& path) {
+  constexpr int kMostBackups = 9999;
+  for (int number = 1; number <= kMostBackups; ++number) {
+    std::filesystem::path backup = path;
+    backup += number == 1 ? std::string(".BAK") : ".BAK." + std::to_string(number);
+    const IoResult result = files.Link(path, backup);
+    if (result != console::kIoFileExists) return result;
+  }
+  return console::kIoFileExists;
 }
 
 int Run(TextConsole& console, storage::FileSystem& files,
@@ -181,7 +196,23 @@ int Run(TextConsole& console, storage::FileSystem& files,
       return ReportRuntimeError(console, result, file_name);
     }
   }
-  if (const IoResult result = WriteYearFile(files, folder / year.text.str(), year.days)) {
+  // A diary at work in the folder would go on saving its months into the new empty file.
+  const storage::FolderLock lock(folder);
+  if (!lock.Held()) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+      return ReportRuntimeError(console, console::kIoPathNotFound, file_name);
+    }
+    return ReportRuntimeError(console, console::kIoAccessDenied, kDiaryOpenMeaning, file_name);
+  }
+  const std::filesystem::path path = folder / year.text.str();
+  if (files.Exists(path) && HoldsEntries(files, path, year.value)) {
+    if (const IoResult result = KeepBackup(files, path)) {
+      return ReportRuntimeError(console, result, file_name);
+    }
+  }
+  if (const IoResult result =
+          storage::WriteNewYearFile(files, path, year.value, storage::ExistingYearFile::kReplace)) {
     return ReportRuntimeError(console, result, file_name);
   }
 

@@ -3,7 +3,10 @@
 // zefra, the year file generator: asks for a drive letter and a four-digit year on the text
 // screen and writes that year's empty YearFile on the drive. Drive C is where the diary looks
 // (drive_c/diarix in the drives folder); every other drive X is the folder drive_x, which must
-// exist. A file already there is kept as the same name with ".BAK" appended.
+// exist. A file already there that holds an entry is kept as <name>.BAK (or .BAK.2, .BAK.3, ...
+// when that is taken: a backup is never replaced); one without an entry is simply replaced. The
+// new file takes the year's name only once it is whole and on the disk. While a diary holds the
+// folder, zefra touches nothing and ends with run-time error 5.
 
 #include <filesystem>
 

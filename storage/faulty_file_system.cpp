@@ -114,4 +114,30 @@ bool FaultyFileSystem::Exists(const std::filesystem::path& path) {
   return inner_.Exists(path);
 }
 
+IoResult FaultyFileSystem::CreateNew(const std::filesystem::path& path, std::size_t record_size,
+                                     std::unique_ptr<RecordFile>& file) {
+  file.reset();
+  if (const IoResult fault = state_->Count(Operation::kCreateNew)) return fault;
+  std::unique_ptr<RecordFile> inner;
+  const IoResult result = inner_.CreateNew(path, record_size, inner);
+  if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  return result;
+}
+
+IoResult FaultyFileSystem::Link(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  if (const IoResult fault = state_->Count(Operation::kLink)) return fault;
+  return inner_.Link(from, to);
+}
+
+IoResult FaultyFileSystem::Remove(const std::filesystem::path& path) {
+  if (const IoResult fault = state_->Count(Operation::kRemove)) return fault;
+  return inner_.Remove(path);
+}
+
+IoResult FaultyFileSystem::SyncFolder(const std::filesystem::path& folder) {
+  if (const IoResult fault = state_->Count(Operation::kSyncFolder)) return fault;
+  return inner_.SyncFolder(folder);
+}
+
 }  // namespace storage

@@ -19,13 +19,26 @@ namespace storage {
 
 class FaultyFileSystem final : public FileSystem {
  public:
-  enum class Operation { kOpen, kSeek, kRead, kWrite, kSync, kClose, kRename };
-  static constexpr std::size_t kOperationCount = 7;
+  enum class Operation {
+    kOpen,
+    kSeek,
+    kRead,
+    kWrite,
+    kSync,
+    kClose,
+    kRename,
+    kCreateNew,
+    kLink,
+    kRemove,
+    kSyncFolder,
+  };
+  static constexpr std::size_t kOperationCount = 11;
 
   // `inner` must outlive this object; the files it opens may outlive it.
   explicit FaultyFileSystem(FileSystem& inner);
 
-  // The n-th call of `op` fails with `result`. kOpen counts OpenExisting and Create together.
+  // The n-th call of `op` fails with `result`. kOpen counts OpenExisting and Create together;
+  // CreateNew has a count of its own.
   void FailNth(Operation op, int n, IoResult result);
   // Every call of `op` from the n-th on fails with `result` (a disk that has filled up).
   void FailFrom(Operation op, int n, IoResult result);
@@ -38,6 +51,11 @@ class FaultyFileSystem final : public FileSystem {
                   std::unique_ptr<RecordFile>& file) override;
   IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   bool Exists(const std::filesystem::path& path) override;
+  IoResult CreateNew(const std::filesystem::path& path, std::size_t record_size,
+                     std::unique_ptr<RecordFile>& file) override;
+  IoResult Link(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  IoResult Remove(const std::filesystem::path& path) override;
+  IoResult SyncFolder(const std::filesystem::path& folder) override;
 
   struct State;
 

@@ -35,12 +35,27 @@ class FileSystem {
   // Opens an existing file for reading and writing with records of `record_size` bytes.
   virtual IoResult OpenExisting(const std::filesystem::path& path, std::size_t record_size,
                                 std::unique_ptr<RecordFile>& file) = 0;
-  // Creates the file anew (mode 0600), replacing a file of that name.
+  // Creates the file anew (mode 0600), replacing a file of that name; never through a symlink.
   virtual IoResult Create(const std::filesystem::path& path, std::size_t record_size,
                           std::unique_ptr<RecordFile>& file) = 0;
   // Renames, replacing `to` when it exists.
   virtual IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   virtual bool Exists(const std::filesystem::path& path) = 0;
+
+  // Calls for making a file whole before it takes its name; what new_year_file.h builds on.
+  // Creates a file that must not exist yet (mode 0600): a file, folder or symlink of that name,
+  // dangling or not, makes it fail with kIoFileExists, so nothing is ever created through a
+  // symlink somebody planted.
+  virtual IoResult CreateNew(const std::filesystem::path& path, std::size_t record_size,
+                             std::unique_ptr<RecordFile>& file) = 0;
+  // Gives the file `from` the second name `to` (a hard link; a symlink at `from` is linked, not
+  // followed). Fails with kIoFileExists when `to` is taken: it never replaces anything.
+  virtual IoResult Link(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // Removes the name `path` (a symlink itself, never what it points to); kIoPathNotFound when
+  // there is none.
+  virtual IoResult Remove(const std::filesystem::path& path) = 0;
+  // Makes the names in `folder` durable (fsync of the folder): after a rename or a link.
+  virtual IoResult SyncFolder(const std::filesystem::path& folder) = 0;
 };
 
 // The real file system.

@@ -101,7 +101,7 @@ class PosixFileSystem final : public FileSystem {
 
   IoResult Create(const std::filesystem::path& path, std::size_t record_size,
                   std::unique_ptr<RecordFile>& file) override {
-    return Open(path, O_RDWR | O_CREAT | O_TRUNC, record_size, file);
+    return Open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, record_size, file);
   }
 
   IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
@@ -114,6 +114,38 @@ class PosixFileSystem final : public FileSystem {
   bool Exists(const std::filesystem::path& path) override {
     std::error_code error;
     return std::filesystem::exists(path, error);
+  }
+
+  IoResult CreateNew(const std::filesystem::path& path, std::size_t record_size,
+                     std::unique_ptr<RecordFile>& file) override {
+    return Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, record_size, file);
+  }
+
+  IoResult Link(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0)
+      return console::IoResultFromErrno(errno, console::kIoAccessDenied);
+    return console::kIoOk;
+  }
+
+  IoResult Remove(const std::filesystem::path& path) override {
+    if (::unlink(path.c_str()) != 0)
+      return console::IoResultFromErrno(errno, console::kIoAccessDenied);
+    return console::kIoOk;
+  }
+
+  IoResult SyncFolder(const std::filesystem::path& folder) override {
+    const std::filesystem::path name = folder.empty() ? "." : folder;
+    int fd = -1;
+    do {
+      fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return console::IoResultFromErrno(errno, console::kIoAccessDenied);
+    // Some file systems cannot sync a folder (EINVAL); their names are as durable as they get.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) return console::IoResultFromErrno(error, console::kIoWriteFailed);
+    return console::kIoOk;
   }
 };
 

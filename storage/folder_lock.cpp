@@ -39,6 +39,16 @@ class LockedOutFileSystem final : public FileSystem {
     return console::kIoAccessDenied;
   }
   bool Exists(const std::filesystem::path&) override { return false; }
+  IoResult CreateNew(const std::filesystem::path&, std::size_t,
+                     std::unique_ptr<RecordFile>& file) override {
+    file.reset();
+    return console::kIoAccessDenied;
+  }
+  IoResult Link(const std::filesystem::path&, const std::filesystem::path&) override {
+    return console::kIoAccessDenied;
+  }
+  IoResult Remove(const std::filesystem::path&) override { return console::kIoAccessDenied; }
+  IoResult SyncFolder(const std::filesystem::path&) override { return console::kIoAccessDenied; }
 };
 
 }  // namespace

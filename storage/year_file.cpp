@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "calendar/day_numbers.h"
+#include "storage/new_year_file.h"
 
 namespace storage {
 namespace {
@@ -43,10 +44,7 @@ int RecordNumber(int day, int month, int year, int line) {
 }
 
 int GeneratedRecordCount(int year) {
-  const auto first = calendar::DateToJulianDay(1, 1, year);
-  const auto last = calendar::DateToJulianDay(2, 1, year + 1);
-  if (!first || !last) return 0;
-  return kLinesPerDay * (static_cast<int>(*last - *first) + 1);
+  return kLinesPerDay * static_cast<int>(YearFileDays(year));
 }
 
 MonthRange ComputeMonthRange(int month, int year, int file_year) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "console/scripted_console.h"
 #include "storage/faulty_file_system.h"
 #include "storage/file_system.h"
+#include "storage/folder_lock.h"
+#include "storage/year_file.h"
 
 namespace generator {
 namespace {
@@ -305,39 +308,133 @@ TEST_F(ZefraTest, EveryCountableYearGetsItsDaysPlusTwo) {
   }
 }
 
-TEST_F(ZefraTest, AnExistingYearIsKeptAsBak) {
-  fs::create_directories(DriveCFile(""));
-  std::ofstream(DriveCFile("1990"), std::ios::binary) << std::string(700, 'x');
-  std::ofstream(DriveCFile("1990.BAK"), std::ios::binary) << "an older backup";
-
-  ASSERT_EQ(Run("c1990"), 0);
-  EXPECT_EQ(FileBytes(DriveCFile("1990.BAK")), std::vector<std::uint8_t>(700, 'x'));
-  EXPECT_EQ(fs::file_size(DriveCFile("1990")), kCommonYearBytes);
-  EXPECT_EQ(UsedRecords(DriveCFile("1990")), 0);
+// A YearFile of 1990 of the generated size with `text` on line 1 of 2 January (none when empty).
+std::vector<std::uint8_t> Year1990With(std::string_view text) {
+  std::vector<std::uint8_t> bytes(kCommonYearBytes, 0);
+  if (!text.empty()) {
+    const storage::LineRecord record = storage::FormRecord(text, "5");
+    std::copy(record.begin(), record.end(), bytes.begin() + 14 * 70);
+  }
+  return bytes;
 }
 
-TEST_F(ZefraTest, AFailedFileOperationStopsWithItsNumber) {
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in `folder`, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsEmptyYear(const fs::path& path) {
+  return fs::is_regular_file(fs::symlink_status(path)) && FileBytes(path) == Year1990With("");
+}
+
+TEST_F(ZefraTest, ThreeRunsOverAYearWithEntriesLoseNone) {
+  // Given entries in 1990 and a backup somebody made by hand under zefra's first name.
+  fs::create_directories(DriveCFile(""));
+  WriteFile(DriveCFile("1990"), Year1990With("Erster Stand"));
+  std::ofstream(DriveCFile("1990.BAK"), std::ios::binary) << "kept by hand";
+
+  ASSERT_EQ(Run("c1990"), 0);
+  WriteFile(DriveCFile("1990"), Year1990With("Zweiter Stand"));  // the diary wrote again
+  console_.QueueKeys("c1990");
+  ASSERT_EQ(RunZefra(console_, files_, drives_), 0);
+  console_.QueueKeys("c1990");  // the third run finds a file without entries
+  ASSERT_EQ(RunZefra(console_, files_, drives_), 0);
+
+  EXPECT_EQ(Names(DriveCFile("")),
+            (std::vector<std::string>{"1990", "1990.BAK", "1990.BAK.2", "1990.BAK.3"}));
+  EXPECT_EQ(
+      FileBytes(DriveCFile("1990.BAK")),
+      (std::vector<std::uint8_t>{'k', 'e', 'p', 't', ' ', 'b', 'y', ' ', 'h', 'a', 'n', 'd'}));
+  EXPECT_EQ(FileBytes(DriveCFile("1990.BAK.2")), Year1990With("Erster Stand"));
+  EXPECT_EQ(FileBytes(DriveCFile("1990.BAK.3")), Year1990With("Zweiter Stand"));
+  EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
+  EXPECT_EQ(fs::status(DriveCFile("1990")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ZefraTest, OnlyAFileThatMayHoldEntriesIsKept) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> old;
+    bool kept;
+  };
+  std::vector<std::uint8_t> separators_only = Year1990With("");
+  for (std::size_t at = 0; at < separators_only.size(); at += 70) {
+    separators_only[at] = 1;  // what the diary writes for a line left empty
+    separators_only[at + 1] = 0x7f;
+  }
+  std::vector<std::uint8_t> amount_only = Year1990With("");
+  amount_only[70 * 100] = 1;
+  amount_only[70 * 100 + 1] = '7';
+  std::vector<std::uint8_t> longer = Year1990With("");
+  longer.push_back(0);
+  const Case cases[] = {
+      {"as zefra made it", Year1990With(""), false},
+      {"empty lines the diary wrote", separators_only, false},
+      {"an amount without text", amount_only, true},
+      {"a line of text", Year1990With("Text"), true},
+      {"shorter than the year", std::vector<std::uint8_t>(700, 0), true},
+      {"longer than the year", longer, true},
+      {"nothing in it", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(drives_ / "drive_c");
+    fs::create_directories(DriveCFile(""));
+    WriteFile(DriveCFile("1990"), c.old);
+    console::ScriptedConsole console;
+    console.QueueKeys("c1990");
+    ASSERT_EQ(RunZefra(console, files_, drives_), 0);
+    EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
+    if (c.kept) {
+      EXPECT_EQ(Names(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
+      EXPECT_EQ(FileBytes(DriveCFile("1990.BAK")), c.old);
+    } else {
+      EXPECT_EQ(Names(DriveCFile("")), std::vector<std::string>{"1990"});
+    }
+  }
+}
+
+TEST_F(ZefraTest, AFailedFileOperationLeavesTheOldFileWhole) {
   struct Case {
     const char* name;
     Operation op;
     int n;
     int result;
     const char* report;
-    std::intmax_t bytes_left;  // size of the file afterwards; -1: there is none
+    bool new_file_in_place;  // only the folder's sync failed
   };
   const Case cases[] = {
-      {"create", Operation::kOpen, 1, 3, "Runtime error 3: Path not found (C:1990)", -1},
-      {"first write", Operation::kWrite, 1, 101, "Runtime error 101: Disk write error (C:1990)", 0},
+      {"backup", Operation::kLink, 1, 5, "Runtime error 5: File access denied (C:1990)", false},
+      {"create", Operation::kCreateNew, 1, 3, "Runtime error 3: Path not found (C:1990)", false},
+      {"first write", Operation::kWrite, 1, 101, "Runtime error 101: Disk write error (C:1990)",
+       false},
       {"a later write", Operation::kWrite, 2000, 162,
-       "Runtime error 162: Hardware failure (C:1990)", 1999 * 70},
-      {"sync", Operation::kSync, 1, 101, "Runtime error 101: Disk write error (C:1990)",
-       kCommonYearBytes},
+       "Runtime error 162: Hardware failure (C:1990)", false},
+      {"sync", Operation::kSync, 1, 101, "Runtime error 101: Disk write error (C:1990)", false},
       {"close", Operation::kClose, 1, 150, "Runtime error 150: Disk is write-protected (C:1990)",
-       kCommonYearBytes},
+       false},
+      {"rename", Operation::kRename, 1, 5, "Runtime error 5: File access denied (C:1990)", false},
+      {"folder sync", Operation::kSyncFolder, 1, 162,
+       "Runtime error 162: Hardware failure (C:1990)", true},
   };
+  const std::vector<std::uint8_t> old = Year1990With("Eintrag");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(drives_ / "drive_c");
+    fs::create_directories(DriveCFile(""));
+    WriteFile(DriveCFile("1990"), old);
     console::ScriptedConsole console;
     storage::FaultyFileSystem files(*real_);
     files.FailNth(c.op, c.n, c.result);
@@ -350,29 +447,36 @@ TEST_F(ZefraTest, AFailedFileOperationStopsWithItsNumber) {
               std::string::npos);
     EXPECT_NE(console.TextRow(12).find("Bitte warten"), std::string::npos);
     EXPECT_TRUE(console.Tones().empty());
-    // What was written before the failure stays.
-    if (c.bytes_left < 0) {
-      EXPECT_FALSE(fs::exists(DriveCFile("1990")));
+    // The year's name holds the old file or, when only the folder's sync failed, the new one;
+    // the old entries are in 1990 or its backup, and no temporary file is left.
+    if (c.new_file_in_place) {
+      EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
     } else {
-      EXPECT_EQ(fs::file_size(DriveCFile("1990")), static_cast<std::uintmax_t>(c.bytes_left));
+      EXPECT_EQ(FileBytes(DriveCFile("1990")), old);
     }
-    // Nothing after the failure: no further write, no second try.
-    const int writes = c.op == Operation::kOpen ? 0 : c.op == Operation::kWrite ? c.n : 5138;
-    EXPECT_EQ(files.Calls(Operation::kWrite), writes);
+    if (c.op == Operation::kLink) {
+      EXPECT_EQ(Names(DriveCFile("")), std::vector<std::string>{"1990"});
+      EXPECT_EQ(files.Calls(Operation::kCreateNew), 0);  // nothing written without a backup
+    } else {
+      EXPECT_EQ(Names(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
+      EXPECT_EQ(FileBytes(DriveCFile("1990.BAK")), old);
+    }
   }
 }
 
-TEST_F(ZefraTest, AFailedBackupTouchesNothing) {
+TEST_F(ZefraTest, WhileADiaryHoldsTheFolderNothingIsTouched) {
   fs::create_directories(DriveCFile(""));
-  std::ofstream(DriveCFile("1990"), std::ios::binary) << "entries";
-  files_.FailNth(Operation::kRename, 1, 5);
+  WriteFile(DriveCFile("1990"), Year1990With("Eintrag"));
+  const storage::FolderLock diary(DriveCFile(""));
+  ASSERT_TRUE(diary.Held());
 
   EXPECT_EQ(Run("c1990"), 5);
-  EXPECT_EQ(console_.TextRow(13).substr(0, 41), "Runtime error 5: File access denied (C:19");
-  EXPECT_EQ(FileBytes(DriveCFile("1990")),
-            (std::vector<std::uint8_t>{'e', 'n', 't', 'r', 'i', 'e', 's'}));
-  EXPECT_FALSE(fs::exists(DriveCFile("1990.BAK")));
-  EXPECT_EQ(files_.Calls(Operation::kOpen), 0);
+  const std::string report = "Runtime error 5: Diary is open, the year stays as it is (C:1990)";
+  EXPECT_EQ(console_.TextRow(13).substr(0, report.size()), report);
+  EXPECT_TRUE(console_.Tones().empty());
+  EXPECT_EQ(Names(DriveCFile("")), std::vector<std::string>{"1990"});
+  EXPECT_EQ(FileBytes(DriveCFile("1990")), Year1990With("Eintrag"));
+  EXPECT_EQ(files_.Calls(Operation::kOpen) + files_.Calls(Operation::kCreateNew), 0);
 }
 
 TEST_F(ZefraTest, ADriveLetterWithoutADriveIsAMissingPath) {

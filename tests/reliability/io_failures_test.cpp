@@ -37,6 +37,14 @@ const char* OpName(Op op) {
       return "close";
     case Op::kRename:
       return "rename";
+    case Op::kCreateNew:
+      return "exclusive create";
+    case Op::kLink:
+      return "link";
+    case Op::kRemove:
+      return "remove";
+    case Op::kSyncFolder:
+      return "folder sync";
   }
   return "?";
 }
@@ -125,6 +133,10 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
         written = n == 1 ? kJanuaryRecords : kFebruaryRecords;
         break;
       case Op::kRename:
+      case Op::kCreateNew:
+      case Op::kLink:
+      case Op::kRemove:
+      case Op::kSyncFolder:
         break;
     }
     // A load that failed before its close blocks the save of that month; its close failing

@@ -54,6 +54,22 @@ class ObservingFileSystem final : public storage::FileSystem {
     return inner_.Rename(from, to);
   }
   bool Exists(const std::filesystem::path& path) override { return inner_.Exists(path); }
+  storage::IoResult CreateNew(const std::filesystem::path& path, std::size_t record_size,
+                              std::unique_ptr<storage::RecordFile>& file) override {
+    shared_->created.push_back(path);
+    return Wrap(path, inner_.CreateNew(path, record_size, file), file);
+  }
+  storage::IoResult Link(const std::filesystem::path& from,
+                         const std::filesystem::path& to) override {
+    shared_->created.push_back(to);
+    return inner_.Link(from, to);
+  }
+  storage::IoResult Remove(const std::filesystem::path& path) override {
+    return inner_.Remove(path);
+  }
+  storage::IoResult SyncFolder(const std::filesystem::path& folder) override {
+    return inner_.SyncFolder(folder);
+  }
 
  private:
   struct Shared {

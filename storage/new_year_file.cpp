@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#include "storage/new_year_file.h"
+
+#include <memory>
+
+#include "calendar/day_numbers.h"
+#include "storage/year_file.h"
+
+namespace storage {
+
+long YearFileDays(int year) {
+  const auto first = calendar::DateToJulianDay(1, 1, year);
+  const auto last = calendar::DateToJulianDay(2, 1, year + 1);
+  if (!first || !last) return 0;
+  return static_cast<long>(*last - *first) + 1;
+}
+
+namespace {
+
+// Creates `temporary` and writes every record of the year into it, durable when this returns
+// kIoOk. The file is closed either way.
+IoResult WriteRecords(FileSystem& files, const std::filesystem::path& temporary, long days) {
+  std::unique_ptr<RecordFile> file;
+  if (const IoResult result = files.CreateNew(temporary, kRecordSize, file)) return result;
+  const LineRecord empty = EmptyRecord();
+  for (long day = 0; day < days; ++day) {
+    for (int line = 0; line < kLinesPerDay; ++line) {
+      if (const IoResult result = file->Write(empty)) return result;
+    }
+  }
+  if (const IoResult result = file->Sync()) return result;
+  return file->Close();
+}
+
+}  // namespace
+
+IoResult WriteNewYearFile(FileSystem& files, const std::filesystem::path& path, int year,
+                          ExistingYearFile existing) {
+  const long days = YearFileDays(year);
+  if (days == 0) return console::kIoAccessDenied;
+  std::filesystem::path temporary = path;
+  temporary += ".TMP";
+  // Left by a run that was killed: never a file anybody uses, as the lock is held.
+  files.Remove(temporary);
+
+  if (const IoResult result = WriteRecords(files, temporary, days)) {
+    files.Remove(temporary);
+    return result;
+  }
+  // A second name for the new file that fails when the year's name is taken; a rename that
+  // replaces it otherwise. Either way the year's name never stands for a half-written file.
+  const IoResult placed = existing == ExistingYearFile::kKeep ? files.Link(temporary, path)
+                                                              : files.Rename(temporary, path);
+  if (placed) {
+    files.Remove(temporary);
+    return placed;
+  }
+  if (existing == ExistingYearFile::kKeep) files.Remove(temporary);
+  // The new name is durable only once the folder is.
+  return files.SyncFolder(path.parent_path());
+}
+
+}  // namespace storage
