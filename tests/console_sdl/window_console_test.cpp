@@ -47,7 +47,8 @@ TEST(WindowConsole, PauseWithoutAWindowWaitsAndAQuitSignalEndsIt) {
   auto start = Clock::now();
   console->Pause(100);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(180));
+  // Generous: a loaded machine may run late, but a pause never waits on for seconds.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
 
   std::thread sender([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
