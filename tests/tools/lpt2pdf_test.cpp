@@ -1,33 +1,33 @@
 // SPDX-License-Identifier: MIT
-// lpt2pdf: reading the printer stream, placing it on A4 pages, the PDF it writes (checked with
-// poppler's pdfinfo and pdftotext), the command line, and the real diarix printing a day into
-// the LPT1 file that the real lpt2pdf then renders.
+// lpt2pdf: the PDF it writes (checked with poppler's pdfinfo and pdftotext), where it writes and
+// what it never replaces, the command line, printing through a stand-in for CUPS, and the real
+// diarix printing a day into the LPT1 file that the real lpt2pdf then renders.
 
 #include "tools/lpt2pdf/lpt2pdf.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lpt2pdf_fixtures.h"
 #include "storage/year_file.h"
-#include "tools/lpt2pdf/page_layout.h"
+#include "tools/lpt2pdf/command_line.h"
+#include "tools/lpt2pdf/output_file.h"
 #include "tools/lpt2pdf/pdf_output.h"
-#include "tools/lpt2pdf/printer_stream.h"
 
 namespace lpt2pdf {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace fixtures;
 
 // cairo and fontconfig keep font caches for the whole process: freed at its end, so the
 // sanitizer's leak check sees only what the code under test leaks.
@@ -38,263 +38,9 @@ class FontCachesReleased : public ::testing::Environment {
 [[maybe_unused]] const auto* const kFontCaches =
     ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
 
-const std::string kEsc = "\x1b";
-const std::string kHeadingPrefix = kEsc + "(s1H " + kEsc + "(s72V" + std::string(10, ' ');
-
-// The diary's day print: empty line, heading, 79 dashes, the 14 lines (a reset before line 2),
-// 79 dashes. `lines` are (Text, amount as printed); missing lines are empty.
-std::string DayPrint(std::string_view header,
-                     const std::vector<std::pair<std::string, std::string>>& lines) {
-  std::string out = "\r\n" + kHeadingPrefix + std::string(header) + "\r\n";
-  out += std::string(79, '-') + "\r\n";
-  for (std::size_t i = 0; i < 14; ++i) {
-    if (i == 1) out += kEsc + "E\r\n";
-    const std::string text = i < lines.size() ? lines[i].first : "";
-    const std::string amount = i < lines.size() ? lines[i].second : "";
-    out += text + std::string(63 - text.size(), ' ') + "     " + amount + "\r\n";
-  }
-  return out + std::string(79, '-') + "\r\n";
-}
-
-std::vector<PrintedLine> Lines(const std::vector<StreamItem>& items) {
-  std::vector<PrintedLine> lines;
-  for (const auto& item : items)
-    if (item.kind == StreamItem::Kind::kLine) lines.push_back(item.line);
-  return lines;
-}
-
-int Ejects(const std::vector<StreamItem>& items) {
-  int n = 0;
-  for (const auto& item : items) n += item.kind == StreamItem::Kind::kPageEject ? 1 : 0;
-  return n;
-}
-
-// --- reading the stream ---
-
-TEST(PrinterStream, HeadingFontLastsUntilTheReset) {
-  const auto items = ParsePrinterStream(DayPrint("Sonntag, 4. 3.1990", {{"Brot", "   12.50"}}));
-  const auto lines = Lines(items);
-  ASSERT_EQ(lines.size(), 19u);
-  EXPECT_EQ(Ejects(items), 0);
-  EXPECT_TRUE(lines[0].segments.empty());  // the empty line before the heading
-  EXPECT_EQ(lines[1].PlainText(), std::string(11, ' ') + "Sonntag, 4. 3.1990");
-  // Heading, rule and line 1 come before the reset: all in the large font.
-  for (int i : {1, 2, 3}) {
-    EXPECT_TRUE(lines[i].HasFont(FontKind::kHeading)) << i;
-    EXPECT_FALSE(lines[i].HasFont(FontKind::kText)) << i;
-  }
-  EXPECT_EQ(lines[1].segments[0].runs.back().requested_pt, 72);
-  EXPECT_EQ(lines[3].PlainText().substr(0, 4), "Brot");
-  EXPECT_TRUE(lines[4].segments.empty());  // the reset line
-  for (std::size_t i = 5; i < lines.size(); ++i) {
-    EXPECT_FALSE(lines[i].HasFont(FontKind::kHeading)) << i;
-    EXPECT_TRUE(lines[i].HasFont(FontKind::kText)) << i;
-  }
-}
-
-TEST(PrinterStream, ControlBytesAndCodePage) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<std::string> lines;  // PlainText of each line
-    int ejects;
-  };
-  const std::vector<Case> cases = {
-      {"code page 437",
-       "K\x84se \x94l Gr\x81\xe1"
-       "e \x8e\x99\x9a \xc4\xb3\xda \x7f",
-       {"K\u00e4se \u00f6l Gr\u00fc\u00dfe \u00c4\u00d6\u00dc \u2500\u2502\u250c \u2302"},
-       0},
-      {"unprinted control bytes dropped",
-       std::string("a\x07"
-                   "b\x00"
-                   "c",
-                   5),
-       {"abc"},
-       0},
-      {"line feed alone ends a line", "a\nb\r\nc", {"a", "b", "c"}, 0},
-      {"no extra line after the last line end", "a\r\n", {"a"}, 0},
-      {"form feed ends the line and ejects", "a\fb", {"a", "b"}, 1},
-      {"tab to the next multiple of 8", "ab\tc", {"ab      c"}, 0},
-      {"sequences skipped by their syntax",
-       kEsc + "&l0O" + kEsc + "(10U" + kEsc + "*c100a2B" + "x" + kEsc + "*b3W\x01\x02\x03" + "y" +
-           kEsc + "9z",
-       {"xyz"},
-       0},
-      {"transparent data printed", kEsc + "&p2X\x0c\x84" + "!", {"\u00e4!"}, 0},
-      {"an unfinished sequence at the end", "a" + kEsc + "(s1", {"a"}, 0},
-  };
-  for (const auto& c : cases) {
-    const auto items = ParsePrinterStream(c.bytes);
-    std::vector<std::string> texts;
-    for (const auto& line : Lines(items)) texts.push_back(line.PlainText());
-    EXPECT_EQ(texts, c.lines) << c.what;
-    EXPECT_EQ(Ejects(items), c.ejects) << c.what;
-  }
-}
-
-TEST(PrinterStream, CarriageReturnAndBackspaceOverprint) {
-  const auto lines = Lines(ParsePrinterStream("abc\r___\nab\bX\n"));
-  ASSERT_EQ(lines.size(), 2u);
-  ASSERT_EQ(lines[0].segments.size(), 2u);
-  EXPECT_EQ(lines[0].segments[1].start_column, 0u);
-  EXPECT_EQ(lines[0].segments[1].runs[0].utf8, "___");
-  ASSERT_EQ(lines[1].segments.size(), 2u);
-  EXPECT_EQ(lines[1].segments[1].start_column, 1u);
-  EXPECT_EQ(lines[1].segments[1].runs[0].utf8, "X");
-}
-
-TEST(PrinterStream, ResetEjectsThePageOnlyWhenAskedTo) {
-  const std::string bytes = DayPrint("Montag, 5. 3.1990", {});
-  EXPECT_EQ(Ejects(ParsePrinterStream(bytes)), 0);
-  const auto items = ParsePrinterStream(bytes, StreamOptions{.reset_ejects_page = true});
-  EXPECT_EQ(Ejects(items), 1);
-  ASSERT_EQ(items[4].kind, StreamItem::Kind::kPageEject);  // after empty, heading, rule, line 1
-  EXPECT_EQ(Lines(items).size(), 19u);
-}
-
-// --- pages ---
-
-// Heading glyphs 0.5 em wide, text glyphs 0.6 em (so the text font is 12 points at 10 cpi).
-double FakeMeasure(FontKind font, std::string_view utf8) {
-  return static_cast<double>(utf8.size()) * (font == FontKind::kHeading ? 0.5 : 0.6);
-}
-
-std::string PlainLines(int from, int to) {
-  std::string out;
-  for (int i = from; i <= to; ++i) out += "line " + std::to_string(i) + "\r\n";
-  return out;
-}
-
-TEST(PageLayout, SixtyFourLinesAPageAndFormFeeds) {
-  const PageGeometry g;
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<std::size_t> texts_per_page;
-  };
-  const std::vector<Case> cases = {
-      {"one page full", PlainLines(1, 64), {64}},
-      {"the 65th line on page 2", PlainLines(1, 65), {64, 1}},
-      {"a form feed", PlainLines(1, 3) + "\f" + PlainLines(4, 5), {3, 2}},
-      {"no empty page for a leading or a doubled form feed",
-       "\f" + PlainLines(1, 2) + "\f\f" + PlainLines(3, 3),
-       {2, 1}},
-      {"no empty page for a final form feed", PlainLines(1, 2) + "\f", {2}},
-      {"empty lines take rows too", std::string(63, '\n') + "x\ny", {1, 1}},
-  };
-  for (const auto& c : cases) {
-    const auto pages = LayOutPages(ParsePrinterStream(c.bytes), g, FakeMeasure);
-    std::vector<std::size_t> counts;
-    for (const auto& page : pages) counts.push_back(page.texts.size());
-    EXPECT_EQ(counts, c.texts_per_page) << c.what;
-  }
-  const auto pages = LayOutPages(ParsePrinterStream(PlainLines(1, 65)), g, FakeMeasure);
-  EXPECT_EQ(pages[1].texts[0].utf8, "line 65");
-  EXPECT_DOUBLE_EQ(pages[1].texts[0].baseline_pt, pages[0].texts[0].baseline_pt);
-  EXPECT_DOUBLE_EQ(pages[0].texts[63].baseline_pt - pages[0].texts[0].baseline_pt, 63 * 12.0);
-}
-
-TEST(PageLayout, TextAtTenCharactersPerInch) {
-  const PageGeometry g;
-  const auto pages = LayOutPages(ParsePrinterStream("          x\r\n"), g, FakeMeasure);
-  ASSERT_EQ(pages.size(), 1u);
-  ASSERT_EQ(pages[0].texts.size(), 1u);
-  const PlacedText& t = pages[0].texts[0];
-  EXPECT_DOUBLE_EQ(t.x_pt - g.LeftMarginPt(), 10 * 7.2);  // blanks advance whole columns
-  EXPECT_DOUBLE_EQ(t.size_pt, 12);
-  EXPECT_NEAR(g.LeftMarginPt() * 2 + 80 * 7.2, 595.2756, 1e-9);  // 80 columns centred on A4
-}
-
-TEST(PageLayout, HeadingAsLargeAsFitsTheLine) {
-  const PageGeometry g;
-  // 20 heading glyphs are 10 em: 576 pt / 10 em = 57.6 pt, below the 72 asked for.
-  const std::string long_heading = kEsc + "(s72V" + std::string(20, 'H') + "\r\n" + kEsc + "E";
-  // 2 glyphs would fit at 576 pt: the 72 asked for is the limit.
-  const std::string short_heading = kEsc + "(s72V" + "Hi\r\n" + kEsc + "E";
-  const auto long_page = LayOutPages(ParsePrinterStream(long_heading + "next\r\n"), g, FakeMeasure);
-  const auto short_page =
-      LayOutPages(ParsePrinterStream(short_heading + "next\r\n"), g, FakeMeasure);
-  ASSERT_EQ(long_page.at(0).texts.size(), 2u);
-  ASSERT_EQ(short_page.at(0).texts.size(), 2u);
-  EXPECT_DOUBLE_EQ(long_page[0].texts[0].size_pt, 57.6);
-  EXPECT_EQ(long_page[0].texts[0].font, FontKind::kHeading);
-  EXPECT_DOUBLE_EQ(short_page[0].texts[0].size_pt, 72);
-  // The heading takes the rows its size needs (1.2 em): 69.12 pt is 6 rows, 86.4 pt 8 rows; the
-  // line after the reset takes one.
-  EXPECT_EQ(long_page[0].rows_used, 6 + 1);
-  EXPECT_EQ(short_page[0].rows_used, 8 + 1);
-  EXPECT_EQ(long_page[0].texts[1].font, FontKind::kText);
-  // Trailing blanks do not make a heading smaller.
-  const auto padded = LayOutPages(
-      ParsePrinterStream(kEsc + "(s72V" + std::string(20, 'H') + std::string(60, ' ') + "\r\n"), g,
-      FakeMeasure);
-  EXPECT_DOUBLE_EQ(padded.at(0).texts.at(0).size_pt, 57.6);
-}
-
-TEST(PageLayout, HeadingTallerThanTheRestOfThePageStartsTheNext) {
-  const PageGeometry g;
-  const std::string heading = kEsc + "(s72V" + "Hi\r\n";  // 8 rows
-  const auto pages = LayOutPages(ParsePrinterStream(PlainLines(1, 60) + heading), g, FakeMeasure);
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0].rows_used, 60);
-  EXPECT_EQ(pages[1].texts.at(0).utf8, "Hi");
-}
-
-// --- the PDF, read back with poppler-utils ---
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "lpt2pdf-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs a shell command; its standard output, and its exit status in `status`.
-std::string Capture(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-  const int rc = ::pclose(pipe);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
-std::string Quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
-}
-
-int PdfPages(const fs::path& pdf) {
-  const std::string info = Capture("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
-  const auto at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
-std::string PdfText(const fs::path& pdf, int page) {
-  const std::string p = std::to_string(page);
-  return Capture("pdftotext -layout -f " + p + " -l " + p + " " + Quoted(pdf) + " - 2>/dev/null");
+mode_t Mode(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 TEST(Lpt2Pdf, WritesTheDaysPageWithUmlautsAndTheHeading) {
@@ -344,6 +90,8 @@ TEST(Lpt2Pdf, FailuresLeaveNoPdf) {
   WriteFile(empty, kEsc + "E");  // a reset prints nothing
   const fs::path day = tmp.path() / "day";
   WriteFile(day, DayPrint("Montag, 5. 3.1990", {}));
+  const fs::path fifo = tmp.path() / "fifo";  // nobody writes to it: opening must not wait
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     const char* what;
     fs::path input, output;
@@ -352,6 +100,7 @@ TEST(Lpt2Pdf, FailuresLeaveNoPdf) {
   const std::vector<Case> cases = {
       {"missing input", tmp.path() / "none", tmp.path() / "none.pdf", "no such file"},
       {"a device, not a file", "/dev/null", tmp.path() / "null.pdf", "not a file"},
+      {"a FIFO, not a file", fifo, tmp.path() / "fifo.pdf", "not a file"},
       {"nothing printed", empty, tmp.path() / "empty.pdf", "nothing was printed"},
       {"folder of the output missing", day, tmp.path() / "no" / "day.pdf", "day.pdf"},
   };
@@ -369,6 +118,103 @@ TEST(Lpt2Pdf, PdfBesideTheInput) {
   EXPECT_EQ(PdfPathBeside("/d/day.pdf"), fs::path("/d/day.pdf.pdf"));  // never the input itself
 }
 
+// What lies at the output's name is never written through, and a year file is never replaced:
+// each case fails, leaves what was there byte for byte, and leaves no temporary file behind.
+TEST(Lpt2Pdf, NeverWritesOntoAYearFileOrThroughALink) {
+  TempFolder tmp;
+  const fs::path diary = tmp.path() / "diary";
+  const fs::path port = tmp.path() / "port";
+  fs::create_directories(diary);
+  fs::create_directories(port);
+  const fs::path input = port / "LPT1";
+  WriteFile(input, DayPrint("Montag, 5. 3.1990", {{"Brot", "    1.00"}}));
+  const std::string year(359660, '\0');
+  const std::string leap_year(360640, 'y');
+  WriteFile(diary / "1990", year);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;  // what is at the output's name
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a symlink to a year file",
+       [&](const fs::path& out) { fs::create_symlink(diary / "1990", out); }, "symbolic link"},
+      {"a dangling symlink", [&](const fs::path& out) { fs::create_symlink(diary / "none", out); },
+       "symbolic link"},
+      {"a file of a year's size", [&](const fs::path& out) { WriteFile(out, year); }, "year file"},
+      {"a file of a leap year's size", [&](const fs::path& out) { WriteFile(out, leap_year); },
+       "year file"},
+      {"a folder", [&](const fs::path& out) { fs::create_directory(out); }, "not a regular file"},
+      {"the input itself", [&](const fs::path& out) { fs::create_hard_link(input, out); },
+       "the input itself"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path output = port / ("out" + std::to_string(n++) + ".pdf");
+    c.plant(output);
+    const auto before = fs::is_symlink(output)        ? fs::read_symlink(output).string()
+                        : fs::is_regular_file(output) ? ReadFile(output)
+                                                      : std::string("folder");
+    const auto names = TempFolder::NamesIn(port);
+
+    const ConvertResult result = ConvertToPdf(input, output);
+
+    EXPECT_FALSE(result.ok()) << c.what;
+    EXPECT_NE(result.error.find(c.message), std::string::npos) << c.what << ": " << result.error;
+    const auto after = fs::is_symlink(output)        ? fs::read_symlink(output).string()
+                       : fs::is_regular_file(output) ? ReadFile(output)
+                                                     : std::string("folder");
+    EXPECT_EQ(after, before) << c.what;
+    EXPECT_EQ(TempFolder::NamesIn(port), names) << c.what;
+  }
+  EXPECT_EQ(ReadFile(diary / "1990"), year);
+  // A four-digit name is a year file's even where none is yet.
+  const ConvertResult named = ConvertToPdf(input, diary / "1991");
+  EXPECT_NE(named.error.find("year file"), std::string::npos) << named.error;
+  EXPECT_FALSE(fs::exists(diary / "1991"));
+}
+
+// An old PDF is replaced whole, by a new file of mode 0600; a run that fails keeps the old one.
+TEST(Lpt2Pdf, ReplacesAnOldPdfOnlyWithAWholeNewOne) {
+  TempFolder tmp;
+  const fs::path input = tmp.path() / "LPT1";
+  const fs::path output = tmp.path() / "LPT1.pdf";
+  WriteFile(output, "old");
+  WriteFile(input, kEsc + "E");  // prints nothing
+  EXPECT_FALSE(ConvertToPdf(input, output).ok());
+  EXPECT_EQ(ReadFile(output), "old");
+
+  WriteFile(input, std::string(640001, '\n'));  // 10,001 pages
+  const ConvertResult too_long = ConvertToPdf(input, output);
+  EXPECT_NE(too_long.error.find("more than 10000 pages"), std::string::npos) << too_long.error;
+  EXPECT_EQ(ReadFile(output), "old");
+
+  WriteFile(input, DayPrint("Montag, 5. 3.1990", {}));
+  const ConvertResult done = ConvertToPdf(input, output);
+  ASSERT_TRUE(done.ok()) << done.error;
+  EXPECT_EQ(PdfPages(output), 1);
+  EXPECT_EQ(Mode(output), 0600u);
+  EXPECT_EQ(tmp.Names(), (std::vector<std::string>{"LPT1", "LPT1.pdf"}));
+}
+
+TEST(Lpt2Pdf, YearFilesByNameOrSize) {
+  struct Case {
+    const char* name;
+    std::optional<std::uintmax_t> size;
+    bool year;
+  };
+  const std::vector<Case> cases = {
+      {"1990", std::nullopt, true},   {"1990", 12, true},
+      {"LPT1.pdf", 359660, true},     {"LPT1.pdf", 360640, true},
+      {"LPT1.pdf", 359661, false},    {"LPT1.pdf", std::nullopt, false},
+      {"19901", std::nullopt, false}, {"1990.pdf", std::nullopt, false},
+      {"199a", std::nullopt, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LooksLikeYearFile(fs::path("/d") / c.name, c.size), c.year)
+        << c.name << " " << c.size.value_or(0);
+}
+
 class Lpt2PdfCommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -376,6 +222,16 @@ class Lpt2PdfCommandLine : public ::testing::Test {
     if (old) saved_ = old;
     had_ = old != nullptr;
     ::setenv("XDG_DATA_HOME", tmp_.path().c_str(), 1);
+    fs::create_directories(scratch_);
+    services_.scratch_folder = scratch_;
+    services_.submit = [this](const PrintRequest& request) {
+      requests_.push_back(request);
+      pages_sent_.push_back(PdfPages(request.pdf));
+      PrintResult result = print_result_;
+      if (result.printer.empty())
+        result.printer = request.printer.empty() ? "Default" : request.printer;
+      return result;
+    };
   }
   void TearDown() override {
     if (had_) {
@@ -387,44 +243,202 @@ class Lpt2PdfCommandLine : public ::testing::Test {
   int Run(std::vector<std::string_view> arguments) {
     out_.str("");
     err_.str("");
-    return RunLpt2Pdf(arguments, out_, err_);
+    return RunLpt2Pdf(arguments, out_, err_, services_);
   }
+  // Standard input from a pipe that holds `bytes`.
+  void StdinFromPipe(std::string_view bytes) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_LT(bytes.size(), 60000u);  // fits the pipe's buffer
+    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fds[1]);
+    services_.stdin_fd = fds[0];
+    stdin_pipe_ = fds[0];
+  }
+  ~Lpt2PdfCommandLine() override {
+    if (stdin_pipe_ >= 0) ::close(stdin_pipe_);
+  }
+  fs::path Drives() const { return tmp_.path() / "diarix"; }
+
   TempFolder tmp_;
+  fs::path scratch_ = tmp_.path() / "scratch";
   std::string saved_;
   bool had_ = false;
+  int stdin_pipe_ = -1;
+  Services services_;
+  std::vector<PrintRequest> requests_;
+  std::vector<int> pages_sent_;
+  PrintResult print_result_{.job_id = 7, .printer = "", .error = ""};
   std::ostringstream out_, err_;
 };
 
 TEST_F(Lpt2PdfCommandLine, ReadsTheDiarysLpt1FileByDefault) {
-  const fs::path drives = tmp_.path() / "diarix";
-  fs::create_directories(drives);
-  WriteFile(drives / "LPT1", DayPrint("Montag, 5. 3.1990", {{"Brot", "    1.00"}}));
+  fs::create_directories(Drives());
+  WriteFile(Drives() / "LPT1", DayPrint("Montag, 5. 3.1990", {{"Brot", "    1.00"}}));
 
   EXPECT_EQ(Run({}), 0) << err_.str();
 
-  EXPECT_EQ(DefaultInput(), drives / "LPT1");
-  EXPECT_EQ(PdfPages(drives / "LPT1.pdf"), 1);
-  EXPECT_EQ(out_.str(), (drives / "LPT1.pdf").string() + ": 1 page\n");
+  EXPECT_EQ(DefaultInput(), Drives() / "LPT1");
+  EXPECT_EQ(PdfPages(Drives() / "LPT1.pdf"), 1);
+  EXPECT_EQ(out_.str(), (Drives() / "LPT1.pdf").string() + ": 1 page\n");
 }
 
-TEST_F(Lpt2PdfCommandLine, NamedFileOptionsAndErrors) {
+// The usage errors, --help and --version: what goes where, and the exit code.
+TEST_F(Lpt2PdfCommandLine, HelpVersionAndUsageErrors) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    int status;
+    const char* out;  // a part of standard output
+    const char* err;  // a part of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "usage: lpt2pdf [OPTION]... [FILE]", ""},
+      {{"-h", "--bogus"}, 2, "", "unknown option --bogus"},
+      {{"file", "--help"}, 0, "--print[=NAME]", ""},
+      {{"--version"}, 0, "lpt2pdf (diarix) 3.", ""},
+      {{"--bogus"}, 2, "", "unknown option --bogus\nTry 'lpt2pdf --help'"},
+      {{"-x"}, 2, "", "unknown option -x\nTry 'lpt2pdf --help'"},
+      {{"-o"}, 2, "", "option -o needs a value"},
+      {{"--output"}, 2, "", "option --output needs a value"},
+      {{"--clear=yes"}, 2, "", "option --clear takes no value"},
+      {{"--help=me"}, 2, "", "option --help takes no value"},
+      {{"a", "b"}, 2, "", "one file at most"},
+      {{"-"}, 2, "", "standard input needs --output"},
+      {{"-", "--clear", "-o", "-"}, 2, "", "--clear empties a file"},
+      {{"a", "--print", "-o", "x.pdf"}, 2, "", "exclude each other"},
+  };
+  for (const auto& c : cases) {
+    std::string words;
+    for (const auto w : c.arguments) words += std::string(w) + " ";
+    EXPECT_EQ(Run(c.arguments), c.status) << words << err_.str();
+    EXPECT_NE(out_.str().find(c.out), std::string::npos) << words << out_.str();
+    EXPECT_NE(err_.str().find(c.err), std::string::npos) << words << err_.str();
+    if (c.status == 2) {
+      EXPECT_EQ(out_.str(), "") << words;
+    } else {
+      EXPECT_EQ(err_.str(), "") << words;
+    }
+  }
+  EXPECT_TRUE(tmp_.Names() == std::vector<std::string>{"scratch"});  // nothing was made
+}
+
+TEST_F(Lpt2PdfCommandLine, OutputFileOptionsInAnyOrder) {
   const fs::path named = tmp_.path() / "print.prn";
   WriteFile(named, DayPrint("Montag, 5. 3.1990", {}));
   const std::string named_text = named.string();
+  const std::string odd = (tmp_.path() / "-odd.pdf").string();
+  const std::string equals = "--output=" + (tmp_.path() / "eq.pdf").string();
 
   EXPECT_EQ(Run({"--reset-ejects", named_text}), 0) << err_.str();
   EXPECT_EQ(PdfPages(tmp_.path() / "print.pdf"), 2);  // the reset ejected the heading's page
-
   EXPECT_EQ(Run({named_text}), 0) << err_.str();
   EXPECT_EQ(PdfPages(tmp_.path() / "print.pdf"), 1);
+  EXPECT_EQ(Run({equals, named_text}), 0) << err_.str();
+  EXPECT_EQ(PdfPages(tmp_.path() / "eq.pdf"), 1);
+  EXPECT_EQ(Run({named_text, "-o", odd}), 0) << err_.str();
+  EXPECT_EQ(PdfPages(odd), 1);
+  // After --, a word that starts with - is the file.
+  fs::copy_file(named, tmp_.path() / "-job");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(tmp_.path());
+  EXPECT_EQ(Run({"-o", "dashed.pdf", "--", "-job"}), 0) << err_.str();
+  fs::current_path(cwd);
+  EXPECT_EQ(PdfPages(tmp_.path() / "dashed.pdf"), 1);
 
   EXPECT_EQ(Run({}), 1);  // no LPT1 in the drives folder
   EXPECT_NE(err_.str().find("LPT1: no such file"), std::string::npos) << err_.str();
-  EXPECT_EQ(Run({"--bogus"}), 2);
-  EXPECT_NE(err_.str().find("usage: lpt2pdf"), std::string::npos);
-  EXPECT_EQ(Run({named_text, named_text}), 2);
-  EXPECT_EQ(Run({"--help"}), 0);
-  EXPECT_NE(out_.str().find("usage: lpt2pdf"), std::string::npos);
+}
+
+// `lpt2pdf - -o - < job`: a pipe in, the PDF out on standard output and nothing else there.
+TEST_F(Lpt2PdfCommandLine, StandardInputToStandardOutput) {
+  StdinFromPipe(DayPrint("Sonntag, 4. 3.1990", {{"K\x84se", "   12.50"}}));
+  const fs::path pdf = tmp_.path() / "stdout.pdf";
+  const int fd = ::open(pdf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  services_.stdout_fd = fd;
+
+  const int status = Run({"-", "-o", "-"});
+  ::close(fd);
+
+  EXPECT_EQ(status, 0) << err_.str();
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_NE(PdfText(pdf, 1).find("K\u00e4se"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(scratch_));  // the scratch copies are gone
+}
+
+// --clear empties the port file after a render that succeeded, and only then; never a year file.
+TEST_F(Lpt2PdfCommandLine, ClearEmptiesThePortFileAfterASuccess) {
+  fs::create_directories(Drives());
+  const fs::path lpt1 = Drives() / "LPT1";
+  const std::string day = DayPrint("Montag, 5. 3.1990", {{"Brot", "    1.00"}});
+
+  WriteFile(lpt1, kEsc + "E");  // prints nothing: kept
+  EXPECT_EQ(Run({"--clear"}), 1);
+  EXPECT_EQ(ReadFile(lpt1), kEsc + "E");
+
+  WriteFile(lpt1, day);
+  fs::create_symlink("/dev/null", Drives() / "refused.pdf");
+  EXPECT_EQ(Run({"--clear", "-o", (Drives() / "refused.pdf").string()}), 1);  // output refused
+  EXPECT_EQ(ReadFile(lpt1), day);
+
+  EXPECT_EQ(Run({"--clear"}), 0) << err_.str();
+  EXPECT_EQ(PdfPages(Drives() / "LPT1.pdf"), 1);
+  EXPECT_TRUE(fs::exists(lpt1));
+  EXPECT_EQ(fs::file_size(lpt1), 0u);
+
+  const fs::path year = tmp_.path() / "1990";
+  const std::string year_bytes = "Brot" + std::string(359656, '\0');
+  WriteFile(year, year_bytes);
+  EXPECT_EQ(Run({"--clear", year.string(), "-o", (tmp_.path() / "y.pdf").string()}), 1);
+  EXPECT_NE(err_.str().find("never empties"), std::string::npos) << err_.str();
+  EXPECT_EQ(ReadFile(year), year_bytes);
+}
+
+// --print renders into a scratch file, hands it to the print service, and removes it; a print
+// that fails is a message and exit 1, and --clear then keeps the port file.
+TEST_F(Lpt2PdfCommandLine, PrintHandsThePdfToThePrintService) {
+  fs::create_directories(Drives());
+  const fs::path lpt1 = Drives() / "LPT1";
+  const std::string day = DayPrint("Montag, 5. 3.1990", {{"Brot", "    1.00"}});
+  WriteFile(lpt1, day);
+
+  EXPECT_EQ(Run({"--print"}), 0) << err_.str();
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].printer, "");
+  EXPECT_EQ(requests_[0].title, "LPT1");
+  EXPECT_EQ(pages_sent_[0], 1);
+  EXPECT_EQ(out_.str(), "LPT1: 1 page sent to Default (job 7)\n");
+  EXPECT_FALSE(fs::exists(Drives() / "LPT1.pdf"));  // printing writes no file
+
+  StdinFromPipe(day + day);
+  EXPECT_EQ(Run({"--print=Office", "-"}), 0) << err_.str();
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[1].printer, "Office");
+  EXPECT_EQ(pages_sent_[1], 1);  // two days fit one page
+
+  print_result_ = PrintResult{.job_id = 0, .printer = "Office", .error = "printer Office: gone"};
+  EXPECT_EQ(Run({"--print=Office", "--clear"}), 1);
+  EXPECT_NE(err_.str().find("printer Office: gone"), std::string::npos) << err_.str();
+  EXPECT_EQ(ReadFile(lpt1), day);
+  EXPECT_TRUE(fs::is_empty(scratch_));
+}
+
+// The real program in a shell pipe, as a print command runs it.
+TEST(RealLpt2pdf, RendersAPipeOntoAPipe) {
+  const char* binary_dir = std::getenv("DIARIX_BINARY_DIR");
+  ASSERT_NE(binary_dir, nullptr);
+  TempFolder tmp;
+  WriteFile(tmp.path() / "job", DayPrint("Dienstag, 6. 3.1990", {{"Miete", " -650.00"}}));
+  int status = -1;
+  const std::string text =
+      Capture("cat " + Quoted(tmp.path() / "job") + " | " +
+                  Quoted(fs::path(binary_dir) / "lpt2pdf") + " - -o - | pdftotext -layout - -",
+              &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(text.find("Dienstag, 6. 3.1990"), std::string::npos) << text;
+  EXPECT_NE(text.find("-650.00"), std::string::npos) << text;
 }
 
 // --- the real programs ---

@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/lpt2pdf/lpt2pdf.h"
 
-#include <fstream>
-#include <iterator>
-#include <ostream>
-#include <system_error>
-#include <vector>
-
 #include "storage/drives.h"
+#include "tools/lpt2pdf/output_file.h"
 #include "tools/lpt2pdf/page_layout.h"
 #include "tools/lpt2pdf/pdf_output.h"
 
@@ -15,16 +10,10 @@ namespace lpt2pdf {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: lpt2pdf [--reset-ejects] [FILE]\n"
-    "Renders what the diary sent to its printer port as a PDF of A4 pages, written beside\n"
-    "FILE with the extension .pdf. FILE is the diary's LPT1 file when none is named.\n"
-    "  --reset-ejects  a printer reset (ESC E) starts a new page, as on a LaserJet\n";
-
-bool HasLine(const std::vector<StreamItem>& items) {
-  for (const auto& item : items)
-    if (item.kind == StreamItem::Kind::kLine) return true;
-  return false;
+std::string CutLinesWarning(std::size_t lines) {
+  return std::to_string(lines) + (lines == 1 ? " line holds" : " lines hold") + " more than " +
+         std::to_string(kMaxLineCharacters) +
+         " characters (overprinted, or without line ends); the rest of each is left out";
 }
 
 }  // namespace
@@ -39,75 +28,102 @@ std::filesystem::path PdfPathBeside(const std::filesystem::path& input) {
   return output.replace_extension(".pdf");
 }
 
-ConvertResult ConvertToPdf(const std::filesystem::path& input, const std::filesystem::path& output,
-                           const StreamOptions& options) {
+ConvertResult RenderPdf(const InputFile& input, int fd, std::string_view output_name,
+                        const StreamOptions& options) {
   ConvertResult result;
-  std::error_code ec;
-  if (!std::filesystem::exists(input, ec)) {
-    result.error = input.string() + ": no such file";
-    return result;
-  }
-  // A port linked to a real printer holds nothing to read back.
-  if (!std::filesystem::is_regular_file(input, ec)) {
-    result.error = input.string() + ": not a file (a link to a printer?)";
-    return result;
-  }
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    result.error = input.string() + ": cannot be read";
-    return result;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    result.error = input.string() + ": read error";
-    return result;
-  }
-  const auto items = ParsePrinterStream(bytes, options);
-  if (!HasLine(items)) {
-    result.error = input.string() + ": nothing was printed";
-    return result;
-  }
   const PageGeometry geometry;
-  const auto pages = LayOutPages(items, geometry, CairoMeasure());
-  const PdfResult written = WritePdf(pages, geometry, output, input.filename().string());
-  result.pages = written.pages;
-  if (!written.ok()) result.error = output.string() + ": " + written.error;
+  const MeasureText measure = CairoMeasure();
+
+  // First reading: the heading size, and whether anything is printed at all.
+  HeadingSizer sizer(geometry, measure);
+  bool any_line = false;
+  PrinterStreamReader sizing(options, [&](StreamItem&& item) {
+    if (item.kind != StreamItem::Kind::kLine) return;
+    any_line = true;
+    sizer.Add(item.line);
+  });
+  if (std::string error = input.Read([&](std::string_view bytes) {
+        sizing.Feed(bytes);
+        return true;
+      });
+      !error.empty()) {
+    result.error = std::move(error);
+    return result;
+  }
+  sizing.Finish();
+  if (!any_line) {
+    result.error = input.name() + ": nothing was printed";
+    return result;
+  }
+
+  // Second reading: pages, each written as it is full.
+  PdfWriter writer(fd, geometry, std::filesystem::path(input.name()).filename().string());
+  bool too_long = false;
+  PageLayout layout(geometry, measure, sizer.SizePt(), [&](Page&& page) {
+    if (result.pages == kMaxPages) {
+      too_long = true;
+      return;
+    }
+    writer.AddPage(page);
+    ++result.pages;
+  });
+  PrinterStreamReader reader(options, [&](StreamItem&& item) { layout.Add(item); });
+  if (std::string error = input.Read([&](std::string_view bytes) {
+        reader.Feed(bytes);
+        return !too_long;
+      });
+      !error.empty()) {
+    result.error = std::move(error);
+    return result;
+  }
+  reader.Finish();
+  layout.Finish();
+  const PdfResult written = writer.Finish();
+  if (too_long) {
+    result.error = input.name() + ": more than " + std::to_string(kMaxPages) +
+                   " pages; nothing was written (print it in parts)";
+    return result;
+  }
+  if (!written.ok()) {
+    result.error = std::string(output_name) + ": " + written.error;
+    return result;
+  }
+  if (reader.CutLines() > 0) result.warnings.push_back(CutLinesWarning(reader.CutLines()));
   return result;
 }
 
-int RunLpt2Pdf(std::span<const std::string_view> arguments, std::ostream& out, std::ostream& err) {
-  StreamOptions options;
-  std::filesystem::path input;
-  bool named = false;
-  for (const std::string_view argument : arguments) {
-    if (argument == "-h" || argument == "--help") {
-      out << kUsage;
-      return 0;
-    }
-    if (argument == "--reset-ejects") {
-      options.reset_ejects_page = true;
-    } else if (argument.starts_with("-") && argument != "-") {
-      err << "lpt2pdf: unknown option " << argument << "\n" << kUsage;
-      return 2;
-    } else if (named) {
-      err << "lpt2pdf: one file at most\n" << kUsage;
-      return 2;
-    } else {
-      input = std::filesystem::path(argument);
-      named = true;
-    }
+ConvertResult WritePdfFile(const InputFile& input, const std::filesystem::path& output,
+                           const StreamOptions& options) {
+  ConvertResult result;
+  if (result.error = RefusedOutput(output, input.device(), input.inode()); !result.ok())
+    return result;
+  std::filesystem::path folder = output.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string error;
+  auto temp = TempFile::Create(folder, output.filename().string(), error);
+  if (!temp) {
+    result.error = std::move(error);
+    return result;
   }
-  if (!named) input = DefaultInput();
+  result = RenderPdf(input, temp->fd(), output.string(), options);
+  if (!result.ok()) return result;
+  // Checked again just before the rename, for what appeared at the name meanwhile.
+  if (result.error = RefusedOutput(output, input.device(), input.inode()); !result.ok())
+    return result;
+  result.error = temp->CommitAs(output);
+  return result;
+}
 
-  const auto output = PdfPathBeside(input);
-  const ConvertResult result = ConvertToPdf(input, output, options);
-  if (!result.ok()) {
-    err << "lpt2pdf: " << result.error << "\n";
-    return 1;
+ConvertResult ConvertToPdf(const std::filesystem::path& input, const std::filesystem::path& output,
+                           const StreamOptions& options) {
+  std::string error;
+  const auto file = InputFile::Open(input, error);
+  if (!file) {
+    ConvertResult result;
+    result.error = std::move(error);
+    return result;
   }
-  out << output.string() << ": " << result.pages << (result.pages == 1 ? " page" : " pages")
-      << "\n";
-  return 0;
+  return WritePdfFile(*file, output, options);
 }
 
 }  // namespace lpt2pdf

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// lpt2pdf [--reset-ejects] [FILE]: see lpt2pdf.h.
+// lpt2pdf [OPTION]... [FILE]: see command_line.h.
 
 #include <iostream>
 #include <string_view>
 #include <vector>
 
-#include "tools/lpt2pdf/lpt2pdf.h"
+#include "tools/lpt2pdf/command_line.h"
 #include "tools/lpt2pdf/pdf_output.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,9 @@
 #pragma once
 // Places the lines of a printer stream on A4 pages as a PCL printer would: 6 lines per inch,
 // 10 characters per inch, a text length of 64 lines below a top margin of half an inch (the
-// LaserJet's default for A4). A line in a heading font is set in a bold font as large as fits
-// the line's width (at most the height asked for) and takes as many rows as that font needs.
+// LaserJet's default for A4). Every line in a heading font is set in one bold font, as large as
+// lets the widest of them fit the page's width (at most the height asked for); such a line takes
+// as many rows as that font needs.
 
 #include <functional>
 #include <string>
@@ -43,8 +44,49 @@ struct Page {
 // Advance width of `utf8` in `font` at a size of 1 point.
 using MeasureText = std::function<double(FontKind font, std::string_view utf8)>;
 
-// Always at least one page when the stream holds any line; a page eject on a page that holds
-// nothing yet is ignored, as a printer ignores a form feed on an empty page.
+// The one size of every heading-font line of a job: the largest height asked for, made smaller
+// until the widest of those lines fits 80 columns, and never taller than a page. Lines are
+// added one at a time, so a job of any length is sized in one pass over its stream.
+class HeadingSizer {
+ public:
+  HeadingSizer(const PageGeometry& geometry, const MeasureText& measure);
+  void Add(const PrintedLine& line);
+  // Zero when no line shows anything in a heading font.
+  double SizePt() const;
+
+ private:
+  const PageGeometry& geometry_;
+  const MeasureText& measure_;
+  double cap_pt_ = 0;
+  double fit_pt_;
+};
+
+using PageSink = std::function<void(Page&&)>;
+
+// Places lines on pages and hands each page to `sink` once it is full, so memory stays that of
+// one page. A page eject on a page that holds nothing yet is ignored, as a printer ignores a
+// form feed on an empty page.
+class PageLayout {
+ public:
+  PageLayout(const PageGeometry& geometry, const MeasureText& measure, double heading_pt,
+             PageSink sink);
+  void Add(const StreamItem& item);
+  // Hands over the last page when it holds anything.
+  void Finish();
+
+ private:
+  void PlaceLine(const PrintedLine& line);
+  void NewPage();
+
+  const PageGeometry& geometry_;
+  const MeasureText& measure_;
+  double heading_pt_ = 0;
+  PageSink sink_;
+  double text_size_pt_ = 12;
+  Page page_;
+};
+
+// Both steps over a whole stream: always at least one page when the stream holds any line.
 std::vector<Page> LayOutPages(const std::vector<StreamItem>& items, const PageGeometry& geometry,
                               const MeasureText& measure);
 

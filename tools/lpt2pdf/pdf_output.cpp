@@ -4,7 +4,10 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -66,35 +69,77 @@ MeasureText CairoMeasure() {
   };
 }
 
-PdfResult WritePdf(const std::vector<Page>& pages, const PageGeometry& geometry,
-                   const std::filesystem::path& output, std::string_view title) {
-  PdfResult result;
-  Surface surface(cairo_pdf_surface_create(output.c_str(), geometry.width_pt, geometry.height_pt));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    result.error = cairo_status_to_string(cairo_surface_status(surface.get()));
-    return result;
-  }
-  const std::string title_text(title);
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title_text.c_str());
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "lpt2pdf");
+struct PdfWriter::State {
+  int fd = -1;
+  int write_errno = 0;
+  int pages = 0;
+  bool finished = false;
+  Fonts fonts;
+  Surface surface;
+  Context cr;
+};
 
-  const Fonts fonts;
-  Context cr(cairo_create(surface.get()));
-  cairo_set_source_rgb(cr.get(), 0, 0, 0);
-  for (const auto& page : pages) {
-    for (const auto& text : page.texts) {
-      fonts.Select(cr.get(), text.font, text.size_pt);
-      cairo_move_to(cr.get(), text.x_pt, text.baseline_pt);
-      cairo_show_text(cr.get(), text.utf8.c_str());
+namespace {
+
+cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
+  auto* state = static_cast<PdfWriter::State*>(closure);
+  if (state->write_errno != 0) return CAIRO_STATUS_WRITE_ERROR;
+  while (length > 0) {
+    const ssize_t n = ::write(state->fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      state->write_errno = n < 0 ? errno : EIO;
+      return CAIRO_STATUS_WRITE_ERROR;
     }
-    cairo_show_page(cr.get());
-    ++result.pages;
+    data += n;
+    length -= static_cast<unsigned int>(n);
   }
-  const cairo_status_t drawn = cairo_status(cr.get());
-  cr.reset();
-  cairo_surface_finish(surface.get());
-  const cairo_status_t written = cairo_surface_status(surface.get());
-  if (drawn != CAIRO_STATUS_SUCCESS || written != CAIRO_STATUS_SUCCESS) {
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+PdfWriter::PdfWriter(int fd, const PageGeometry& geometry, std::string_view title)
+    : state_(std::make_unique<State>()) {
+  state_->fd = fd;
+  state_->surface.reset(cairo_pdf_surface_create_for_stream(WriteToFd, state_.get(),
+                                                            geometry.width_pt, geometry.height_pt));
+  const std::string title_text(title);
+  cairo_pdf_surface_set_metadata(state_->surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                 title_text.c_str());
+  cairo_pdf_surface_set_metadata(state_->surface.get(), CAIRO_PDF_METADATA_CREATOR, "lpt2pdf");
+  state_->cr.reset(cairo_create(state_->surface.get()));
+  cairo_set_source_rgb(state_->cr.get(), 0, 0, 0);
+}
+
+PdfWriter::~PdfWriter() {
+  if (!state_->finished) Finish();
+}
+
+void PdfWriter::AddPage(const Page& page) {
+  cairo_t* cr = state_->cr.get();
+  for (const auto& text : page.texts) {
+    state_->fonts.Select(cr, text.font, text.size_pt);
+    cairo_move_to(cr, text.x_pt, text.baseline_pt);
+    cairo_show_text(cr, text.utf8.c_str());
+  }
+  cairo_show_page(cr);
+  ++state_->pages;
+}
+
+PdfResult PdfWriter::Finish() {
+  PdfResult result;
+  result.pages = state_->pages;
+  if (state_->finished) return result;
+  state_->finished = true;
+  const cairo_status_t drawn = cairo_status(state_->cr.get());
+  state_->cr.reset();
+  cairo_surface_finish(state_->surface.get());
+  const cairo_status_t written = cairo_surface_status(state_->surface.get());
+  state_->surface.reset();
+  if (state_->write_errno != 0) {
+    result.error = std::strerror(state_->write_errno);
+  } else if (drawn != CAIRO_STATUS_SUCCESS || written != CAIRO_STATUS_SUCCESS) {
     result.error = cairo_status_to_string(drawn != CAIRO_STATUS_SUCCESS ? drawn : written);
   }
   return result;

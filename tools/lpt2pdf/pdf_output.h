@@ -3,7 +3,7 @@
 // The cairo side of lpt2pdf: the two fonts (found through fontconfig), their measurements for the
 // layout, and the PDF file.
 
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +25,25 @@ struct PdfResult {
   bool ok() const { return error.empty(); }
 };
 
-// Writes `pages` as a PDF of pages of `geometry`'s size; `title` goes into its metadata.
-PdfResult WritePdf(const std::vector<Page>& pages, const PageGeometry& geometry,
-                   const std::filesystem::path& output, std::string_view title);
+// A PDF written page by page into a file descriptor (not owned, not closed) as the pages come,
+// so memory does not grow with the pages already written.
+class PdfWriter {
+ public:
+  // `title` goes into the document's metadata.
+  PdfWriter(int fd, const PageGeometry& geometry, std::string_view title);
+  ~PdfWriter();
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  void AddPage(const Page& page);
+  // Completes the file; the result names the first failure to draw or to write.
+  PdfResult Finish();
+
+  struct State;  // cairo's objects and the write callback's view of the file
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // Frees the font caches of cairo and fontconfig. For the end of a run, once no cairo object is
 // left: leak checkers would otherwise report what the caches hold.

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What the lpt2pdf tests share: the diary's day print as bytes, a scratch folder, and reading a
+// PDF back with poppler-utils.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/lpt2pdf/printer_stream.h"
+
+namespace lpt2pdf::fixtures {
+
+namespace fs = std::filesystem;
+
+inline const std::string kEsc = "\x1b";
+inline const std::string kHeadingPrefix = kEsc + "(s1H " + kEsc + "(s72V" + std::string(10, ' ');
+
+// The diary's day print: empty line, heading, 79 dashes, the 14 lines (a reset before line 2),
+// 79 dashes. `lines` are (Text, amount as printed); missing lines are empty.
+inline std::string DayPrint(std::string_view header,
+                            const std::vector<std::pair<std::string, std::string>>& lines) {
+  std::string out = "\r\n" + kHeadingPrefix + std::string(header) + "\r\n";
+  out += std::string(79, '-') + "\r\n";
+  for (std::size_t i = 0; i < 14; ++i) {
+    if (i == 1) out += kEsc + "E\r\n";
+    const std::string text = i < lines.size() ? lines[i].first : "";
+    const std::string amount = i < lines.size() ? lines[i].second : "";
+    out += text + std::string(63 - text.size(), ' ') + "     " + amount + "\r\n";
+  }
+  return out + std::string(79, '-') + "\r\n";
+}
+
+inline std::string PlainLines(int from, int to) {
+  std::string out;
+  for (int i = from; i <= to; ++i) out += "line " + std::to_string(i) + "\r\n";
+  return out;
+}
+
+inline std::vector<PrintedLine> Lines(const std::vector<StreamItem>& items) {
+  std::vector<PrintedLine> lines;
+  for (const auto& item : items)
+    if (item.kind == StreamItem::Kind::kLine) lines.push_back(item.line);
+  return lines;
+}
+
+inline int Ejects(const std::vector<StreamItem>& items) {
+  int n = 0;
+  for (const auto& item : items) n += item.kind == StreamItem::Kind::kPageEject ? 1 : 0;
+  return n;
+}
+
+// Heading glyphs 0.5 em wide, text glyphs 0.6 em (so the text font is 12 points at 10 cpi).
+inline double FakeMeasure(FontKind font, std::string_view utf8) {
+  return static_cast<double>(utf8.size()) * (font == FontKind::kHeading ? 0.5 : 0.6);
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "lpt2pdf-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+  // The names in the folder, sorted: a temporary file left behind shows here.
+  std::vector<std::string> Names() const { return NamesIn(path_); }
+  static std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+inline void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs a shell command; its standard output, and its exit status in `status`.
+inline std::string Capture(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  const int rc = ::pclose(pipe);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+inline std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+inline int PdfPages(const fs::path& pdf) {
+  const std::string info = Capture("pdfinfo " + Quoted(pdf) + " 2>/dev/null");
+  const auto at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+inline std::string PdfText(const fs::path& pdf, int page) {
+  const std::string p = std::to_string(page);
+  return Capture("pdftotext -layout -f " + p + " -l " + p + " " + Quoted(pdf) + " - 2>/dev/null");
+}
+
+}  // namespace lpt2pdf::fixtures

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The one file that talks to CUPS: a job of one PDF document, sent in pieces.
+#include <cups/cups.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "tools/lpt2pdf/print_job.h"
+
+namespace lpt2pdf {
+
+namespace {
+
+std::string LastCupsError(const char* otherwise) {
+  const char* why = cupsLastErrorString();
+  return why != nullptr && *why != '\0' ? why : otherwise;
+}
+
+}  // namespace
+
+PrintResult SubmitToCups(const PrintRequest& request) {
+  PrintResult result;
+  result.printer = request.printer;
+  if (result.printer.empty()) {
+    const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    if (name == nullptr) {
+      result.error = "no default printer (" + LastCupsError("none is set") +
+                     "); name one with --print=PRINTER";
+      return result;
+    }
+    result.printer = name;
+  }
+  std::ifstream pdf(request.pdf, std::ios::binary);
+  if (!pdf) {
+    result.error = request.pdf.string() + ": cannot be read";
+    return result;
+  }
+  const int job =
+      cupsCreateJob(CUPS_HTTP_DEFAULT, result.printer.c_str(), request.title.c_str(), 0, nullptr);
+  if (job == 0) {
+    result.error = "printer " + result.printer + ": " + LastCupsError("the job was refused");
+    return result;
+  }
+  bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, result.printer.c_str(), job,
+                                request.title.c_str(), CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+  std::array<char, 64 * 1024> buffer{};
+  while (sent && pdf) {
+    pdf.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto n = static_cast<std::size_t>(pdf.gcount());
+    if (n > 0)
+      sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer.data(), n) == HTTP_STATUS_CONTINUE;
+  }
+  sent = sent && !pdf.bad();
+  // Ends the request in any case, so the connection is usable for the cancel below.
+  const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, result.printer.c_str()) <=
+                        IPP_STATUS_OK_EVENTS_COMPLETE;
+  if (!sent || !finished) {
+    result.error = "printer " + result.printer + ": " + LastCupsError("the job was not accepted");
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, result.printer.c_str(), job, 0);
+    return result;
+  }
+  result.job_id = job;
+  return result;
+}
+
+}  // namespace lpt2pdf

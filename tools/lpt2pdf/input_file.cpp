@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "tools/lpt2pdf/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace lpt2pdf {
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+std::string TooLarge(const std::string& name) {
+  return name + ": larger than " + std::to_string(kMaxInputBytes >> 20) +
+         " MB; not a print of the diary";
+}
+
+bool WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<InputFile> InputFile::Open(const std::filesystem::path& path, std::string& error) {
+  InputFile input;
+  input.name_ = path.string();
+  // Non-blocking, so that a FIFO or a printer device cannot hold the open; refused just below.
+  input.fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (input.fd_ < 0) {
+    error = input.name_ +
+            (errno == ENOENT ? ": no such file" : ": " + std::string(std::strerror(errno)));
+    return std::nullopt;
+  }
+  input.owned_ = true;
+  struct stat st {};
+  if (::fstat(input.fd_, &st) != 0) {
+    error = input.name_ + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  // A port linked to a real printer holds nothing to read back.
+  if (!S_ISREG(st.st_mode)) {
+    error = input.name_ + ": not a file (a link to a printer?)";
+    return std::nullopt;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
+    error = TooLarge(input.name_);
+    return std::nullopt;
+  }
+  input.size_ = static_cast<std::uint64_t>(st.st_size);
+  input.device_ = st.st_dev;
+  input.inode_ = st.st_ino;
+  return input;
+}
+
+std::optional<InputFile> InputFile::FromStream(int fd, const std::filesystem::path& scratch_folder,
+                                               std::string& error) {
+  InputFile input;
+  input.name_ = "standard input";
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = input.name_ + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (S_ISREG(st.st_mode)) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    input.fd_ = fd;
+    input.start_ = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    input.size_ = size > input.start_ ? size - input.start_ : 0;
+    if (input.size_ > kMaxInputBytes) {
+      error = TooLarge(input.name_);
+      return std::nullopt;
+    }
+    return input;
+  }
+  auto scratch = TempFile::Create(scratch_folder, "lpt2pdf-input", error);
+  if (!scratch) return std::nullopt;
+  input.scratch_.emplace(std::move(*scratch));
+  input.scratch_->Unlink();
+  input.fd_ = input.scratch_->fd();
+  std::array<char, kChunkBytes> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = input.name_ + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (input.size_ + static_cast<std::uint64_t>(n) > kMaxInputBytes) {
+      error = TooLarge(input.name_);
+      return std::nullopt;
+    }
+    if (!WriteAll(input.fd_, buffer.data(), static_cast<std::size_t>(n))) {
+      error = input.scratch_->path().string() + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    input.size_ += static_cast<std::uint64_t>(n);
+  }
+  return input;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(other.fd_),
+      owned_(other.owned_),
+      start_(other.start_),
+      size_(other.size_),
+      device_(other.device_),
+      inode_(other.inode_),
+      name_(std::move(other.name_)),
+      scratch_(std::move(other.scratch_)) {
+  other.fd_ = -1;
+  other.owned_ = false;
+}
+
+InputFile::~InputFile() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+std::string InputFile::Read(const std::function<bool(std::string_view)>& chunk) const {
+  std::array<char, kChunkBytes> buffer{};
+  std::uint64_t done = 0;
+  while (done < size_) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - done));
+    const ssize_t n = ::pread(fd_, buffer.data(), want, static_cast<off_t>(start_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return name_ + ": " + std::strerror(errno);
+    if (n == 0) break;  // cut short meanwhile: what is there is read
+    if (!chunk(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) break;
+    done += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
+}  // namespace lpt2pdf
