@@ -9,7 +9,7 @@ set -euo pipefail
 # the icon renderer, and the fonts lpt2pdf draws with.
 build_packages=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libncurses-dev libpng-dev libcairo2-dev
+  libsdl2-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
 # make deb: dpkg-shlibdeps and the tools it calls.

@@ -292,12 +292,12 @@ TEST_F(Lpt2PdfCommandLine, HelpVersionAndUsageErrors) {
     const char* err;  // a part of standard error
   };
   const std::vector<Case> cases = {
-      {{"--help"}, 0, "usage: lpt2pdf [OPTION]... [FILE]", ""},
-      {{"-h", "--bogus"}, 2, "", "unknown option --bogus"},
+      {{"--help"}, 0, "Usage: lpt2pdf [OPTION]... [FILE]", ""},
+      {{"-h", "--bogus"}, 2, "", "unknown option '--bogus'"},
       {{"file", "--help"}, 0, "--print[=NAME]", ""},
       {{"--version"}, 0, "lpt2pdf (diarix) 3.", ""},
-      {{"--bogus"}, 2, "", "unknown option --bogus\nTry 'lpt2pdf --help'"},
-      {{"-x"}, 2, "", "unknown option -x\nTry 'lpt2pdf --help'"},
+      {{"--bogus"}, 2, "", "unknown option '--bogus'\nTry 'lpt2pdf --help'"},
+      {{"-x"}, 2, "", "unknown option '-x'\nTry 'lpt2pdf --help'"},
       {{"-o"}, 2, "", "option -o needs a value"},
       {{"--output"}, 2, "", "option --output needs a value"},
       {{"--clear=yes"}, 2, "", "option --clear takes no value"},

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage =
-    "usage: lpt2pdf [OPTION]... [FILE]\n"
+    "Usage: lpt2pdf [OPTION]... [FILE]\n"
     "Renders what the diary sent to its printer port as a PDF of A4 pages. FILE is the diary's\n"
     "LPT1 file when none is named, - for standard input.\n"
     "  -o, --output=PDF     write the PDF there, - for standard output (by default it is\n"
@@ -150,7 +150,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
       default:
         // A known long option that was given a value it does not take sets optopt to its code.
         parsed.error = optopt >= kPrint ? "option " + offending() + " takes no value"
-                                        : "unknown option " + offending();
+                                        : "unknown option '" + offending() + "'";
         return parsed;
     }
   }
