@@ -42,17 +42,13 @@ test-sanitize:
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ./scripts/with-display.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE real
 
-# Everything `install` puts under PREFIX, so `uninstall` removes exactly that.
-INSTALLED = bin/diarix bin/zefra bin/lpt2pdf bin/diarix-export \
-            share/man/man1/diarix.1 share/man/man1/zefra.1 share/man/man1/lpt2pdf.1 \
-            share/man/man1/diarix-export.1 share/applications/diarix.desktop \
-            share/icons/hicolor/scalable/apps/diarix.svg share/doc/diarix/NOTICE
-
+# uninstall removes what install put there: CMake's list of the installed files, and the
+# folders the install made (see scripts/install.sh).
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) ./scripts/install.sh $(BUILD) $(PREFIX)
 
 uninstall:
-	rm -f $(addprefix $(DESTDIR)$(PREFIX)/,$(INSTALLED))
+	./scripts/uninstall.sh $(BUILD)
 
 # libFuzzer targets of fuzz/, FUZZ_SECONDS (60) each; see docs/RELIABILITY.md.
 .PHONY: fuzz

@@ -18,7 +18,7 @@ deb_packages=(dpkg-dev file)
 # man pages, the AppStream data and the PDFs.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool faketime man-db poppler-utils
+  xvfb xauth xdotool x11-utils faketime man-db poppler-utils
   lintian appstream
 )
 

@@ -15,6 +15,7 @@
 #include "console/code_page_437.h"
 #include "console/png_writer.h"
 #include "console/sdl/sdl_window_console.h"
+#include "console/sdl/window_icon.h"
 
 namespace console {
 namespace {
@@ -89,6 +90,7 @@ void SdlWindowConsole::OpenWindow() {
                              kPictureWidth * scale, kPictureHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) GraphicsFailed(SDL_GetError());
+  SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) GraphicsFailed(SDL_GetError());

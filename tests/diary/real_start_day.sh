@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # diarix --date on the real window: it opens on that day while the computer's date is today. A
 # line is put into 24 December 1990, the diary started with --date 24.12.1990 prints the day
-# (F3), and the print on LPT1 must be that day's, with its line.
+# (F3), and the print on LPT1 must be that day's, with its line. The window also carries the
+# diary's icon for the window manager (_NET_WM_ICON).
 #   real_start_day.sh <diarix> <zefra>
 set -euo pipefail
 diarix=$1
@@ -38,6 +39,8 @@ today_before=$(date +%F)
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1) || fail "no window"
 sleep 4  # the title's 1.5 s, the load, the first drawing
+icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
+grep -q 'Icon (128 x 128)' <<<"$icon" || fail "no 128 px window icon: $icon"
 xdotool key --window "$window" F3
 lpt1=$work/diarix/LPT1
 for _ in $(seq 50); do

@@ -5,7 +5,7 @@ target_link_libraries(tools_tests PRIVATE diarix_export)
 add_test(NAME tools.InstallIntoDestdir
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/install_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
           ${PROJECT_VERSION})
-set_tests_properties(tools.InstallIntoDestdir PROPERTIES LABELS real)
+set_tests_properties(tools.InstallIntoDestdir PROPERTIES LABELS real RESOURCE_LOCK install_manifest)
 
 add_test(NAME tools.ExportCommandLine
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/export_cli_test.sh $<TARGET_FILE:diarix-export>)
