@@ -5,19 +5,23 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 ASAN_BUILD ?= build-asan
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-test build run test test-normal test-sanitize install uninstall clean format
+.PHONY: all deps deps-deb deps-test deb build run test test-normal test-sanitize install uninstall clean format
 
 all: build
 
 # Runtime and build packages only; the test packages come with `make test`.
 deps:
 	./scripts/install-deps.sh
+
+deps-deb:
+	./scripts/install-deps.sh --deb
 
 deps-test:
 	./scripts/install-deps.sh --test
@@ -50,6 +54,12 @@ install: build
 uninstall:
 	./scripts/uninstall.sh $(BUILD)
 
+# The Debian package, $(DEB_BUILD)/diarix_<version>_<arch>.deb, from a hardened build of its own.
+deb: deps-deb
+	$(CONFIGURE) -B $(DEB_BUILD) -DBUILD_TESTING=OFF -DDIARIX_HARDEN=ON
+	ninja -C $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
 # libFuzzer targets of fuzz/, FUZZ_SECONDS (60) each; see docs/RELIABILITY.md.
 .PHONY: fuzz
 fuzz:
@@ -61,7 +71,7 @@ bench: build
 	./bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(DEB_BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -13,3 +13,11 @@ endif()
 # The command lines of the four programs, as a table of cases run on the real programs.
 add_test(NAME packaging.command_lines
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/command_line_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+
+# make deb, lintian, and the package installed into this machine with apt-get and removed.
+if(NOT DIARIX_SANITIZE)
+  add_test(NAME packaging.debian_package
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/debian_package_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+  set_tests_properties(packaging.debian_package PROPERTIES LABELS real TIMEOUT 900
+    SKIP_RETURN_CODE 77)
+endif()
