@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/scripted_console.h"
@@ -406,6 +409,28 @@ TEST_F(ZefraTest, OnlyAFileThatMayHoldEntriesIsKept) {
   }
 }
 
+TEST_F(ZefraTest, PlantedSymlinksAreNeverFollowed) {
+  // Dangling links at the backup's, the temporary file's and another year's name lead outside.
+  fs::create_directories(DriveCFile(""));
+  WriteFile(DriveCFile("1990"), Year1990With("Eintrag"));
+  fs::create_symlink(root_ / "outside_bak", DriveCFile("1990.BAK"));
+  fs::create_symlink(root_ / "outside_tmp", DriveCFile("1990.TMP"));
+  fs::create_symlink(root_ / "outside_year", DriveCFile("1991"));
+  ASSERT_EQ(Run("c1990"), 0);
+  console_.QueueKeys("c1991");
+  ASSERT_EQ(RunZefra(console_, files_, drives_), 0);
+
+  for (const char* outside : {"outside_bak", "outside_tmp", "outside_year"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / outside))) << outside;
+  }
+  EXPECT_EQ(Names(DriveCFile("")),
+            (std::vector<std::string>{"1990", "1990.BAK", "1990.BAK.2", "1991"}));
+  EXPECT_TRUE(fs::is_symlink(DriveCFile("1990.BAK")));
+  EXPECT_EQ(FileBytes(DriveCFile("1990.BAK.2")), Year1990With("Eintrag"));
+  EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(DriveCFile("1991"))));
+}
+
 TEST_F(ZefraTest, AFailedFileOperationLeavesTheOldFileWhole) {
   struct Case {
     const char* name;
@@ -460,6 +485,145 @@ TEST_F(ZefraTest, AFailedFileOperationLeavesTheOldFileWhole) {
     } else {
       EXPECT_EQ(Names(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
       EXPECT_EQ(FileBytes(DriveCFile("1990.BAK")), old);
+    }
+  }
+}
+
+// Passes every call on and ends the process with SIGKILL at call number `kill_at` (every call
+// of every kind counted, the record calls of the files it opened included; 0: never), the way a
+// power cut or `kill -9` stops zefra between two of its writes.
+class KillingFileSystem final : public storage::FileSystem {
+ public:
+  KillingFileSystem(storage::FileSystem& inner, int kill_at)
+      : inner_(inner), steps_(std::make_shared<Counter>()) {
+    steps_->kill_at = kill_at;
+  }
+  int Steps() const { return steps_->taken; }
+
+  storage::IoResult OpenExisting(const fs::path& path, std::size_t size,
+                                 std::unique_ptr<storage::RecordFile>& file) override {
+    steps_->Step();
+    return Wrap(inner_.OpenExisting(path, size, file), file);
+  }
+  storage::IoResult Create(const fs::path& path, std::size_t size,
+                           std::unique_ptr<storage::RecordFile>& file) override {
+    steps_->Step();
+    return Wrap(inner_.Create(path, size, file), file);
+  }
+  storage::IoResult CreateNew(const fs::path& path, std::size_t size,
+                              std::unique_ptr<storage::RecordFile>& file) override {
+    steps_->Step();
+    return Wrap(inner_.CreateNew(path, size, file), file);
+  }
+  storage::IoResult Rename(const fs::path& from, const fs::path& to) override {
+    steps_->Step();
+    return inner_.Rename(from, to);
+  }
+  storage::IoResult Link(const fs::path& from, const fs::path& to) override {
+    steps_->Step();
+    return inner_.Link(from, to);
+  }
+  storage::IoResult Remove(const fs::path& path) override {
+    steps_->Step();
+    return inner_.Remove(path);
+  }
+  storage::IoResult SyncFolder(const fs::path& folder) override {
+    steps_->Step();
+    return inner_.SyncFolder(folder);
+  }
+  bool Exists(const fs::path& path) override { return inner_.Exists(path); }
+
+ private:
+  struct Counter {
+    int kill_at = 0;
+    int taken = 0;
+    void Step() {
+      if (++taken == kill_at) ::raise(SIGKILL);
+    }
+  };
+  class File final : public storage::RecordFile {
+   public:
+    File(std::unique_ptr<storage::RecordFile> inner, std::shared_ptr<Counter> steps)
+        : inner_(std::move(inner)), steps_(std::move(steps)) {}
+    storage::IoResult Seek(std::uint32_t record) override {
+      steps_->Step();
+      return inner_->Seek(record);
+    }
+    storage::IoResult Read(std::span<std::uint8_t> record) override {
+      steps_->Step();
+      return inner_->Read(record);
+    }
+    storage::IoResult Write(std::span<const std::uint8_t> record) override {
+      steps_->Step();
+      return inner_->Write(record);
+    }
+    storage::IoResult Sync() override {
+      steps_->Step();
+      return inner_->Sync();
+    }
+    storage::IoResult Close() override {
+      steps_->Step();
+      return inner_->Close();
+    }
+
+   private:
+    std::unique_ptr<storage::RecordFile> inner_;
+    std::shared_ptr<Counter> steps_;
+  };
+  storage::IoResult Wrap(storage::IoResult result, std::unique_ptr<storage::RecordFile>& file) {
+    if (result == console::kIoOk && file) file = std::make_unique<File>(std::move(file), steps_);
+    return result;
+  }
+
+  storage::FileSystem& inner_;
+  std::shared_ptr<Counter> steps_;
+};
+
+TEST_F(ZefraTest, KilledBetweenAnyTwoWritesTheOldYearSurvives) {
+  const std::vector<std::uint8_t> old = Year1990With("Eintrag");
+  const auto start = [&] {
+    fs::remove_all(drives_ / "drive_c");
+    fs::create_directories(DriveCFile(""));
+    WriteFile(DriveCFile("1990"), old);
+  };
+  start();
+  KillingFileSystem counting(*real_, 0);
+  console_.QueueKeys("c1990");
+  ASSERT_EQ(RunZefra(console_, counting, drives_), 0);
+  const int steps = counting.Steps();
+
+  // Every step of the check of the old file, its backup and the temporary file's start (the
+  // entry stands in record 15, so the check ends there), one write in the middle, and every step
+  // from the last writes to the folder's sync.
+  std::vector<int> kill_points;
+  for (int step = 1; step <= 24; ++step) kill_points.push_back(step);
+  kill_points.push_back(steps / 2);
+  for (int step = steps - 6; step <= steps; ++step) kill_points.push_back(step);
+  for (const int kill_at : kill_points) {
+    SCOPED_TRACE(kill_at);
+    start();
+    EXPECT_EXIT(
+        {
+          console::ScriptedConsole console;
+          console.QueueKeys("c1990");
+          KillingFileSystem files(*real_, kill_at);
+          RunZefra(console, files, drives_);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    // The year's name holds the old file or the new one, each whole, and the entries are there.
+    const fs::path year = DriveCFile("1990");
+    ASSERT_TRUE(FileBytes(year) == old || IsEmptyYear(year));
+    ASSERT_TRUE(FileBytes(year) == old || FileBytes(DriveCFile("1990.BAK")) == old);
+    // The next run clears up what the killed one left.
+    console::ScriptedConsole console;
+    console.QueueKeys("c1990");
+    ASSERT_EQ(RunZefra(console, files_, drives_), 0);
+    EXPECT_TRUE(IsEmptyYear(year));
+    for (const std::string& name : Names(DriveCFile(""))) {
+      if (name != "1990") {
+        EXPECT_EQ(FileBytes(DriveCFile(name)), old) << name;
+      }
     }
   }
 }
