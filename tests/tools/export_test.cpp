@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -147,11 +148,27 @@ TEST_F(ExportTest, ARecordWithoutSeparatorIsAnAmountAsTheDiaryReadsIt) {
   EXPECT_DOUBLE_EQ(year.days[0].total, 4.5);
 }
 
-TEST(ExportFileNames, OnlyFourDigitYearsAreYearFiles) {
-  EXPECT_EQ(diarix_export::YearOfFileName("/x/1990"), 1990);
-  EXPECT_FALSE(diarix_export::YearOfFileName("/x/1990.BAK"));
-  EXPECT_FALSE(diarix_export::YearOfFileName("/x/LPT1"));
-  EXPECT_FALSE(diarix_export::YearOfFileName("/x/0000"));
+TEST(ExportFileNames, YearFilesAndNamesThatBeginWithAYear) {
+  struct Case {
+    const char* name;
+    std::optional<int> year_file;
+    std::optional<int> leading;
+  };
+  const Case cases[] = {
+      {"/x/1990", 1990, 1990},
+      {"/x/1990.BAK.2", std::nullopt, 1990},
+      {"1990-old", std::nullopt, 1990},
+      {"/x/19901", std::nullopt, std::nullopt},
+      {"/x/LPT1", std::nullopt, std::nullopt},
+      {"/x/0000", std::nullopt, std::nullopt},
+      {"1582.BAK", std::nullopt, std::nullopt},
+      {"/1990/x", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(diarix_export::YearOfFileName(c.name), c.year_file);
+    EXPECT_EQ(diarix_export::LeadingYearOfFileName(c.name), c.leading);
+  }
 }
 
 }  // namespace

@@ -77,51 +77,86 @@ std::string IsoDate(const Date& date) {
   return text;
 }
 
-void WriteCsv(std::ostream& out, const std::vector<Day>& days) {
-  out << "date,line,text,amount,value,unreadable\r\n";
-  for (const auto& day : days) {
-    for (const auto& entry : day.entries) {
-      const bool unreadable = !entry.readable && !entry.amount.empty();
-      out << IsoDate(day.date) << ',' << entry.line << ',' << CsvField(Utf8(entry.text)) << ','
-          << CsvField(Utf8(entry.amount)) << ',' << (entry.readable ? FormatValue(entry.value) : "")
-          << ',' << (unreadable ? "1" : "0") << "\r\n";
-    }
+namespace {
+
+void WriteCsvDay(std::ostream& out, const Day& day) {
+  const std::string date = IsoDate(day.date);
+  for (const auto& entry : day.entries) {
+    const bool unreadable = !entry.readable && !entry.amount.empty();
+    out << date << ',' << entry.line << ',' << CsvField(Utf8(entry.text)) << ','
+        << CsvField(Utf8(entry.amount)) << ',' << (entry.readable ? FormatValue(entry.value) : "")
+        << ',' << (unreadable ? "1" : "0") << "\r\n";
   }
+}
+
+void WriteMarkdownDay(std::ostream& out, const Day& day, bool first) {
+  if (!first) out << '\n';
+  out << "## " << Utf8(Header(day)) << "\n\n";
+  out << "| Zeile | Text | Betrag |\n|---:|---|---:|\n";
+  for (const auto& entry : day.entries) {
+    out << "| " << entry.line << " | " << MarkdownCell(Utf8(entry.text)) << " | "
+        << (entry.amount.empty() ? "" : FormatValue(entry.value)) << " |\n";
+  }
+  out << "\n**Summe: " << FormatValue(day.total) << "**\n";
+}
+
+void WriteJsonDay(std::ostream& out, const Day& day, bool first) {
+  out << (first ? "\n" : ",\n") << "  {\"date\": \"" << IsoDate(day.date)
+      << "\", \"header\": " << JsonString(Utf8(Header(day))) << ", \"lines\": [";
+  for (std::size_t i = 0; i < day.entries.size(); ++i) {
+    const auto& entry = day.entries[i];
+    out << (i ? ", " : "") << "{\"line\": " << entry.line
+        << ", \"text\": " << JsonString(Utf8(entry.text))
+        << ", \"amount\": " << JsonString(Utf8(entry.amount))
+        << ", \"value\": " << FormatValue(entry.value)
+        << ", \"unreadable\": " << (!entry.readable && !entry.amount.empty() ? "true" : "false")
+        << "}";
+  }
+  out << "], \"total\": " << FormatValue(day.total) << "}";
+}
+
+void WriteAll(std::ostream& out, Format format, const std::vector<Day>& days) {
+  DayWriter writer(out, format);
+  for (const auto& day : days) writer.Write(day);
+  writer.Finish();
+}
+
+}  // namespace
+
+DayWriter::DayWriter(std::ostream& out, Format format) : out_(out), format_(format) {
+  if (format_ == Format::kCsv) out_ << "date,line,text,amount,value,unreadable\r\n";
+  if (format_ == Format::kJson) out_ << "[";
+}
+
+void DayWriter::Write(const Day& day) {
+  switch (format_) {
+    case Format::kCsv:
+      WriteCsvDay(out_, day);
+      break;
+    case Format::kMarkdown:
+      WriteMarkdownDay(out_, day, first_);
+      break;
+    case Format::kJson:
+      WriteJsonDay(out_, day, first_);
+      break;
+  }
+  first_ = false;
+}
+
+void DayWriter::Finish() {
+  if (format_ == Format::kJson) out_ << (first_ ? "]\n" : "\n]\n");
+}
+
+void WriteCsv(std::ostream& out, const std::vector<Day>& days) {
+  WriteAll(out, Format::kCsv, days);
 }
 
 void WriteMarkdown(std::ostream& out, const std::vector<Day>& days) {
-  bool first = true;
-  for (const auto& day : days) {
-    if (!first) out << '\n';
-    first = false;
-    out << "## " << Utf8(Header(day)) << "\n\n";
-    out << "| Zeile | Text | Betrag |\n|---:|---|---:|\n";
-    for (const auto& entry : day.entries) {
-      out << "| " << entry.line << " | " << MarkdownCell(Utf8(entry.text)) << " | "
-          << (entry.amount.empty() ? "" : FormatValue(entry.value)) << " |\n";
-    }
-    out << "\n**Summe: " << FormatValue(day.total) << "**\n";
-  }
+  WriteAll(out, Format::kMarkdown, days);
 }
 
 void WriteJson(std::ostream& out, const std::vector<Day>& days) {
-  out << "[";
-  for (std::size_t d = 0; d < days.size(); ++d) {
-    const auto& day = days[d];
-    out << (d ? ",\n" : "\n") << "  {\"date\": \"" << IsoDate(day.date)
-        << "\", \"header\": " << JsonString(Utf8(Header(day))) << ", \"lines\": [";
-    for (std::size_t i = 0; i < day.entries.size(); ++i) {
-      const auto& entry = day.entries[i];
-      out << (i ? ", " : "") << "{\"line\": " << entry.line
-          << ", \"text\": " << JsonString(Utf8(entry.text))
-          << ", \"amount\": " << JsonString(Utf8(entry.amount))
-          << ", \"value\": " << FormatValue(entry.value)
-          << ", \"unreadable\": " << (!entry.readable && !entry.amount.empty() ? "true" : "false")
-          << "}";
-    }
-    out << "], \"total\": " << FormatValue(day.total) << "}";
-  }
-  out << (days.empty() ? "]\n" : "\n]\n");
+  WriteAll(out, Format::kJson, days);
 }
 
 }  // namespace diarix_export

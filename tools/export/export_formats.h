@@ -12,6 +12,20 @@ namespace diarix_export {
 
 enum class Format { kCsv, kMarkdown, kJson };
 
+// Writes the days one at a time, so an export of many years holds one year in memory at most:
+// the format's beginning on construction, each day as it comes, the end on Finish.
+class DayWriter {
+ public:
+  DayWriter(std::ostream& out, Format format);
+  void Write(const Day& day);
+  void Finish();
+
+ private:
+  std::ostream& out_;
+  Format format_;
+  bool first_ = true;
+};
+
 // The days of every year read, in order.
 void WriteCsv(std::ostream& out, const std::vector<Day>& days);
 void WriteMarkdown(std::ostream& out, const std::vector<Day>& days);

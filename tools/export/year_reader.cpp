@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "tools/export/year_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 
 #include "calendar/day_numbers.h"
 #include "console/number_conversions.h"
+#include "storage/new_year_file.h"
 
 namespace diarix_export {
 namespace {
+
+constexpr int kFirstYear = 1583;
 
 // DayNumber 0 is Thursday, 23 May 1968.
 int WeekdayOf(double day_number) {
@@ -29,28 +37,97 @@ Entry EntryOf(int line, const storage::RecordContents& contents) {
   return entry;
 }
 
-}  // namespace
-
-std::optional<int> YearOfFileName(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
-  if (name.size() != 4 ||
-      !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
-    return std::nullopt;
-  const int year = std::stoi(name);
-  if (year < 1583) return std::nullopt;
+std::optional<int> FourDigitYear(std::string_view digits) {
+  if (digits.size() < 4) return std::nullopt;
+  int year = 0;
+  for (const char c : digits.substr(0, 4)) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    year = year * 10 + (c - '0');
+  }
+  if (year < kFirstYear) return std::nullopt;
   return year;
 }
 
+// Reads up to `limit` bytes of a regular file into `bytes`; an empty result, or why it failed.
+// O_NONBLOCK keeps a FIFO from blocking the open; the check after opening refuses it, a device
+// or a folder before a byte is read.
+std::string ReadAtMost(const std::filesystem::path& path, std::size_t limit,
+                       std::vector<std::uint8_t>& bytes) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return "is not a regular file";
+  }
+  bytes.resize(limit);
+  std::size_t done = 0;
+  while (done < limit) {
+    const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return std::string("cannot be read: ") + std::strerror(error);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return {};
+}
+
+}  // namespace
+
+std::uintmax_t YearFileBytes(int year) {
+  return static_cast<std::uintmax_t>(storage::YearFileDays(year)) * storage::kLinesPerDay *
+         storage::kRecordSize;
+}
+
+std::optional<int> YearOfFileName(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  if (name.size() != 4) return std::nullopt;
+  return FourDigitYear(name);
+}
+
+std::optional<int> LeadingYearOfFileName(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  if (name.size() > 4 && std::isdigit(static_cast<unsigned char>(name[4]))) return std::nullopt;
+  return FourDigitYear(name);
+}
+
 YearContents ReadYear(const std::filesystem::path& path, int year, Date from, Date to) {
-  YearContents contents;
-  contents.year = year;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    contents.error = "cannot be opened";
+  const std::uintmax_t limit = YearFileBytes(year);
+  if (limit == 0) {
+    YearContents contents;
+    contents.year = year;
+    contents.error = "is not a year the calendar counts";
     return contents;
   }
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
+  // One byte beyond the year's file tells a longer file without reading the rest of it.
+  std::vector<std::uint8_t> bytes;
+  if (std::string error = ReadAtMost(path, static_cast<std::size_t>(limit) + 1, bytes);
+      !error.empty()) {
+    YearContents contents;
+    contents.year = year;
+    contents.error = std::move(error);
+    return contents;
+  }
+  const bool too_long = bytes.size() > limit;
+  YearContents contents = ParseYear(
+      std::span<const std::uint8_t>(bytes).first(std::min<std::size_t>(bytes.size(), limit)), year,
+      from, to);
+  contents.too_long = too_long;
+  return contents;
+}
+
+YearContents ParseYear(std::span<const std::uint8_t> bytes, int year, Date from, Date to) {
+  YearContents contents;
+  contents.year = year;
   const auto first = calendar::DateToDayNumber(1, 1, year);
   const auto next = calendar::DateToDayNumber(1, 1, year + 1);
   if (!first || !next) {

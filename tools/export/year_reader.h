@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Reads the entries of a YearFile as the diary would show them, without ever writing to it.
+// Reads the entries of a YearFile as the diary would show them, without ever writing to it. Only
+// a regular file is read, and never more than one year's records of it, so a device, a FIFO or a
+// huge file named by mistake costs no more than a YearFile.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,14 +43,24 @@ struct YearContents {
   // Set when the file ends before the year's last record (or in the middle of one): the
   // 0-based record number where it ends.
   std::optional<int> damaged_at_record;
-  std::string error;  // the file could not be opened at all
+  // The file is longer than the year's file: only the year's bytes were read.
+  bool too_long = false;
+  std::string error;  // the file could not be read at all: why, to follow its name
 };
+
+// Bytes in the file zefra makes for `year`; 0 for a year the calendar cannot count.
+std::uintmax_t YearFileBytes(int year);
 
 // Reads the days of `year` from `path` that lie within [from, to]; only days of the year itself,
 // never the two spare days at the end of a generated file.
 YearContents ReadYear(const std::filesystem::path& path, int year, Date from, Date to);
+// The same from the file's bytes.
+YearContents ParseYear(std::span<const std::uint8_t> bytes, int year, Date from, Date to);
 
-// The year a YearFile's name stands for (four digits), if it is one.
+// The year a YearFile's name stands for (exactly four digits, 1583 or later), if it is one.
 std::optional<int> YearOfFileName(const std::filesystem::path& path);
+// The year a name begins with: four digits, then the end or a character that is no digit
+// ("1990", "1990.BAK.2"), 1583 or later.
+std::optional<int> LeadingYearOfFileName(const std::filesystem::path& path);
 
 }  // namespace diarix_export

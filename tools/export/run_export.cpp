@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+#include "tools/export/run_export.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "diarix_version.h"
+#include "tools/export/export_formats.h"
+#include "tools/export/output_file.h"
+#include "tools/export/year_reader.h"
+
+namespace diarix_export {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUsage =
+    "Usage: diarix-export [--format csv|markdown|json] [--output FILE]\n"
+    "                     [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--year YYYY]\n"
+    "                     [YEAR | FILE]...\n"
+    "\n"
+    "Writes the entries of diary year files in an open format (UTF-8).\n"
+    "Without YEAR or FILE: every year file in the diary folder (or those the\n"
+    "--from/--to range touches). A YEAR names the file of that year in the diary\n"
+    "folder; so does a name like 1990.BAK that is no file here. A FILE is read as\n"
+    "the year --year gives, else the four-digit year its name begins with.\n"
+    "\n"
+    "  -f, --format FMT   csv (default), markdown or json\n"
+    "  -o, --output FILE  write there instead of standard output (never into the\n"
+    "                     diary folder, never onto a year file)\n"
+    "      --from DATE    first day to export\n"
+    "      --to DATE      last day to export\n"
+    "      --year YYYY    the year of every FILE named\n"
+    "  -h, --help         this text\n"
+    "      --version      the version\n"
+    "\n"
+    "Exit status: 0 when every file was read whole, 1 when a file was damaged or\n"
+    "missing (its readable part is still exported) or the output failed, 2 for a\n"
+    "wrong command line.\n";
+
+struct Source {
+  fs::path path;
+  int year = 0;
+};
+
+struct Options {
+  Format format = Format::kCsv;
+  std::optional<fs::path> output;
+  Date from{0, 0, 0};
+  Date to{9999, 12, 31};
+  bool range_given = false;
+  std::optional<int> year;
+  std::vector<std::string> names;
+};
+
+bool IsLeap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// YYYY-MM-DD of a day that exists.
+std::optional<Date> ParseIsoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (const std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+  }
+  const auto number = [&](std::size_t at, std::size_t digits) {
+    int value = 0;
+    for (std::size_t i = at; i < at + digits; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  const Date date{number(0, 4), number(5, 2), number(8, 2)};
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date.month < 1 || date.month > 12 || date.day < 1) return std::nullopt;
+  const int days = kDays[date.month - 1] + (date.month == 2 && IsLeap(date.year) ? 1 : 0);
+  if (date.day > days) return std::nullopt;
+  return date;
+}
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << "diarix-export: " << message << "\nTry 'diarix-export --help'.\n";
+  return 2;
+}
+
+// Parses the command line into `options`; -1 to go on, otherwise the exit status.
+int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   Options& options) {
+  enum { kFrom = 256, kTo, kYear, kVersion };
+  static const option kOptions[] = {
+      {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
+      {"from", required_argument, nullptr, kFrom}, {"to", required_argument, nullptr, kTo},
+      {"year", required_argument, nullptr, kYear}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
+  std::vector<std::string> storage{"diarix-export"};
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : storage) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  optind = 0;  // a fresh scan for every run, as tests run it more than once
+  opterr = 0;  // the messages are worded here
+  for (;;) {
+    const int c = getopt_long(argc, argv.data(), ":f:o:h", kOptions, nullptr);
+    if (c == -1) break;
+    const std::string_view value = optarg ? optarg : "";
+    switch (c) {
+      case 'h':
+        out << kUsage;
+        return 0;
+      case kVersion:
+        out << "diarix-export (diarix) " << diarix::kVersion << "\n";
+        return 0;
+      case 'f':
+        if (value == "csv") {
+          options.format = Format::kCsv;
+        } else if (value == "markdown" || value == "md") {
+          options.format = Format::kMarkdown;
+        } else if (value == "json") {
+          options.format = Format::kJson;
+        } else {
+          return Fail(err, "--format takes csv, markdown or json");
+        }
+        break;
+      case 'o':
+        if (value.empty()) return Fail(err, "--output takes a file name");
+        if (value != "-") options.output = fs::path(value);
+        break;
+      case kFrom:
+      case kTo: {
+        const auto date = ParseIsoDate(value);
+        const char* name = c == kFrom ? "--from" : "--to";
+        if (!date) return Fail(err, std::string(name) + " takes a date YYYY-MM-DD");
+        (c == kFrom ? options.from : options.to) = *date;
+        options.range_given = true;
+        break;
+      }
+      case kYear: {
+        const auto year = value.size() == 4 ? YearOfFileName(std::string(value)) : std::nullopt;
+        if (!year) return Fail(err, "--year takes a four-digit year from 1583");
+        options.year = year;
+        break;
+      }
+      case ':':
+        return Fail(err, std::string("option '") + argv[static_cast<std::size_t>(optind) - 1] +
+                             "' takes a value");
+      default:
+        if (optopt != 0 && optopt < 256)
+          return Fail(err, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+        return Fail(err, std::string("unknown option '") +
+                             argv[static_cast<std::size_t>(optind) - 1] + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.names.emplace_back(argv[static_cast<std::size_t>(i)]);
+  if (options.to < options.from) {
+    return Fail(err, "the range is reversed: --from " + IsoDate(options.from) +
+                         " lies after --to " + IsoDate(options.to));
+  }
+  return -1;
+}
+
+// The files the names stand for, or the diary folder's year files without names; -1 to go on,
+// otherwise the exit status.
+int FindSources(const Options& options, const fs::path& folder, std::ostream& err,
+                std::vector<Source>& sources) {
+  for (const std::string& name : options.names) {
+    const fs::path as_path(name);
+    std::error_code error;
+    const bool here =
+        fs::exists(fs::symlink_status(as_path, error)) && !fs::is_directory(as_path, error);
+    const bool bare = as_path.filename() == as_path;
+    if (here) {
+      const auto year = options.year ? options.year : LeadingYearOfFileName(as_path);
+      if (!year) return Fail(err, name + " does not begin with a four-digit year: give --year");
+      sources.push_back({as_path, *year});
+    } else if (const auto year = options.year && !YearOfFileName(as_path)
+                                     ? options.year
+                                     : LeadingYearOfFileName(as_path);
+               year && bare) {
+      sources.push_back({folder / name, *year});
+    } else {
+      return Fail(err, name + ": no such year file");
+    }
+  }
+  if (options.names.empty()) {
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(folder, error)) {
+      const auto year = YearOfFileName(item.path());
+      if (!year) continue;
+      if (options.range_given && (*year < options.from.year || *year > options.to.year)) continue;
+      sources.push_back({item.path(), *year});
+    }
+    std::sort(sources.begin(), sources.end(),
+              [](const Source& a, const Source& b) { return a.year < b.year; });
+  }
+  return -1;
+}
+
+// Reads each year and writes its days before the next is read. Returns 1 when a file was
+// missing or damaged, else 0.
+int ExportYears(const Options& options, const std::vector<Source>& sources, std::ostream& out,
+                std::ostream& err) {
+  int status = 0;
+  DayWriter writer(out, options.format);
+  for (const Source& source : sources) {
+    const YearContents contents = ReadYear(source.path, source.year, options.from, options.to);
+    const std::string name = source.path.string();
+    if (!contents.error.empty()) {
+      err << "diarix-export: " << name << " " << contents.error << "\n";
+      status = 1;
+      continue;
+    }
+    if (contents.damaged_at_record) {
+      const int record = *contents.damaged_at_record;
+      err << "diarix-export: " << name << " is damaged: it ends in record " << record << " (day "
+          << record / 14 + 1 << " of the year, line " << record % 14 + 1
+          << "); the part before it is exported\n";
+      status = 1;
+    }
+    if (contents.too_long) {
+      err << "diarix-export: " << name << " is damaged: it is longer than a year file of "
+          << source.year << "; only its first " << YearFileBytes(source.year)
+          << " bytes are exported\n";
+      status = 1;
+    }
+    for (const Day& day : contents.days) writer.Write(day);
+  }
+  writer.Finish();
+  return status;
+}
+
+}  // namespace
+
+int RunExport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              const fs::path& diary_folder) {
+  Options options;
+  if (const int status = ParseArguments(arguments, out, err, options); status >= 0) return status;
+  std::vector<Source> sources;
+  if (const int status = FindSources(options, diary_folder, err, sources); status >= 0)
+    return status;
+
+  if (!options.output) {
+    const int status = ExportYears(options, sources, out, err);
+    out.flush();
+    if (!out) {
+      err << "diarix-export: writing the export failed\n";
+      return 1;
+    }
+    return status;
+  }
+
+  std::vector<fs::path> inputs;
+  for (const Source& source : sources) inputs.push_back(source.path);
+  const fs::path& target = *options.output;
+  if (const std::string refusal = RefuseOutputTarget(target, diary_folder, inputs);
+      !refusal.empty()) {
+    return Fail(err, "refusing to write the export to " + target.string() + ": it " + refusal);
+  }
+  OutputFile file;
+  if (const std::string error = file.Open(target); !error.empty()) {
+    err << "diarix-export: " << target.string() << " " << error << "\n";
+    return 1;
+  }
+  const int status = ExportYears(options, sources, file.Stream(), err);
+  if (const std::string error = file.Commit(); !error.empty()) {
+    err << "diarix-export: " << target.string() << " " << error << "\n";
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace diarix_export
