@@ -33,6 +33,143 @@ std::size_t SkipBlanks(std::string_view text) {
   return i;
 }
 
+// The exact decimal digits of a finite, non-negative double: value = 0.digits x 10^point.
+// No leading zeros; zero has no digits.
+struct DecimalExpansion {
+  std::string digits;
+  int point = 0;
+};
+
+// A non-negative integer in base 10^9, least significant limb first.
+class BigDecimal {
+ public:
+  explicit BigDecimal(std::uint64_t n) {
+    do {
+      limbs_.push_back(static_cast<std::uint32_t>(n % kBase));
+      n /= kBase;
+    } while (n != 0);
+  }
+  void Multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (auto& limb : limbs_) {
+      const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
+      limb = static_cast<std::uint32_t>(product % kBase);
+      carry = product / kBase;
+    }
+    while (carry != 0) {
+      limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
+      carry /= kBase;
+    }
+  }
+  std::string Digits() const {
+    std::string out = std::to_string(limbs_.back());
+    for (auto it = limbs_.rbegin() + 1; it != limbs_.rend(); ++it) {
+      const std::string limb = std::to_string(*it);
+      out += std::string(9 - limb.size(), '0') + limb;
+    }
+    return out;
+  }
+
+ private:
+  static constexpr std::uint64_t kBase = 1000000000;
+  std::vector<std::uint32_t> limbs_;
+};
+
+DecimalExpansion ExpandExactly(double magnitude) {
+  if (magnitude == 0) return {};
+  int binary_exponent = 0;
+  const double fraction = std::frexp(magnitude, &binary_exponent);
+  // magnitude = significand x 2^shift with a whole 53-bit significand.
+  constexpr int kSignificandBits = std::numeric_limits<double>::digits;
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, kSignificandBits));
+  int shift = binary_exponent - kSignificandBits;
+  BigDecimal number(significand);
+  int fraction_digits = 0;
+  // m x 2^-k = m x 5^k / 10^k: multiplying by fives keeps every digit exact.
+  for (; shift >= 30; shift -= 30) number.Multiply(1U << 30);
+  if (shift > 0) number.Multiply(1U << shift);
+  for (; shift <= -13; shift += 13, fraction_digits += 13) number.Multiply(1220703125U);  // 5^13
+  for (; shift < 0; ++shift, ++fraction_digits) number.Multiply(5);
+  DecimalExpansion expansion;
+  expansion.digits = number.Digits();
+  expansion.point = static_cast<int>(expansion.digits.size()) - fraction_digits;
+  const std::size_t last = expansion.digits.find_last_not_of('0');
+  expansion.digits.resize(last + 1);
+  return expansion;
+}
+
+// Adds one unit in the last place of `digits`; a carry out of the first digit adds a digit in
+// front, which moves the point one place on.
+void RoundUp(std::string& digits, int& point) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+  ++point;
+}
+
+// The diary's run time holds every value in a 6-byte real: 40 significant bits. A double holds
+// 13 more, which are rounded away after each conversion and each addition, so that values show
+// as they always have (0.015 is a little above 0.015 in 40 bits, a little below in a double).
+constexpr int kRealSignificandBits = 40;
+constexpr int kDoubleSignificandBits = std::numeric_limits<double>::digits;
+constexpr int kDroppedBits = kDoubleSignificandBits - kRealSignificandBits;
+constexpr std::uint64_t kDroppedHalf = std::uint64_t{1} << (kDroppedBits - 1);
+
+struct SplitSignificand {
+  std::uint64_t kept;     // the leading 40 bits of the magnitude's significand
+  std::uint64_t dropped;  // the 13 bits after them
+  int exponent;           // magnitude = (kept + dropped / 2^13) x 2^(exponent - 40)
+};
+
+SplitSignificand Split(double magnitude) {
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);  // in [0.5, 1)
+  const auto whole = static_cast<std::uint64_t>(std::ldexp(fraction, kDoubleSignificandBits));
+  return {whole >> kDroppedBits, whole & ((std::uint64_t{1} << kDroppedBits) - 1), exponent};
+}
+
+// Whether the 40-bit rounding of `value` is a tie: it lies halfway between two 40-bit values.
+bool OnRealTie(double value) {
+  return value != 0 && std::isfinite(value) && Split(std::fabs(value)).dropped == kDroppedHalf;
+}
+
+// `value` rounded to the nearest 40-bit significand. `excess` is the sign of (exact result -
+// value) when `value` is itself a rounded result: on a tie it tells which way the exact result
+// lies, so rounding twice gives what rounding the exact result once gives. A true tie (excess 0)
+// goes to the even significand.
+double RoundToReal(double value, int excess) {
+  if (value == 0 || !std::isfinite(value)) return value;
+  const double magnitude = std::fabs(value);
+  const int magnitude_excess = value < 0 ? -excess : excess;
+  SplitSignificand split = Split(magnitude);
+  const bool up = split.dropped > kDroppedHalf ||
+                  (split.dropped == kDroppedHalf &&
+                   (magnitude_excess > 0 || (magnitude_excess == 0 && (split.kept & 1) != 0)));
+  if (up) ++split.kept;
+  const double rounded =
+      std::ldexp(static_cast<double>(split.kept), split.exponent - kRealSignificandBits);
+  return value < 0 ? -rounded : rounded;
+}
+
+// The sign of (digits x 10^scale - the exact value of `magnitude`), both positive; `digits` has
+// no leading zeros.
+int CompareWithDecimal(const std::string& digits, long long scale, double magnitude) {
+  const DecimalExpansion exact = ExpandExactly(magnitude);
+  std::string own = digits;
+  const std::size_t last = own.find_last_not_of('0');
+  own.resize(last + 1);
+  const long long own_point = static_cast<long long>(digits.size()) + scale;
+  if (own_point != exact.point) return own_point > exact.point ? 1 : -1;
+  // Same place of the first digit: neither has trailing zeros, so the digit strings decide.
+  const int order = own.compare(exact.digits);
+  return order > 0 ? 1 : order < 0 ? -1 : 0;
+}
+
 }  // namespace
 
 ParsedInteger ParseInteger(std::string_view text) {
@@ -112,89 +249,29 @@ ParsedReal ParseReal(std::string_view text) {
   if (error != std::errc() || end != canonical.data() + canonical.size() || !std::isfinite(value))
     return {0, Position(text.size())};
   if (value == 0) return {0, 0};
+  // Only on a tie does it matter on which side of the nearest double the decimal lies.
+  const int excess = OnRealTie(value) ? CompareWithDecimal(digits, scale, value) : 0;
+  value = RoundToReal(value, excess);
+  if (!std::isfinite(value)) return {0, Position(text.size())};
   return {negative ? -value : value, 0};
 }
 
+double RoundToRealSignificand(double value) {
+  return RoundToReal(value, 0);
+}
+
+double AddReals(double a, double b) {
+  const double sum = a + b;
+  if (!std::isfinite(sum)) return sum;
+  // The part of the exact sum that the double addition left out (Knuth's two-sum, exact when
+  // rounding to nearest): it decides a sum that lands on a 40-bit tie.
+  const double b_part = sum - a;
+  const double a_part = sum - b_part;
+  const double left_out = (a - a_part) + (b - b_part);
+  return RoundToReal(sum, left_out > 0 ? 1 : left_out < 0 ? -1 : 0);
+}
+
 namespace {
-
-// The exact decimal digits of a finite, non-negative double: value = 0.digits x 10^point.
-// No leading zeros; zero has no digits.
-struct DecimalExpansion {
-  std::string digits;
-  int point = 0;
-};
-
-// A non-negative integer in base 10^9, least significant limb first.
-class BigDecimal {
- public:
-  explicit BigDecimal(std::uint64_t n) {
-    do {
-      limbs_.push_back(static_cast<std::uint32_t>(n % kBase));
-      n /= kBase;
-    } while (n != 0);
-  }
-  void Multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (auto& limb : limbs_) {
-      const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
-      limb = static_cast<std::uint32_t>(product % kBase);
-      carry = product / kBase;
-    }
-    while (carry != 0) {
-      limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
-      carry /= kBase;
-    }
-  }
-  std::string Digits() const {
-    std::string out = std::to_string(limbs_.back());
-    for (auto it = limbs_.rbegin() + 1; it != limbs_.rend(); ++it) {
-      const std::string limb = std::to_string(*it);
-      out += std::string(9 - limb.size(), '0') + limb;
-    }
-    return out;
-  }
-
- private:
-  static constexpr std::uint64_t kBase = 1000000000;
-  std::vector<std::uint32_t> limbs_;
-};
-
-DecimalExpansion ExpandExactly(double magnitude) {
-  if (magnitude == 0) return {};
-  int binary_exponent = 0;
-  const double fraction = std::frexp(magnitude, &binary_exponent);
-  // magnitude = significand x 2^shift with a whole 53-bit significand.
-  constexpr int kSignificandBits = std::numeric_limits<double>::digits;
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, kSignificandBits));
-  int shift = binary_exponent - kSignificandBits;
-  BigDecimal number(significand);
-  int fraction_digits = 0;
-  // m x 2^-k = m x 5^k / 10^k: multiplying by fives keeps every digit exact.
-  for (; shift >= 30; shift -= 30) number.Multiply(1U << 30);
-  if (shift > 0) number.Multiply(1U << shift);
-  for (; shift <= -13; shift += 13, fraction_digits += 13) number.Multiply(1220703125U);  // 5^13
-  for (; shift < 0; ++shift, ++fraction_digits) number.Multiply(5);
-  DecimalExpansion expansion;
-  expansion.digits = number.Digits();
-  expansion.point = static_cast<int>(expansion.digits.size()) - fraction_digits;
-  const std::size_t last = expansion.digits.find_last_not_of('0');
-  expansion.digits.resize(last + 1);
-  return expansion;
-}
-
-// Adds one unit in the last place of `digits`; a carry out of the first digit adds a digit in
-// front, which moves the point one place on.
-void RoundUp(std::string& digits, int& point) {
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (*it != '9') {
-      ++*it;
-      return;
-    }
-    *it = '0';
-  }
-  digits.insert(digits.begin(), '1');
-  ++point;
-}
 
 std::string NonFiniteText(double value) {
   if (std::isnan(value)) return "NAN";

@@ -30,8 +30,17 @@ struct ParsedReal {
 // Leading blanks, an optional sign, digits with an optional full stop and fraction (5. and .5 are
 // valid; a full stop alone is 0), then an optional exponent "E"/"e" with an optional sign and at
 // least one digit, from -63 to 63. Anything left over is an error, so is a value beyond the range
-// of a double (at length + 1). A value below that range reads as 0; zero carries no sign.
+// of a double (at length + 1). A value below that range reads as 0; zero carries no sign. The
+// value is the decimal rounded to the nearest 40-bit significand (ties to even), as the 6-byte
+// real of the run time holds it.
 ParsedReal ParseReal(std::string_view text);
+
+// `value` rounded to the nearest 40-bit significand, ties to even.
+double RoundToRealSignificand(double value);
+
+// a + b as the run time adds two of its reals: the exact sum rounded once to the nearest 40-bit
+// significand, ties to even. Totals are summed with it.
+double AddReals(double a, double b);
 
 // `value` with `decimals` places (at most 11), rounded half up from the first 12 significant
 // digits of its exact decimal expansion and keeping at most 11 significant digits; a minus for

@@ -16,12 +16,13 @@ constexpr int kTotalWidth = 10;
 constexpr int kTotalDecimals = 2;
 constexpr int kTotalCapacity = 10;
 
-// Adds the amounts of `day`, line by line, to the running total. An amount that does not parse
-// adds 0: ParseReal gives 0 with its error.
+// Adds the amounts of `day`, line by line, to the running total, each sum rounded as the run
+// time's reals are, so a total shows what the design shows. An amount that does not parse adds
+// 0: ParseReal gives 0 with its error.
 void AddAmounts(const storage::MonthBook& book, int day, double& total) {
   if (day < 1 || day > storage::kDaysInBook) return;
   for (int line = 1; line <= storage::kLinesPerDay; ++line)
-    total += console::ParseReal(book.Line(day, line).amount.view()).value;
+    total = console::AddReals(total, console::ParseReal(book.Line(day, line).amount.view()).value);
 }
 
 void DrawTotal(console::DiaryConsole& con, const std::string& text, int colour) {

@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const console::ParsedReal back = console::ParseReal(whole);
   FUZZ_CHECK(back.error_position == 0);
-  // Half a unit of the last decimal, or of the 11th significant digit, whichever is larger.
+  // Half a unit of the last decimal, or of the 11th significant digit, whichever is larger, and
+  // what reading the text back into 40 bits may add.
   const double last_place = 0.5 * std::pow(10.0, -decimals);
   const double significant = std::fabs(value) * 1e-10;
+  const double read_back = std::ldexp(std::fabs(value) + last_place, -39);
   FUZZ_CHECK(std::fabs(back.value - value) <=
-             (last_place > significant ? last_place : significant) * 1.000001 + 1e-300);
+             (last_place > significant ? last_place : significant) * 1.000001 + read_back + 1e-300);
   return 0;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // ParseReal on arbitrary text: the error position stays inside the text (or just after it), an
-// error gives 0, a value is always finite, and plain decimals read as strtod reads them.
+// error gives 0, a value is always finite, and plain decimals read as strtod reads them, held
+// in 40 significant bits.
 
 #include <cmath>
 #include <cstddef>
@@ -15,7 +16,7 @@
 namespace {
 
 // Blanks, an optional sign, 1 to 15 digits, optionally a full stop and 1 to 6 digits: texts
-// whose value strtod gives to the last bit and ParseReal must give very nearly.
+// whose value strtod gives to the last bit and ParseReal must give to its 40th bit.
 bool PlainDecimal(std::string_view text) {
   std::size_t at = text.find_first_not_of(' ');
   if (at == std::string_view::npos) return false;
@@ -45,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (PlainDecimal(text)) {
     FUZZ_CHECK(parsed.error_position == 0);
     const double expected = std::strtod(std::string(text).c_str(), nullptr);
-    FUZZ_CHECK(std::fabs(parsed.value - expected) <= 1e-14 * std::fabs(expected));
+    // Within a unit of the 40th significant bit, and no more bits than 40.
+    FUZZ_CHECK(std::fabs(parsed.value - expected) <= std::ldexp(std::fabs(expected), -39));
+    int exponent = 0;
+    const double significand = std::ldexp(std::frexp(parsed.value, &exponent), 40);
+    FUZZ_CHECK(significand == std::trunc(significand));
   }
   return 0;
 }

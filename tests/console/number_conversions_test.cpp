@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace console {
@@ -47,8 +48,131 @@ TEST(ParseReal, ReadsNumbersAndStopsAtTheFirstWrongCharacter) {
   for (const auto& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
     const ParsedReal parsed = ParseReal(c.text);
-    EXPECT_EQ(parsed.value, c.value);
+    // The nearest double to the decimal, held in 40 bits (none of these lies on a 40-bit tie).
+    EXPECT_EQ(parsed.value, RoundToRealSignificand(c.value));
     EXPECT_EQ(parsed.error_position, c.error_position);
+  }
+}
+
+// 1 + n x 2^-40: with 40 significant bits the values next to 1 are 1 + k x 2^-39.
+double NearOne(double n) {
+  return 1 + std::ldexp(n, -40);
+}
+
+TEST(RoundToRealSignificand, KeepsFortyBitsRoundingTiesToEven) {
+  struct Case {
+    const char* what;
+    double value;
+    double rounded;
+  };
+  const Case cases[] = {
+      {"a tie goes down to the even 1", NearOne(1), 1},
+      {"a tie goes up to the even neighbour", NearOne(3), NearOne(4)},
+      {"just above a tie goes up", NearOne(1) + std::ldexp(1, -52), NearOne(2)},
+      {"just below a tie goes down", NearOne(3) - std::ldexp(1, -52), NearOne(2)},
+      {"negative ties go to the even one too", -NearOne(3), -NearOne(4)},
+      {"a carry into the next power of two", std::ldexp(1, 40) - 0.5, std::ldexp(1, 40)},
+      {"40 bits stay as they are", std::ldexp(1, 40) - 1, std::ldexp(1, 40) - 1},
+      {"zero", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RoundToRealSignificand(c.value), c.rounded);
+  }
+  // Any value: at most 40 significant bits and within half a unit of the 40th.
+  for (double value : {0.1, 0.015, 100.005, -9999.99, 1e63, 1e-63, 123456.789}) {
+    SCOPED_TRACE(value);
+    const double rounded = RoundToRealSignificand(value);
+    int exponent = 0;
+    const double fraction = std::frexp(rounded, &exponent);
+    EXPECT_EQ(std::ldexp(fraction, 40), std::trunc(std::ldexp(fraction, 40)));
+    EXPECT_LE(std::fabs(rounded - value), std::ldexp(1, exponent - 41));
+  }
+}
+
+// The decimal itself is rounded to 40 bits, not the double nearest to it: a decimal just off a
+// 40-bit tie whose nearest double is the tie still rounds away from the tie.
+TEST(ParseReal, RoundsTheDecimalToFortyBits) {
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"1.0000000000009094947017729282379150390625", 1},               // 1 + 2^-40: a tie
+      {"1.0000000000027284841053187847137451171875", NearOne(4)},      // 1 + 3 x 2^-40
+      {"1.00000000000090949470177292823791503906250001", NearOne(2)},  // just above a tie
+      {"1.00000000000272848410531878471374511718749999", NearOne(2)},  // just below a tie
+      {"-1.00000000000090949470177292823791503906250001", -NearOne(2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParsedReal parsed = ParseReal(c.text);
+    EXPECT_EQ(parsed.error_position, 0);
+    EXPECT_EQ(parsed.value, c.value);
+  }
+}
+
+// Typed amounts with a third decimal, and the run time's own FormatFixed cases, as they show
+// once read into 40 bits. A double holds 0.015, 0.045 and 100.005 just below and would show
+// 0.01, 0.04 and 100.00; 995.725 is the other way round.
+TEST(ParseReal, AmountsShowAsTheyDoFromFortyBits) {
+  const struct {
+    const char* typed;
+    int width;
+    std::string shown;
+  } cases[] = {
+      {"0.015", 8, "    0.02"},           {"0.045", 8, "    0.05"},   {"100.005", 8, "  100.01"},
+      {"995.725", 8, "  995.72"},         {"946.525", 8, "  946.53"}, {"12.5", 8, "   12.50"},
+      {"0.125", 8, "    0.13"},           {"-0.004", 8, "   -0.00"},  {"999.996", 8, " 1000.00"},
+      {"-1234567.891", 10, "-1234567.8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(FormatFixed(ParseReal(c.typed).value, c.width, 2, 10), c.shown);
+  }
+}
+
+TEST(AddReals, RoundsTheExactSumOnceToFortyBits) {
+  struct Case {
+    const char* what;
+    double a, b, sum;
+  };
+  const Case cases[] = {
+      // The double sum 1 + 2^-40 is a tie; the exact sum lies above it.
+      {"just above a tie", 1, std::ldexp(1, -40) + std::ldexp(1, -79), NearOne(2)},
+      // Below 1 the 40-bit values lie 2^-40 apart: 1 - 2^-41 is a tie; the exact sum is below.
+      {"just below a tie", 1, -(std::ldexp(1, -41) + std::ldexp(1, -80)), 1 - std::ldexp(1, -40)},
+      {"a true tie goes to the even one", 1, std::ldexp(1, -40), 1},
+      {"a true tie going up", NearOne(2), std::ldexp(1, -40), NearOne(4)},
+      {"opposite values give 0", 12.5, -12.5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AddReals(c.a, c.b), c.sum);
+  }
+}
+
+// Two amounts of a month whose total shows one way when every sum is held in 40 bits and the
+// other way in doubles, even from the same 40-bit amounts.
+TEST(AddReals, AMonthTotalShowsWhatFortyBitSumsShow) {
+  const struct {
+    const char* first;
+    const char* second;
+    std::string forty_bits;
+    std::string doubles;
+  } cases[] = {
+      {"9039.47", "946.525", "   9986.00", "   9985.99"},
+      {"2605.76", "995.725", "   3601.48", "   3601.49"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " + " + c.second);
+    const double a = ParseReal(c.first).value;
+    const double b = ParseReal(c.second).value;
+    EXPECT_EQ(FormatFixed(AddReals(AddReals(0, a), b), 10, 2, 10), c.forty_bits);
+    EXPECT_EQ(FormatFixed(a + b, 10, 2, 10), c.doubles) << "the same values summed in doubles";
+    EXPECT_EQ(
+        FormatFixed(std::strtod(c.first, nullptr) + std::strtod(c.second, nullptr), 10, 2, 10),
+        c.doubles)
+        << "amounts and sum in doubles";
   }
 }
 

@@ -338,6 +338,7 @@ TEST_F(LineEditorTest, AmountsAreTestedAgainstTheLimitAndShownEndingAtX624) {
       {"-", false, "", "", 1},
       {"", true, "", "", 0},
       {"  7", true, "  7", "    7.00", 0},
+      {"100.005", true, "100.005", "  100.01", 0},  // held in 40 bits just above 100.005
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");

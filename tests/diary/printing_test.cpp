@@ -138,7 +138,8 @@ TEST_F(PrintingTest, DayPrintOfTextsAndAmounts) {
   PutLine(15, 1, 1990, 6, cp437_text, "");
   PutLine(15, 1, 1990, 7, "Bahn", ".5");
   PutLine(15, 1, 1990, 8, "Auto", "1234567");
-  PutLine(15, 1, 1990, 14, "", "-0.004");  // rounds to -0.00, printed as it is
+  PutLine(15, 1, 1990, 9, "Tee", "100.005");  // held in 40 bits just above 100.005
+  PutLine(15, 1, 1990, 14, "", "-0.004");     // rounds to -0.00, printed as it is
   PutLine(16, 1, 1990, 1, "Morgen", "9");
   auto& c = StartConsole(Date(15, 1, 1990));
   c.QueueExtended(kF3);
@@ -154,6 +155,7 @@ TEST_F(PrintingTest, DayPrintOfTextsAndAmounts) {
   lines[5] = Printed(cp437_text);
   lines[6] = Printed("Bahn", "    0.50");
   lines[7] = Printed("Auto", "1234567.00");  // longer than 8 places: all 10 characters
+  lines[8] = Printed("Tee", "  100.01");
   lines[13] = Printed("", "   -0.00");
   EXPECT_EQ(c.PrinterBytes(), DayPrint(Date(15, 1, 1990), lines));
   EXPECT_EQ(lines[4].size(), 62u + 1 + 5 + 8 + 2);

@@ -75,6 +75,18 @@ TEST_F(TotalsTest, ShowsTheDayTotalThenTheMonthUpToToday) {
        "-1234567.8",
        "8765431.11"},
       {"ten million", 2, {{1, "9999999"}, {2, "1"}}, "      1.00", "10000000.0"},
+      // Amounts and sums held in 40 bits: in doubles these would show 946.52 and 9985.99,
+      // then 995.73 and 3601.49.
+      {"a third decimal, held in 40 bits",
+       2,
+       {{1, "9039.47"}, {2, "946.525"}},
+       "    946.53",
+       "   9986.00"},
+      {"a sum rounded down in 40 bits",
+       2,
+       {{1, "2605.76"}, {2, "995.725"}},
+       "    995.72",
+       "   3601.48"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
