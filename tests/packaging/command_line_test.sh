@@ -32,7 +32,10 @@ zefra         | -q                     | 2 | err | unknown option .-q.
 zefra         | c1990                  | 2 | err | unexpected argument .c1990.
 diarix-export | --help                 | 0 | out | ^Usage: diarix-export
 diarix-export | --bogus                | 2 | err | unknown option
-lpt2pdf       | --help                 | 0 | out | lpt2pdf
+lpt2pdf       | --help                 | 0 | out | ^Usage: lpt2pdf
+lpt2pdf       | --version              | 0 | out | ^lpt2pdf \(diarix\) VERSION$
+lpt2pdf       | --bogus                | 2 | err | unknown option .--bogus.
+lpt2pdf       | -o                     | 2 | err | -o needs a value
 '
 
 trim() { sed -e 's/^ *//' -e 's/ *$//' <<<"$1"; }
