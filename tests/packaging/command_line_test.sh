@@ -31,7 +31,9 @@ zefra         | --bogus                | 2 | err | unknown option .--bogus.
 zefra         | -q                     | 2 | err | unknown option .-q.
 zefra         | c1990                  | 2 | err | unexpected argument .c1990.
 diarix-export | --help                 | 0 | out | ^Usage: diarix-export
-diarix-export | --bogus                | 2 | err | unknown option
+diarix-export | --version              | 0 | out | ^diarix-export \(diarix\) VERSION$
+diarix-export | --bogus                | 2 | err | unknown option .--bogus.
+diarix-export | --from                 | 2 | err | --from
 lpt2pdf       | --help                 | 0 | out | ^Usage: lpt2pdf
 lpt2pdf       | --version              | 0 | out | ^lpt2pdf \(diarix\) VERSION$
 lpt2pdf       | --bogus                | 2 | err | unknown option .--bogus.
