@@ -1,25 +1,32 @@
 // SPDX-License-Identifier: MIT
-// The speaker's rest: its sound stream, and with it SDL's audio thread, goes away while no tone
-// sounds and comes back for the next tone.
+// The speaker's rest: its sound stream, SDL's audio thread and SDL's whole audio subsystem go
+// away while no tone sounds, and come back for the next tone, which then sounds as long as the
+// program asks.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/sdl/speaker.h"
 
 namespace console {
 namespace {
 
+namespace fs = std::filesystem;
+
 // Threads of this process whose name begins with SDL's name for audio threads.
 int AudioThreads() {
   int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
@@ -28,60 +35,114 @@ int AudioThreads() {
   return count;
 }
 
-// SDL names its audio thread from inside the thread, a moment after the device opened: the count
-// once it is `expected`, or what it is after a second.
-int AudioThreadsOnceSettled(int expected) {
-  int count = AudioThreads();
-  for (int i = 0; i < 100 && count != expected; ++i) {
+bool AudioSubsystemUp() {
+  return SDL_GetCurrentAudioDriver() != nullptr;
+}
+
+// The speaker works in the background: the value of `probe` once it is `expected`, or what it
+// is after a second.
+template <typename Probe>
+auto OnceSettled(Probe probe, decltype(probe()) expected) {
+  auto value = probe();
+  for (int i = 0; i < 100 && value != expected; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    count = AudioThreads();
+    value = probe();
   }
-  return count;
+  return value;
 }
 
-// Long enough for the audio thread to render past a tone's fade-out.
-void LetTheStreamPlay() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-TEST(SpeakerRest, ClosesTheStreamOnlyWhenSilentAndOpensItForTheNextTone) {
+TEST(SpeakerRest, ClosesTheStreamOnlyWhenSilentAndEndsTheAudioSubsystem) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   Speaker speaker;
   ASSERT_TRUE(speaker.HasDevice());
   ASSERT_TRUE(speaker.Streaming());
-  ASSERT_EQ(AudioThreadsOnceSettled(1), 1);
+  ASSERT_EQ(OnceSettled(AudioThreads, 1), 1);
 
   // A tone asked for but not yet rendered, and a sounding tone, keep the stream.
   speaker.On(440);
   speaker.Rest();
   EXPECT_TRUE(speaker.Streaming());
-  LetTheStreamPlay();
+  Sleep(60);  // long enough for the audio thread to render past a tone's fade-out
   speaker.Rest();
   EXPECT_TRUE(speaker.Streaming());
 
   speaker.Off();
-  LetTheStreamPlay();
+  Sleep(60);
   speaker.Rest();
   EXPECT_FALSE(speaker.Streaming());
   EXPECT_TRUE(speaker.HasDevice());
-  EXPECT_EQ(AudioThreadsOnceSettled(0), 0);
+  EXPECT_EQ(OnceSettled(AudioThreads, 0), 0);
+  EXPECT_FALSE(OnceSettled(AudioSubsystemUp, false));
 
   speaker.Off();  // off while resting opens nothing
+  Sleep(30);
   EXPECT_FALSE(speaker.Streaming());
+  EXPECT_FALSE(AudioSubsystemUp());
+
+  // The next tone returns only once its stream runs again.
   speaker.On(200);
   EXPECT_TRUE(speaker.Streaming());
-  EXPECT_EQ(AudioThreadsOnceSettled(1), 1);
+  EXPECT_TRUE(AudioSubsystemUp());
+  EXPECT_EQ(OnceSettled(AudioThreads, 1), 1);
   speaker.Off();
+}
+
+// SDL's disk driver writes what the stream plays into a file, in real time.
+std::vector<std::int16_t> ReadSamples(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                           (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  }
+  return samples;
+}
+
+TEST(SpeakerRest, TheFirstToneAfterARestSoundsForAllOfItsTime) {
+  const fs::path file = fs::temp_directory_path() / ("speaker_rest_" + std::to_string(::getpid()));
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  {
+    Speaker speaker;
+    ASSERT_TRUE(speaker.HasDevice());
+    Sleep(30);
+    speaker.Rest();  // the rest begins; the tone is asked for while the stream still closes
+    speaker.On(440);
+    Sleep(100);  // the program's pause
+    speaker.Off();
+    Sleep(100);
+  }
+  const auto samples = ReadSamples(file);
+  fs::remove(file);
+  std::size_t first = samples.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) continue;
+    first = std::min(first, i);
+    last = i;
+  }
+  ASSERT_LT(first, samples.size()) << "the tone never sounded";
+  // 100 ms at 48 kHz from the first sample to the end of the fade-out, give or take a buffer
+  // (512 samples) for when the pause began and ended against the stream.
+  const auto sounded = static_cast<long>(last - first);
+  EXPECT_GT(sounded, 4800 - 2 * 512);
+  EXPECT_LT(sounded, 4800 + 2 * 512);
 }
 
 TEST(SpeakerRest, WithoutASoundDeviceThereIsNothingToRest) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Speaker speaker;
+  EXPECT_FALSE(speaker.HasDevice());
   EXPECT_FALSE(speaker.Streaming());
   speaker.Rest();
   speaker.On(440);
   EXPECT_FALSE(speaker.Streaming());
-  EXPECT_FALSE(speaker.HasDevice());
+  EXPECT_FALSE(AudioSubsystemUp());
 }
 
 }  // namespace
