@@ -9,8 +9,12 @@
 //   renderer <t> <name>       the renderer the window got
 //   wait <t> <timeout_ms>     the program starts to wait for events (-1: for ever)
 //   key <t> <type>            a key press or text input taken from the queue
-//   present <t> <ms>          a frame handed to the display, when that call returned and how
-//                             long it took
+//   present <t> <ms>          a frame handed to the display (a renderer's present or an update
+//                             of the window surface), when that call returned and how long it
+//                             took
+//   init <t> <flags> <r> <ms> an SDL subsystem started (r < 0: failed), how long it took
+//   audio_init <t> <r> <ms>   SDL's audio subsystem started (r < 0: failed), how long it took
+//   audio_quit <t> <ms>       SDL's audio subsystem ended, how long that took
 // Only the calls diarix makes itself pass through here; SDL's calls among its own functions do
 // not, so nothing is counted twice.
 
@@ -71,6 +75,57 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
   char detail[32];
   std::snprintf(detail, sizeof detail, "%.3f", (Now() - begin) * 1000);
   Trace("present", detail);
+}
+
+int SDL_UpdateWindowSurface(SDL_Window* window) {
+  static const auto real = Real<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+  const double begin = Now();
+  const int result = real(window);
+  char detail[32];
+  std::snprintf(detail, sizeof detail, "%.3f", (Now() - begin) * 1000);
+  Trace("present", detail);
+  return result;
+}
+
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  static const auto real =
+      Real<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+  const double begin = Now();
+  const int result = real(window, rects, count);
+  char detail[32];
+  std::snprintf(detail, sizeof detail, "%.3f", (Now() - begin) * 1000);
+  Trace("present", detail);
+  return result;
+}
+
+int SDL_InitSubSystem(Uint32 flags) {
+  static const auto real = Real<int (*)(Uint32)>("SDL_InitSubSystem");
+  const double begin = Now();
+  const int result = real(flags);
+  char detail[64];
+  std::snprintf(detail, sizeof detail, "0x%x %d %.3f", static_cast<unsigned>(flags), result,
+                (Now() - begin) * 1000);
+  Trace("init", detail);
+  return result;
+}
+
+int SDL_AudioInit(const char* driver) {
+  static const auto real = Real<int (*)(const char*)>("SDL_AudioInit");
+  const double begin = Now();
+  const int result = real(driver);
+  char detail[64];
+  std::snprintf(detail, sizeof detail, "%d %.3f", result, (Now() - begin) * 1000);
+  Trace("audio_init", detail);
+  return result;
+}
+
+void SDL_AudioQuit() {
+  static const auto real = Real<void (*)()>("SDL_AudioQuit");
+  const double begin = Now();
+  real();
+  char detail[32];
+  std::snprintf(detail, sizeof detail, "%.3f", (Now() - begin) * 1000);
+  Trace("audio_quit", detail);
 }
 
 SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int is_capture,

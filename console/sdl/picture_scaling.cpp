@@ -3,41 +3,21 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
-#include <cstddef>
+#include <cstring>
 
 namespace console {
 namespace {
+
+constexpr int kOne = 256;  // the weight of a whole output pixel along one axis
 
 int CeilDiv(int a, int b) {
   return (a + b - 1) / b;
 }
 
-// One output pixel of a resampling along one axis: the source pixels it covers and how much.
-struct Tap {
-  int source;
-  double weight;
-};
-
-// Area weights from `source_size` pixels, each magnified `factor` times, to `out_size` pixels.
-std::vector<std::vector<Tap>> AreaTaps(int source_size, int factor, int out_size) {
-  const double magnified = static_cast<double>(source_size) * factor;
-  const double step = magnified / out_size;  // magnified pixels per output pixel
-  std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(out_size));
-  for (int i = 0; i < out_size; ++i) {
-    const double begin = i * step;
-    const double end = (i + 1) * step;
-    auto& out = taps[static_cast<std::size_t>(i)];
-    for (int s = static_cast<int>(begin / factor); s < source_size; ++s) {
-      const double covered = std::min(end, (s + 1.0) * factor) - std::max(begin, 1.0 * s * factor);
-      if (covered <= 0) {
-        if (s * factor >= end) break;
-        continue;
-      }
-      out.push_back(Tap{s, covered / step});
-    }
-  }
-  return taps;
+std::size_t Index(int i) {
+  return static_cast<std::size_t>(i);
 }
 
 }  // namespace
@@ -66,37 +46,160 @@ Magnification SharpMagnification(int width, int height) {
                        std::max(1, CeilDiv(height, Surface::kHeight))};
 }
 
-std::vector<std::uint32_t> SharpScale(const Surface& surface, int width, int height) {
-  const Magnification m = SharpMagnification(width, height);
-  const auto columns = AreaTaps(Surface::kWidth, m.x, width);
-  const auto rows = AreaTaps(Surface::kHeight, m.y, height);
-
-  std::array<std::uint32_t, 16> palette{};
-  for (int i = 0; i < 16; ++i) palette[static_cast<std::size_t>(i)] = surface.Rgb(i);
-
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) *
-                                 static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::array<double, 3> sum{};
-      for (const Tap& row : rows[static_cast<std::size_t>(y)]) {
-        for (const Tap& column : columns[static_cast<std::size_t>(x)]) {
-          const std::uint32_t rgb = palette[surface.Pixel(column.source, row.source) & 15u];
-          const double weight = row.weight * column.weight;
-          sum[0] += weight * ((rgb >> 16) & 0xFF);
-          sum[1] += weight * ((rgb >> 8) & 0xFF);
-          sum[2] += weight * (rgb & 0xFF);
-        }
+// Area weights from `source_size` pixels, each magnified `factor` times, to `out_size` pixels,
+// rounded to 1/256 so that each output pixel's weights add up to exactly one.
+PictureScaler::Axis PictureScaler::MakeAxis(int source_size, int factor, int out_size) {
+  Axis axis;
+  axis.outputs.resize(Index(out_size));
+  axis.first_output.assign(Index(source_size), INT_MAX);
+  axis.last_output.assign(Index(source_size), -1);
+  const double magnified = static_cast<double>(source_size) * factor;
+  const double step = magnified / out_size;  // magnified pixels per output pixel
+  std::vector<Tap> exact;
+  for (int i = 0; i < out_size; ++i) {
+    const double begin = i * step;
+    const double end = (i + 1) * step;
+    exact.clear();
+    for (int s = static_cast<int>(begin / factor); s < source_size; ++s) {
+      const double covered = std::min(end, (s + 1.0) * factor) - std::max(begin, 1.0 * s * factor);
+      if (covered <= 0) {
+        if (s * factor >= end) break;
+        continue;
       }
-      std::uint32_t pixel = 0;
-      for (const double channel : sum) {
-        pixel =
-            (pixel << 8) | static_cast<std::uint32_t>(std::clamp(std::lround(channel), 0L, 255L));
+      axis.first_output[Index(s)] = std::min(axis.first_output[Index(s)], i);
+      axis.last_output[Index(s)] = std::max(axis.last_output[Index(s)], i);
+      exact.push_back(Tap{s, static_cast<int>(std::lround(covered / step * kOne))});
+    }
+    // Rounding may leave the sum a little off one: the largest share takes the difference.
+    int sum = 0;
+    for (const Tap& tap : exact) sum += tap.weight;
+    auto largest = std::max_element(exact.begin(), exact.end(),
+                                    [](const Tap& a, const Tap& b) { return a.weight < b.weight; });
+    if (largest != exact.end()) largest->weight += kOne - sum;
+    axis.outputs[Index(i)].first = static_cast<int>(axis.taps.size());
+    for (const Tap& tap : exact) {
+      if (tap.weight > 0) axis.taps.push_back(tap);
+    }
+    axis.outputs[Index(i)].count =
+        static_cast<int>(axis.taps.size()) - axis.outputs[Index(i)].first;
+  }
+  return axis;
+}
+
+PictureScaler::PictureScaler(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)) {
+  const Magnification m = SharpMagnification(width_, height_);
+  columns_ = MakeAxis(Surface::kWidth, m.x, width_);
+  rows_ = MakeAxis(Surface::kHeight, m.y, height_);
+}
+
+PixelRect PictureScaler::OutputRectOf(const PixelRect& source) const {
+  const int x0 = std::clamp(source.x, 0, Surface::kWidth - 1);
+  const int y0 = std::clamp(source.y, 0, Surface::kHeight - 1);
+  const int x1 = std::clamp(source.x + source.w - 1, 0, Surface::kWidth - 1);
+  const int y1 = std::clamp(source.y + source.h - 1, 0, Surface::kHeight - 1);
+  if (source.w <= 0 || source.h <= 0) return PixelRect{};
+  const int out_x0 = std::min(columns_.first_output[Index(x0)], width_ - 1);
+  const int out_y0 = std::min(rows_.first_output[Index(y0)], height_ - 1);
+  const int out_x1 = std::max(columns_.last_output[Index(x1)], out_x0);
+  const int out_y1 = std::max(rows_.last_output[Index(y1)], out_y0);
+  return PixelRect{out_x0, out_y0, out_x1 - out_x0 + 1, out_y1 - out_y0 + 1};
+}
+
+void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::uint32_t* out_area,
+                          std::ptrdiff_t stride) const {
+  const int x0 = area.x;
+  const int y0 = area.y;
+  const int x1 = area.x + area.w;  // one past the end
+  const int y1 = area.y + area.h;
+  if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_ || x0 >= x1 || y0 >= y1) return;
+  const int w = x1 - x0;
+
+  std::array<std::array<int, 3>, 16> palette{};
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t rgb = surface.Rgb(i);
+    palette[Index(i)] = {static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                         static_cast<int>(rgb & 0xFF)};
+  }
+
+  // Each source row the area needs, first scaled across: three channels of sums of 256ths.
+  const Taps& top = rows_.outputs[Index(y0)];
+  const Taps& bottom = rows_.outputs[Index(y1 - 1)];
+  const int s0 = rows_.taps[Index(top.first)].source;
+  const int s1 = rows_.taps[Index(bottom.first + bottom.count - 1)].source;
+  const std::size_t row_values = Index(w) * 3;
+  std::vector<std::uint16_t> across(Index(s1 - s0 + 1) * row_values);
+  const std::uint8_t* pixels = surface.Pixels().data();
+  for (int s = s0; s <= s1; ++s) {
+    const std::uint8_t* source_row = pixels + Index(s) * Surface::kWidth;
+    std::uint16_t* out = across.data() + Index(s - s0) * row_values;
+    for (int x = x0; x < x1; ++x, out += 3) {
+      const Taps& taps = columns_.outputs[Index(x)];
+      const Tap* tap = columns_.TapsOf(x);
+      int r = 0;
+      int g = 0;
+      int b = 0;
+      for (int t = 0; t < taps.count; ++t) {
+        const auto& c = palette[source_row[tap[t].source] & 15u];
+        r += tap[t].weight * c[0];
+        g += tap[t].weight * c[1];
+        b += tap[t].weight * c[2];
       }
-      out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-          static_cast<std::size_t>(x)] = pixel;
+      out[0] = static_cast<std::uint16_t>(r);
+      out[1] = static_cast<std::uint16_t>(g);
+      out[2] = static_cast<std::uint16_t>(b);
     }
   }
+
+  // Then down: most rows come from one source row alone, and those are packed once and copied.
+  std::vector<std::uint32_t> packed(Index(s1 - s0 + 1) * Index(w));
+  std::vector<bool> is_packed(Index(s1 - s0 + 1), false);
+  auto pack = [](int r, int g, int b) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) |
+           (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+  };
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* out = out_area + (y - y0) * stride;
+    const Taps& taps = rows_.outputs[Index(y)];
+    const Tap* tap = rows_.TapsOf(y);
+    if (taps.count == 1) {
+      const std::size_t k = Index(tap[0].source - s0);
+      std::uint32_t* row = packed.data() + k * Index(w);
+      if (!is_packed[k]) {
+        const std::uint16_t* in = across.data() + k * row_values;
+        for (int x = 0; x < w; ++x, in += 3) {
+          row[x] =
+              pack((in[0] + kOne / 2) / kOne, (in[1] + kOne / 2) / kOne, (in[2] + kOne / 2) / kOne);
+        }
+        is_packed[k] = true;
+      }
+      std::memcpy(out, row, Index(w) * sizeof(std::uint32_t));
+      continue;
+    }
+    for (int x = 0; x < w; ++x) {
+      int r = 0;
+      int g = 0;
+      int b = 0;
+      for (int t = 0; t < taps.count; ++t) {
+        const std::uint16_t* in =
+            across.data() + Index(tap[t].source - s0) * row_values + Index(x) * 3;
+        r += tap[t].weight * in[0];
+        g += tap[t].weight * in[1];
+        b += tap[t].weight * in[2];
+      }
+      constexpr int kHalf = kOne * kOne / 2;
+      out[x] = pack((r + kHalf) / (kOne * kOne), (g + kHalf) / (kOne * kOne),
+                    (b + kHalf) / (kOne * kOne));
+    }
+  }
+}
+
+std::vector<std::uint32_t> SharpScale(const Surface& surface, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  const PictureScaler scaler(width, height);
+  std::vector<std::uint32_t> out(Index(width) * Index(height));
+  scaler.Scale(surface, PixelRect{0, 0, width, height}, out.data(), width);
+  for (std::uint32_t& pixel : out) pixel &= 0xFFFFFFu;
   return out;
 }
 

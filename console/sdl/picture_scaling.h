@@ -3,7 +3,9 @@
 // How the 640 x 200 picture is shown: with the 4:3 shape it had on a PC monitor (each pixel 2.4
 // times as tall as wide, as if 640 x 480), letterboxed in whatever space there is, and sharp:
 // magnified by whole numbers to at least the wanted size, and only that last step smoothed.
+// The window and the screenshots both scale with PictureScaler, so they show the same pixels.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,8 +38,50 @@ struct Magnification {
 };
 Magnification SharpMagnification(int width, int height);
 
-// The surface as it shows, `width` x `height` pixels 0xRRGGBB: magnified by whole numbers,
-// then brought to the size by averaging the covered areas.
+// The surface brought to `width` x `height` pixels: magnified by whole numbers, then each output
+// pixel the average of the magnified area it covers (weights in 1/256 per axis, so every pixel
+// is computed the same way whichever rectangle it is computed in). Set up once per size; Scale
+// then fills any rectangle of the output, which is how the window redraws only what changed.
+class PictureScaler {
+ public:
+  PictureScaler(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // The output pixels that depend on the surface pixels of `source` (surface coordinates).
+  PixelRect OutputRectOf(const PixelRect& source) const;
+
+  // Writes the output pixels of `area` (output coordinates, inside the output) as 0xFFRRGGBB;
+  // `out` is where the area's top-left pixel goes, `stride` the pixels from one row to the next.
+  void Scale(const Surface& surface, const PixelRect& area, std::uint32_t* out,
+             std::ptrdiff_t stride) const;
+
+ private:
+  struct Tap {
+    int source = 0;
+    int weight = 0;  // of 256
+  };
+  struct Taps {
+    int first = 0;  // into taps_
+    int count = 0;
+  };
+  struct Axis {
+    std::vector<Taps> outputs;      // per output pixel
+    std::vector<Tap> taps;          // all of them, output by output
+    std::vector<int> first_output;  // per source pixel
+    std::vector<int> last_output;   // per source pixel
+    const Tap* TapsOf(int output) const { return taps.data() + outputs[output].first; }
+  };
+  static Axis MakeAxis(int source_size, int factor, int out_size);
+
+  int width_;
+  int height_;
+  Axis columns_;
+  Axis rows_;
+};
+
+// The surface as it shows at `width` x `height`, pixels 0xRRGGBB; PictureScaler over all of it.
 std::vector<std::uint32_t> SharpScale(const Surface& surface, int width, int height);
 
 }  // namespace console

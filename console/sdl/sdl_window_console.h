@@ -20,6 +20,7 @@
 #include "console/sdl/printer_port.h"
 #include "console/sdl/quit_watch.h"
 #include "console/sdl/speaker.h"
+#include "console/sdl/window_presenter.h"
 #include "console/surface.h"
 
 namespace console {
@@ -68,8 +69,6 @@ class SdlWindowConsole final : public SurfaceConsole {
   void OpenWindow();
   void CloseWindow();
   [[noreturn]] static void GraphicsFailed(const char* reason);
-  void CreateTextures();
-  void DestroyTextures();
   void Present();
   void WaitForEvents(int timeout_ms);
   void HandleEvent(const SDL_Event& event);
@@ -92,14 +91,8 @@ class SdlWindowConsole final : public SurfaceConsole {
   bool video_ready_ = false;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* source_ = nullptr;     // 640 x 200, shown by nearest neighbour
-  SDL_Texture* magnified_ = nullptr;  // whole multiples of it, smoothed to the picture's size
-  Magnification magnification_;
-  std::vector<std::uint32_t> argb_;
-  std::uint64_t uploaded_generation_ = 0;
-  bool uploaded_ = false;
-  bool picture_stale_ = true;
+  std::unique_ptr<WindowPresenter> presenter_;
+  bool picture_stale_ = true;  // the window system needs the whole picture again
 
   std::deque<std::uint8_t> keys_;
   bool quit_pending_ = false;

@@ -48,11 +48,13 @@ SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder)
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window surface is X11's shared-memory image, not a texture of an OpenGL renderer that
+  // SDL would otherwise set up behind it (and test for by creating a GL context first).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   events_ready_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   if (events_ready_) wake_event_ = SDL_RegisterEvents(1);
   quit_watch_ = std::make_unique<QuitWatch>(wake_event_);
   speaker_ = std::make_unique<Speaker>();
-  argb_.resize(static_cast<std::size_t>(Surface::kWidth) * Surface::kHeight);
 }
 
 SdlWindowConsole::~SdlWindowConsole() {
@@ -91,11 +93,9 @@ void SdlWindowConsole::OpenWindow() {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) GraphicsFailed(SDL_GetError());
   SetWindowIcon(window_);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) GraphicsFailed(SDL_GetError());
-  CreateTextures();
-  if (source_ == nullptr) GraphicsFailed(SDL_GetError());
+  if (SDL_GetWindowSurface(window_) == nullptr) GraphicsFailed(SDL_GetError());
+  presenter_ = std::make_unique<WindowPresenter>(window_);
+  picture_stale_ = true;
   // The PC had no mouse here: its events need not wake the program.
   for (const Uint32 type :
        {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
@@ -107,71 +107,14 @@ void SdlWindowConsole::OpenWindow() {
 void SdlWindowConsole::CloseWindow() {
   if (window_ == nullptr) return;
   SDL_StopTextInput();
-  DestroyTextures();
-  SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   SDL_DestroyWindow(window_);
-  renderer_ = nullptr;
   window_ = nullptr;
 }
 
-void SdlWindowConsole::CreateTextures() {
-  source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              Surface::kWidth, Surface::kHeight);
-  if (source_ != nullptr) SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-  uploaded_ = false;
-  picture_stale_ = true;
-}
-
-void SdlWindowConsole::DestroyTextures() {
-  if (magnified_ != nullptr) SDL_DestroyTexture(magnified_);
-  if (source_ != nullptr) SDL_DestroyTexture(source_);
-  magnified_ = nullptr;
-  source_ = nullptr;
-}
-
 void SdlWindowConsole::Present() {
-  if (window_ == nullptr || source_ == nullptr) return;
-  const Surface& picture = surface();
-  const bool changed = !uploaded_ || picture.Generation() != uploaded_generation_;
-  if (!changed && !picture_stale_) return;
-  if (changed) {
-    std::uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | picture.Rgb(i);
-    const auto& pixels = picture.Pixels();
-    for (std::size_t i = 0; i < argb_.size() && i < pixels.size(); ++i) {
-      argb_[i] = palette[pixels[i] & 15u];
-    }
-    SDL_UpdateTexture(source_, nullptr, argb_.data(),
-                      Surface::kWidth * static_cast<int>(sizeof(std::uint32_t)));
-    uploaded_generation_ = picture.Generation();
-    uploaded_ = true;
-  }
-
-  int output_w = 0;
-  int output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);  // drawable pixels (HiDPI)
-  const PixelRect place = LetterboxRect(output_w, output_h);
-  const SDL_Rect target{place.x, place.y, place.w, place.h};
-  const Magnification wanted = SharpMagnification(place.w, place.h);
-  if (magnified_ == nullptr || !(wanted == magnification_)) {
-    if (magnified_ != nullptr) SDL_DestroyTexture(magnified_);
-    magnified_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   Surface::kWidth * wanted.x, Surface::kHeight * wanted.y);
-    if (magnified_ != nullptr) SDL_SetTextureScaleMode(magnified_, SDL_ScaleModeLinear);
-    magnification_ = wanted;
-  }
-  const bool sharp = magnified_ != nullptr && SDL_SetRenderTarget(renderer_, magnified_) == 0;
-  if (sharp) {
-    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (place.w > 0 && place.h > 0) {
-    // Without render targets the picture is still whole, only without the smoothed last step.
-    SDL_RenderCopy(renderer_, sharp ? magnified_ : source_, nullptr, &target);
-  }
-  SDL_RenderPresent(renderer_);
+  if (window_ == nullptr || presenter_ == nullptr) return;
+  presenter_->Present(surface(), picture_stale_);
   picture_stale_ = false;
 }
 
@@ -243,13 +186,6 @@ void SdlWindowConsole::HandleEvent(const SDL_Event& event) {
         default:
           break;
       }
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      picture_stale_ = true;
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      DestroyTextures();
-      CreateTextures();
       break;
     case SDL_KEYDOWN:
       OnKeyDown(event.key);

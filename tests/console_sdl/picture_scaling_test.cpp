@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The 4:3 window picture: default window size, letterboxing, and the sharp scale of screenshots.
+// The 4:3 window picture: default window size, letterboxing, and the sharp scale that the window
+// and the screenshots share, whole or a rectangle at a time.
 
 #include "console/sdl/picture_scaling.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace console {
 namespace {
@@ -82,6 +85,93 @@ TEST(PictureScaling, ScreenshotIsSharpWithTheShapeOfTheMonitor) {
   for (int y = 715; y < 730; ++y) yellow_rows += at(600, y) == kYellowRgb ? 1 : 0;
   EXPECT_EQ(yellow_rows, 4);
   EXPECT_LE(blended_rows, 2);  // the red edge and the end of the line
+}
+
+// A surface with something in every colour, in lines, bars, text and single pixels.
+Surface Busy() {
+  Surface surface;
+  surface.SetBackground(kBlue);
+  surface.Clear();
+  for (int colour = 0; colour < 16; ++colour) {
+    surface.SetFill(FillPattern::kSolid, colour);
+    surface.FillBar(colour * 40, 0, colour * 40 + 19, 199);
+    surface.SetColor(15 - colour);
+    surface.DrawLine(0, colour * 13, 639, 199 - colour * 13);
+  }
+  surface.SetColor(kYellow);
+  surface.DrawText(3, 3, "Donnerstag, 30.12.2100");
+  return surface;
+}
+
+// A rectangle of the output scaled alone gives exactly the pixels that scaling all of it gives
+// there, at the window's sizes and at odd ones (a blend across both axes, a picture smaller than
+// the surface).
+TEST(PictureScaling, ARectangleScaledAloneMatchesTheWhole) {
+  const Surface surface = Busy();
+  const struct {
+    int w, h;
+  } sizes[] = {{1280, 960}, {1440, 1080}, {1000, 750}, {641, 481}, {300, 100}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+    const auto whole = SharpScale(surface, size.w, size.h);
+    const PictureScaler scaler(size.w, size.h);
+    const PixelRect area{size.w / 3, size.h / 5, size.w / 2, size.h / 2};
+    std::vector<std::uint32_t> part(static_cast<std::size_t>(area.w * area.h), 0);
+    scaler.Scale(surface, area, part.data(), area.w);
+    int differing = 0;
+    for (int y = 0; y < area.h; ++y) {
+      for (int x = 0; x < area.w; ++x) {
+        const std::uint32_t got = part[static_cast<std::size_t>(y * area.w + x)];
+        const std::uint32_t want =
+            whole[static_cast<std::size_t>((area.y + y) * size.w + area.x + x)];
+        if (got != (0xFF000000u | want)) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// Whatever a change of surface pixels alters in the output lies inside OutputRectOf: the window
+// sends no more than that rectangle and must not miss a pixel of it.
+TEST(PictureScaling, TheOutputRectOfAChangeHoldsEveryPixelItAlters) {
+  const struct {
+    int w, h;
+    PixelRect change;
+  } cases[] = {
+      {1280, 960, {0, 0, 1, 1}},     {1280, 960, {639, 199, 1, 1}}, {1280, 960, {12, 40, 8, 8}},
+      {1440, 1080, {100, 57, 3, 2}}, {1000, 750, {333, 101, 1, 1}}, {641, 481, {320, 100, 1, 1}},
+      {300, 100, {201, 77, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.w << "x" << c.h << " change at " << c.change.x << "," << c.change.y);
+    // White on black changes every output pixel the change reaches.
+    Surface surface;
+    surface.Clear();
+    const auto black = SharpScale(surface, c.w, c.h);
+    surface.SetFill(FillPattern::kSolid, 15);
+    surface.FillBar(c.change.x, c.change.y, c.change.x + c.change.w - 1,
+                    c.change.y + c.change.h - 1);
+    const auto after = SharpScale(surface, c.w, c.h);
+    const PixelRect out = PictureScaler(c.w, c.h).OutputRectOf(c.change);
+    int outside = 0;
+    int inside = 0;
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * c.w + x);
+        if (after[i] == black[i]) continue;
+        const bool in = x >= out.x && x < out.x + out.w && y >= out.y && y < out.y + out.h;
+        (in ? inside : outside) += 1;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
+    // And no more than a row or column of blend around what the change covers.
+    const double sx = static_cast<double>(c.w) / Surface::kWidth;
+    const double sy = static_cast<double>(c.h) / Surface::kHeight;
+    EXPECT_LE(out.w, static_cast<int>(c.change.w * sx) + 3);
+    EXPECT_LE(out.h, static_cast<int>(c.change.h * sy) + 3);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 // clang-format on
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -147,6 +148,46 @@ int MismatchedPixels(const Surface& surface, const Picture& picture, const Pixel
   return mismatches;
 }
 
+// The window as it must look at `w` x `h`: black, with the surface in the letterbox scaled
+// exactly as a screenshot of that size is.
+Picture Expected(const Surface& surface, int w, int h) {
+  Picture picture;
+  picture.w = w;
+  picture.h = h;
+  picture.rgb.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+  const PixelRect place = LetterboxRect(w, h);
+  const auto scaled = SharpScale(surface, place.w, place.h);
+  for (int y = 0; y < place.h; ++y) {
+    for (int x = 0; x < place.w; ++x) {
+      picture.rgb[static_cast<std::size_t>(place.y + y) * static_cast<std::size_t>(w) +
+                  static_cast<std::size_t>(place.x + x)] =
+          scaled[static_cast<std::size_t>(y) * static_cast<std::size_t>(place.w) +
+                 static_cast<std::size_t>(x)];
+    }
+  }
+  return picture;
+}
+
+// How many pixels of the window differ from what it must show; the first one is reported.
+int DifferingPixels(const Picture& shown, const Picture& expected) {
+  if (shown.w != expected.w || shown.h != expected.h) {
+    ADD_FAILURE() << "window " << shown.w << "x" << shown.h << ", expected " << expected.w << "x"
+                  << expected.h;
+    return -1;
+  }
+  int differing = 0;
+  for (int y = 0; y < shown.h; ++y) {
+    for (int x = 0; x < shown.w; ++x) {
+      if (shown.At(x, y) == expected.At(x, y)) continue;
+      if (differing++ == 0) {
+        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << std::hex
+                      << shown.At(x, y) << " instead of " << expected.At(x, y);
+      }
+    }
+  }
+  return differing;
+}
+
 class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -238,6 +279,7 @@ TEST_F(RealWindow, ShowsTheSurfaceSharpInFourToThreeLetterboxed) {
 
   const Surface& surface = console->surface();
   EXPECT_EQ(MismatchedPixels(surface, picture, PixelRect{0, 0, 1280, 960}), 0);
+  EXPECT_EQ(DifferingPixels(picture, Expected(surface, 1280, 960)), 0);
   // Twice as wide exactly: the one-pixel line is two columns, its neighbours untouched.
   const int y = static_cast<int>(112.5 * 4.8);
   EXPECT_EQ(picture.At(200, y), 0xFFFF55u);
@@ -259,6 +301,7 @@ TEST_F(RealWindow, ShowsTheSurfaceSharpInFourToThreeLetterboxed) {
   const Picture blue = Grab(console->Window());
   EXPECT_EQ(blue.At(199, y), 0x0000AAu);
   EXPECT_EQ(MismatchedPixels(surface, blue, PixelRect{0, 0, 1280, 960}), 0);
+  EXPECT_EQ(DifferingPixels(blue, Expected(surface, 1280, 960)), 0);
 
   // A wider window: black bars left and right, the picture keeps its shape.
   SDL_SetWindowSize(console->Window(), 1600, 960);
@@ -267,6 +310,7 @@ TEST_F(RealWindow, ShowsTheSurfaceSharpInFourToThreeLetterboxed) {
   ASSERT_EQ(wide.w, 1600);
   for (int x : {0, 159, 1440, 1599}) EXPECT_EQ(wide.At(x, 480), 0u) << "column " << x;
   EXPECT_EQ(MismatchedPixels(surface, wide, LetterboxRect(1600, 960)), 0);
+  EXPECT_EQ(DifferingPixels(wide, Expected(surface, 1600, 960)), 0);
 
   // A square window: bars above and below, and uniform areas keep their exact colours.
   SDL_SetWindowSize(console->Window(), 1000, 1000);
@@ -276,11 +320,60 @@ TEST_F(RealWindow, ShowsTheSurfaceSharpInFourToThreeLetterboxed) {
   const PixelRect place = LetterboxRect(1000, 1000);
   EXPECT_EQ(place, (PixelRect{0, 125, 1000, 750}));
   for (int row : {0, 124, 875, 999}) EXPECT_EQ(square.At(500, row), 0u) << "row " << row;
+  EXPECT_EQ(DifferingPixels(square, Expected(surface, 1000, 1000)), 0);
   for (int colour = 0; colour < 16; ++colour) {
     const int sx = 20 + colour * 37 + 15;
     const int wx = static_cast<int>((sx + 0.5) * place.w / 640);
     const int wy = place.y + static_cast<int>(152.5 * place.h / 200);
     EXPECT_TRUE(Near(square.At(wx, wy), surface.Rgb(colour), 3)) << "colour " << colour;
+  }
+}
+
+// After the first frame only changed rectangles are scaled and sent: small changes far apart,
+// next to each other, at the picture's edges and over the whole picture leave the window the
+// same as the whole surface scaled afresh.
+TEST_F(RealWindow, SmallChangesLeaveTheWholeWindowAsTheSurfaceScaled) {
+  DrawShowcase();
+  SDL_SetWindowSize(console->Window(), 1280, 960);
+  console->Pause(300);
+  SdlWindowConsole& c = *console;
+  const struct {
+    const char* what;
+    void (*draw)(SdlWindowConsole&);
+  } steps[] = {
+      {"a cursor moves from line 1 to line 14",
+       [](SdlWindowConsole& k) {
+         k.SetColor(0);
+         k.DrawText(12, 40, "\x1a");
+         k.SetColor(kYellow);
+         k.DrawText(12, 144, "\x1a");
+       }},
+      {"a typed character", [](SdlWindowConsole& k) { k.DrawText(300, 184, "k"); }},
+      {"corners of the picture",
+       [](SdlWindowConsole& k) {
+         k.SetFill(FillPattern::kSolid, kLightGreen);
+         k.FillBar(0, 0, 0, 0);
+         k.FillBar(639, 199, 639, 199);
+         k.FillBar(639, 0, 639, 0);
+       }},
+      {"a bar in every other row",
+       [](SdlWindowConsole& k) {
+         k.SetColor(kRed);
+         for (int y = 40; y < 170; y += 2) k.DrawLine(400, y, 420, y);
+       }},
+      {"the whole picture",
+       [](SdlWindowConsole& k) {
+         k.SetFill(FillPattern::kSolid, 0);
+         k.FillBar(0, 0, 639, 199);
+         k.SetColor(kYellow);
+         k.DrawText(250, 100, "SPEICHERN");
+       }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.draw(c);
+    c.Pause(150);
+    EXPECT_EQ(DifferingPixels(Grab(c.Window()), Expected(c.surface(), 1280, 960)), 0);
   }
 }
 
@@ -435,6 +528,20 @@ TEST_F(RealWindow, AltEnterAndF11ToggleFullscreen) {
   Xdotool("key alt+Return");
   console->Pause(300);
   EXPECT_NE(SDL_GetWindowFlags(console->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  // Without a window manager (Xvfb) the X window keeps its size while SDL draws for the whole
+  // screen: what the window shows is the top-left part of the full-screen picture.
+  int screen_w = 0;
+  int screen_h = 0;
+  SDL_GetWindowSize(console->Window(), &screen_w, &screen_h);
+  const Picture full = Grab(console->Window());
+  const Picture whole = Expected(console->surface(), screen_w, screen_h);
+  Picture part;
+  part.w = std::min(full.w, whole.w);
+  part.h = std::min(full.h, whole.h);
+  for (int y = 0; y < part.h; ++y) {
+    for (int x = 0; x < part.w; ++x) part.rgb.push_back(whole.At(x, y));
+  }
+  EXPECT_EQ(DifferingPixels(full, part), 0);
   Xdotool("key F11 q");
   EXPECT_EQ(console->ReadKey(), 'q');  // neither toggle reached the program
   console->Pause(300);
