@@ -39,7 +39,9 @@ today_before=$(date +%F)
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1) || fail "no window"
 sleep 4  # the title's 1.5 s, the load, the first drawing
-icon=$(xprop -id "$window" _NET_WM_ICON | head -c 200)
+# The whole answer, then its start: `| head` would end xprop by SIGPIPE, which pipefail reports.
+icon=$(xprop -id "$window" _NET_WM_ICON)
+icon=${icon:0:200}
 grep -q 'Icon (128 x 128)' <<<"$icon" || fail "no 128 px window icon: $icon"
 xdotool key --window "$window" F3
 lpt1=$work/diarix/LPT1
