@@ -193,26 +193,28 @@ bool Diary::DateEntry() {
 void Diary::Search() {
   auto& c = con();
   session.current_date = c.GetSystemDate();
-  const std::uint16_t start_day = session.current_date.day;
-  // After midnight at a month's end the date may lie in a month the book does not hold: none of
-  // its days can be searched, and the held month's lines must not be shown under its dates.
-  const bool month_held =
-      !HeldMonthDiffers(*this, session.current_date.month, session.current_date.year);
-  const int last =
-      month_held ? LastDayOfMonth(session.current_date.month, session.current_date.year) : 0;
+  // The search goes on from the day on the screen, in the month the book holds: after midnight
+  // the date read names the next day (at a month's end one of another month), which the user has
+  // not seen yet and which may hold the very entry looked for.
+  const int start_day = DayShown();
+  std::uint16_t year = session.current_date.year;
+  std::uint16_t month = session.current_date.month;
+  if (screen.drawn_day != 0 && book.month != 0) {
+    year = book.year;
+    month = book.month;
+  }
+  const int last = LastDayOfMonth(month, year);
   for (int d = start_day + 1; d <= last; ++d) {
     bool found = false;
     for (int line = 1; line <= storage::kLinesPerDay && !found; ++line)
       found = book.Line(d, line).InUse();  // a Text of blanks counts
     if (!found) continue;
     Beep(kFoundBeepHz, kBeepMs);
-    auto& date = session.current_date;
-    date.day = static_cast<std::uint16_t>(d);
-    c.SetSystemDate(date.year, date.month, date.day);
+    c.SetSystemDate(year, month, static_cast<std::uint16_t>(d));
     screen.header_redraw = true;
     DrawDateHeader();
     // The start day's lines are still on the screen: erase them, then draw the found day's.
-    session.current_date.day = start_day;
+    session.current_date.day = static_cast<std::uint16_t>(start_day);
     EraseDayLines();
     session.current_date = c.GetSystemDate();
     DrawDayLines();

@@ -119,6 +119,10 @@ void Diary::DrawDayLines() {
   screen.drawn_day = day;
 }
 
+int Diary::DayShown() const {
+  return screen.drawn_day != 0 ? screen.drawn_day : BookDay(session.current_date);
+}
+
 std::string Diary::ShownAmount(const storage::DiaryLine& line) {
   // An amount that does not parse as a whole reads as 0 and shows as 0.00.
   return console::FormatFixed(console::ParseReal(line.amount).value, 8, 2, 10);

@@ -96,6 +96,11 @@ class Diary {
   static std::string ShownAmount(const storage::DiaryLine& line);
   // "Donnerstag, 30.12.2100": weekday, day, month (blank in front below 10), year.
   static std::string BuildDateHeader(const SystemDate& date);
+  // The book day whose lines stand on the screen (the day last read when none do). Every command
+  // on "the current day" takes this one: after midnight the clock already names the next day (at
+  // a month's end one of a month the book does not hold) while the screen still shows the day
+  // before, until a day command moves on.
+  int DayShown() const;
 
   // --- error flash and beeps ---
   void ErrorFlash(std::string_view message);

@@ -403,12 +403,8 @@ void Diary::EditLine() {
   con().SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
   const int y = screen.cursor_y;
   const int line_number = y / 8 + 1 - 7;
-  // The line edited is the one on the screen: after midnight the date read may already name the
-  // next day (or, at a month's end, a day of another month) while the lines shown are still those
-  // of the day before, and the edit must not land on a line the user cannot see.
-  const int shown_day = screen.drawn_day != 0 ? screen.drawn_day : session.current_date.day;
-  const int day = shown_day >= 1 && shown_day <= storage::kDaysInBook ? shown_day : 1;
-  auto& line = book.Line(day, line_number);
+  // The line edited is the one on the screen, never one of a day the user cannot see.
+  auto& line = book.Line(DayShown(), line_number);
 
   const bool text = screen.column == kTextColumn;
   FieldEditor editor_of_field(*this, line, y, text ? kTextField : kAmountField);

@@ -93,12 +93,11 @@ bool HoldsMonthOf(const storage::MonthBook& book, const SystemDate& date) {
 
 void Diary::PrintDay() {
   PrinterLines printer(con(), session.printer_open);
-  // The day shown, under the header shown, when the date read lies in a month not held.
-  const bool shown_day = !HoldsMonthOf(book, session.current_date) && screen.drawn_day != 0 &&
-                         !screen.drawn_header.empty();
-  const int day = BookDay(shown_day ? screen.drawn_day : session.current_date.day);
+  // The day on the screen under the header on the screen: after midnight the date read names the
+  // next day, which the user is not looking at.
+  const int day = BookDay(DayShown());
   const std::string_view header =
-      shown_day ? screen.drawn_header.view() : screen.date_header.view();
+      screen.drawn_header.empty() ? screen.date_header.view() : screen.drawn_header.view();
   const std::string rule(kDayRuleLength, '-');
 
   printer.Send("");

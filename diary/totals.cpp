@@ -40,15 +40,6 @@ void ShowUntilKey(console::DiaryConsole& con, double total) {
   DrawTotal(con, text, console::kBlack);
 }
 
-// The day up to which the book's amounts count as today's: the day of the date read, or, once
-// midnight at a month's end has taken that date into a month the book does not hold, the day
-// still shown (the last of the month held).
-int TotalsDay(const Diary& diary) {
-  const SystemDate& date = diary.session.current_date;
-  const bool held = diary.book.month == date.month && diary.book.year == date.year;
-  return held || diary.screen.drawn_day == 0 ? date.day : diary.screen.drawn_day;
-}
-
 }  // namespace
 
 void Diary::ShowTotals() {
@@ -60,15 +51,19 @@ void Diary::ShowTotals() {
   c.DrawText(570, kStatusY, "INSERT");
   c.SetColor(console::kYellow);
 
+  // Both totals are those of the day on the screen: after midnight the clock names the next day
+  // (also while the day total is shown), but a total of a day the user is not looking at would be
+  // a wrong result.
+  const int day_shown = DayShown();
   double day_total = 0;
-  AddAmounts(book, TotalsDay(*this), day_total);
+  AddAmounts(book, day_shown, day_total);
   ShowUntilKey(c, day_total);
 
-  // Read again: the date may have moved on at midnight while the day total was shown.
+  // The date is read again, as before every month total; should midnight have passed while the
+  // day total was shown, the screen still shows the day the totals are of.
   session.current_date = c.GetSystemDate();
   double month_total = 0;
-  const int up_to = TotalsDay(*this);
-  for (int day = 1; day <= up_to; ++day) AddAmounts(book, day, month_total);
+  for (int day = 1; day <= day_shown; ++day) AddAmounts(book, day, month_total);
   ShowUntilKey(c, month_total);
 }
 

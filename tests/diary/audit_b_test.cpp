@@ -33,6 +33,22 @@ class AuditBTest : public DiaryTest {
     return {bytes.begin() + static_cast<std::ptrdiff_t>(at),
             bytes.begin() + static_cast<std::ptrdiff_t>(at + storage::kRecordSize)};
   }
+  // The yellow pixels of the top box, and those a diary freshly started on `date` draws there.
+  static std::vector<bool> HeaderMask(const console::Surface& s) {
+    std::vector<bool> mask;
+    for (int y = 0; y <= 34; ++y)
+      for (int x = 0; x < console::Surface::kWidth; ++x)
+        mask.push_back(s.Pixel(x, y) == console::kYellow);
+    return mask;
+  }
+  std::vector<bool> ReferenceHeader(console::SystemDate date) {
+    console::ScriptedConsole c(date);
+    c.OpenGraphics();
+    Diary d(c, files_ref(), folder_);
+    d.screen.header_redraw = true;
+    d.DrawDateHeader();
+    return HeaderMask(c.surface());
+  }
   static std::vector<std::uint8_t> Formed(std::string_view text, std::string_view amount) {
     const auto record = storage::FormRecord(text, amount);
     return {record.begin(), record.end()};
@@ -144,6 +160,86 @@ TEST_F(AuditBTest, PrintsAndTotalsAfterMidnightAtAMonthsEndAreThoseOfTheDayShown
     RunDiary();
     EXPECT_EQ(day_total, "     30.00");
     EXPECT_EQ(month_total, "     31.00");
+  }
+}
+
+// Within a month, after midnight the clock names the 15th while the screen still shows the 14th,
+// its header and its lines: totals, the day print and the search all take the 14th. Only a
+// command that moves to another day draws the header anew.
+TEST_F(AuditBTest, WithinAMonthEveryCommandAfterMidnightActsOnTheDayShown) {
+  const console::SystemDate thursday{1990, 6, 14, 4};
+  const console::SystemDate friday{1990, 6, 15, 5};
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> keys;
+    std::vector<std::string> totals;  // shown while each dismissing key is awaited
+    std::string printed;              // the day print's heading and first line, if any
+    console::SystemDate header;       // the header on the screen afterwards
+    std::string line_1;               // line 1 on the screen afterwards
+    std::vector<int> dates_set;
+  };
+  const auto ext = [](std::uint8_t scan) { return std::vector<std::uint8_t>{0, scan}; };
+  std::vector<std::uint8_t> f2 = ext(kF2);
+  f2.insert(f2.end(), {'a', 'b'});
+  const std::string heading_14 = std::string("\x1b(s1H \x1b(s72V") + std::string(10, ' ') +
+                                 "Donnerstag, 14. 6.1990\r\n" + std::string(79, '-') + "\r\n" +
+                                 "Heute" + std::string(58, ' ') + "     " + "    3.00\r\n";
+  const std::vector<Case> cases = {
+      {"F2: the day total and the month up to the 14th",
+       f2,
+       {"      3.00", "      4.00"},
+       "",
+       thursday,
+       "Heute",
+       {19900614}},
+      {"F3: the 14th under its own heading",
+       ext(kF3),
+       {},
+       heading_14,
+       thursday,
+       "Heute",
+       {19900614}},
+      {"F5: the search starts after the 14th and finds the 15th",
+       ext(kF5),
+       {},
+       "",
+       friday,
+       "Morgen",
+       {19900615, 19900614}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MakeYearFile(1990);
+    PutLine(1, 6, 1990, 1, "Erster", "1");
+    PutLine(14, 6, 1990, 1, "Heute", "3");
+    PutLine(15, 6, 1990, 1, "Morgen", "20");
+    PutLine(16, 6, 1990, 1, "Spaeter", "100");
+    StartBeforeMidnight(thursday);
+    for (auto key : k.keys) con().QueueKey(key);
+    std::vector<std::string> totals;
+    con().SetBeforeReadKey([&](std::size_t keys_read) {
+      if (keys_read == 0) con().AdvanceTime(2 * 60 * 1000);
+      const std::size_t first_dismissal = 2;  // after the two bytes of F2
+      if (!k.totals.empty() && keys_read >= first_dismissal &&
+          keys_read < first_dismissal + k.totals.size())
+        totals.push_back(console::BitmapTextAt(con().surface(), 544, 184, console::kYellow, 10));
+    });
+
+    EXPECT_EQ(RunDiary(), 0);
+
+    EXPECT_EQ(totals, k.totals);
+    if (!k.printed.empty()) {
+      EXPECT_EQ(con().PrinterBytes().substr(0, 2 + k.printed.size()), "\r\n" + k.printed);
+    } else {
+      EXPECT_EQ(con().PrinterBytes(), "");
+    }
+    EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(k.header));
+    EXPECT_EQ(TextAt(25, 56, console::kLightGreen, static_cast<int>(k.line_1.size()) + 1),
+              k.line_1 + " ");
+    std::vector<int> dates;
+    for (const auto& e : con().Events())
+      if (e.kind == console::ConsoleEvent::Kind::kSetSystemDate) dates.push_back(e.value);
+    EXPECT_EQ(dates, k.dates_set);
   }
 }
 

@@ -147,7 +147,9 @@ TEST_F(TotalsTest, LeavesTheInsertLabelErasedUntilTheNextCommand) {
   EXPECT_EQ(console::BitmapTextAt(screen(), 570, 184, console::kYellow, 6), "      ");
 }
 
-TEST_F(TotalsTest, MonthTotalFollowsTheDateAcrossMidnight) {
+// The screen still shows the 14th: the month total is that of the day shown, while the date
+// read before it is the new one.
+TEST_F(TotalsTest, MonthTotalStopsAtTheDayShownWhenMidnightPassesDuringTheDayTotal) {
   MakeYearFile(1990);
   PutLine(14, 6, 1990, 1, "", "1");
   PutLine(15, 6, 1990, 1, "", "20");
@@ -155,12 +157,17 @@ TEST_F(TotalsTest, MonthTotalFollowsTheDateAcrossMidnight) {
   c.QueueExtended(kF2);
   c.QueueKeys("ab");
   std::string month_total;
+  int day_read = 0;
   c.SetBeforeReadKey([&](std::size_t keys_read) {
     if (keys_read == 2) c.AdvanceTime(2 * 60 * 1000);  // midnight passes while the day total shows
-    if (keys_read == 3) month_total = TotalShown(c.surface());
+    if (keys_read == 3) {
+      month_total = TotalShown(c.surface());
+      day_read = diary().session.current_date.day;
+    }
   });
   RunDiary();
-  EXPECT_EQ(month_total, "     21.00");
+  EXPECT_EQ(month_total, "      1.00");
+  EXPECT_EQ(day_read, 15);
 }
 
 }  // namespace
