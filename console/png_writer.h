@@ -10,7 +10,9 @@
 
 namespace console {
 
-// `rgb` holds width x height pixels, 0xRRGGBB, row by row from the top.
+// `rgb` holds width x height pixels, 0xRRGGBB, row by row from the top. The file is made whole
+// under a temporary name beside `path` (mode 0600) and then renamed to it: a file or symlink of
+// that name is replaced, never written into or followed.
 bool WriteRgbPng(const std::string& path, int width, int height,
                  const std::vector<std::uint32_t>& rgb);
 

@@ -2,12 +2,12 @@
 #include "storage/drives.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include "console/private_folders.h"
 
 namespace storage {
 namespace {
@@ -41,18 +41,7 @@ std::filesystem::path DiaryFolder(const std::filesystem::path& drives) {
 }
 
 console::IoResult EnsureDiaryFolder(const std::filesystem::path& drives) {
-  // Folder by folder, so that every folder made here, the parents too, is private (0700).
-  std::filesystem::path folder;
-  for (const auto& part : DiaryFolder(drives)) {
-    folder /= part;
-    if (::mkdir(folder.c_str(), 0700) == 0) continue;
-    const int error_number = errno;  // EEXIST for every folder that is already there
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0)
-      return console::IoResultFromErrno(error_number, console::kIoPathNotFound);
-    if (!S_ISDIR(info.st_mode)) return console::kIoPathNotFound;
-  }
-  return console::kIoOk;
+  return console::MakePrivateFolders(DiaryFolder(drives));
 }
 
 }  // namespace storage

@@ -14,6 +14,7 @@
 
 #include "console/code_page_437.h"
 #include "console/png_writer.h"
+#include "console/private_folders.h"
 #include "console/sdl/sdl_window_console.h"
 #include "console/sdl/window_icon.h"
 
@@ -128,12 +129,9 @@ void SdlWindowConsole::SaveScreenshot() {
   namespace fs = std::filesystem;
   const fs::path folder = drives_folder_ / "screenshots";
   std::error_code error;
-  if (!fs::is_directory(folder, error)) {
-    fs::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) != 0 && !fs::is_directory(folder, error)) {
-      std::fprintf(stderr, "Screenshot not saved: cannot make %s\n", folder.c_str());
-      return;
-    }
+  if (MakePrivateFolders(folder) != kIoOk) {
+    std::fprintf(stderr, "Screenshot not saved: cannot make %s\n", folder.c_str());
+    return;
   }
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -141,7 +139,8 @@ void SdlWindowConsole::SaveScreenshot() {
   char stamp[32] = {};
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
   fs::path path = folder / (std::string("diarix_") + stamp + ".png");
-  for (int n = 2; fs::exists(path, error); ++n) {
+  // A name that is taken, by a dangling symlink too, is not used.
+  for (int n = 2; fs::exists(fs::symlink_status(path, error)); ++n) {
     path = folder / (std::string("diarix_") + stamp + "_" + std::to_string(n) + ".png");
   }
   const auto rgb = SharpScale(surface(), kScreenshotWidth, kScreenshotHeight);

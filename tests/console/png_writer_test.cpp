@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "console/scripted_console.h"
 
@@ -46,6 +48,26 @@ TEST(PngWriter, RefusesWrongSizesAndUnwritablePaths) {
   EXPECT_FALSE(WriteRgbPng(dir + "/empty.png", 0, 0, {}));
   EXPECT_FALSE(std::filesystem::exists(dir + "/short.png"));
   EXPECT_FALSE(WriteRgbPng(dir + "/no/such/folder/x.png", 1, 1, {0}));
+}
+
+TEST(PngWriter, ReplacesAPlantedSymlinkWithAPrivateFile) {
+  namespace fs = std::filesystem;
+  std::string pattern = testing::TempDir() + "png_symlink_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  fs::create_symlink(dir / "outside.png", dir / "shot.png");  // dangling
+  ASSERT_TRUE(WriteRgbPng((dir / "shot.png").string(), 1, 1, {0x0000AA}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "outside.png")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "shot.png")));
+  EXPECT_EQ(fs::status(dir / "shot.png").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  int width = 0;
+  int height = 0;
+  EXPECT_EQ(ReadRgb((dir / "shot.png").string(), width, height),
+            std::vector<std::uint32_t>{0x0000AA});
+  // Nothing but the picture is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
 }
 
 TEST(PngWriter, SurfaceIsWrittenInTheColoursShown) {

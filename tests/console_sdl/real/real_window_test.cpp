@@ -509,6 +509,11 @@ TEST_F(RealWindow, PrintScreenSavesASharpFourToThreePng) {
   }
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].extension(), ".png");
+  // Only the user's: the picture 0600, the folder made for it 0700.
+  EXPECT_EQ(fs::symlink_status(shots[0]).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(drives / "screenshots").permissions() & fs::perms::all,
+            fs::perms::owner_all);
   std::ifstream png(shots[0], std::ios::binary);
   unsigned char header[24] = {};
   png.read(reinterpret_cast<char*>(header), sizeof header);

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Folders for the programs' own files: every folder made on the way is private (mode 0700), the
+// parents too; folders that are already there, or symlinks to folders, stay as they are.
+
+#include <filesystem>
+
+#include "console/io_result.h"
+
+namespace console {
+
+// Makes `folder` and the parents it lacks; kIoOk when it is a folder afterwards, kIoPathNotFound
+// when something on the way is not a folder, or the DOS number of the failed mkdir.
+IoResult MakePrivateFolders(const std::filesystem::path& folder);
+
+}  // namespace console

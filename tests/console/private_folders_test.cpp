@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "console/private_folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PrivateFolders, EveryFolderMadeIsPrivateAndOthersStayAsTheyAre) {
+  std::string pattern = testing::TempDir() + "private_folders_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  const auto mode = [](const fs::path& path) { return fs::status(path).permissions(); };
+
+  ASSERT_EQ(MakePrivateFolders(root / "a" / "b" / "c"), kIoOk);
+  EXPECT_EQ(mode(root / "a"), fs::perms::owner_all);
+  EXPECT_EQ(mode(root / "a" / "b" / "c"), fs::perms::owner_all);
+  EXPECT_EQ(mode(root), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  EXPECT_EQ(MakePrivateFolders(root / "a" / "b"), kIoOk);  // already there
+
+  // A symlink to a folder is a folder; a file on the way is not.
+  fs::create_directory_symlink(root / "a", root / "link");
+  EXPECT_EQ(MakePrivateFolders(root / "link" / "d"), kIoOk);
+  EXPECT_TRUE(fs::is_directory(root / "a" / "d"));
+  std::ofstream(root / "file") << "x";
+  EXPECT_EQ(MakePrivateFolders(root / "file" / "e"), kIoPathNotFound);
+  EXPECT_EQ(MakePrivateFolders(root / "file"), kIoPathNotFound);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace console
