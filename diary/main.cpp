@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // diarix: the diary on the SDL window, its YearFiles in drive C's folder diarix.
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "console/sdl/window_console.h"
 #include "diary/command_line.h"
@@ -16,15 +18,37 @@ int main(int argc, char** argv) {
   if (command_line.action != diary::CommandLine::Action::kRun)
     return diary::AnswerCommandLine(command_line, std::cout, std::cerr);
   const auto drives = storage::DrivesFolder();
+  // The window first: without a display nothing is touched, not even the diary's folder.
+  std::string no_display;
+  auto console = console::OpenWindowConsole(drives, no_display);
+  if (console == nullptr) {
+    std::fprintf(stderr, "diarix: kein Bildschirm: %s\n", no_display.c_str());
+    return 1;
+  }
+  // --date: the console's clock shows that day from the start, so the diary takes it as today.
+  if (const auto day = command_line.start_day)
+    console->SetSystemDate(day->year, day->month, day->day);
   // A folder that cannot be made shows as failed loads, like a missing YearFile.
   storage::EnsureDiaryFolder(drives);
   const auto folder = storage::DiaryFolder(drives);
   const storage::FolderLock lock(folder);
-  auto console = console::MakeWindowConsole(drives);
-  // --date: the console's clock shows that day from the start, so the diary takes it as today.
-  if (const auto day = command_line.start_day)
-    console->SetSystemDate(day->year, day->month, day->day);
-  auto files = lock.Held() ? storage::MakePosixFileSystem() : storage::MakeLockedOutFileSystem();
+  if (!lock.Held()) {
+    const std::string who =
+        lock.HolderPid() > 0 ? " (Prozess " + std::to_string(lock.HolderPid()) + ")" : "";
+    std::fprintf(stderr, "diarix: ein Tagebuch läuft schon%s, in %s\n", who.c_str(),
+                 folder.c_str());
+    std::fflush(stderr);
+    console->ShowMessageBox("Diarix läuft schon", "Ein Tagebuch ist schon geöffnet" + who +
+                                                      ".\nBitte dort weiterschreiben.");
+    return 1;
+  }
+  auto files = storage::MakePosixFileSystem();
   diary::Diary diary(*console, *files, folder);
-  return diary.Run();
+  const int code = diary.Run();
+  if (console->DisplayLost()) {
+    std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),
+                 code == 0 ? ", alles gespeichert" : "");
+    return 1;
+  }
+  return code;
 }

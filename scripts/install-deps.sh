@@ -9,16 +9,18 @@ set -euo pipefail
 # the icon renderer, and the fonts lpt2pdf draws with.
 build_packages=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
+  libsdl2-dev libx11-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
 # make deb: dpkg-shlibdeps and the tools it calls.
 deb_packages=(dpkg-dev file)
-# make test: test libraries, a private X server and its tools, the checkers of the package, the
-# man pages, the AppStream data and the PDFs.
+# make test: test libraries, a private X server and its tools (with the fonts SDL's message box
+# needs where no zenity shows it), the checkers of the package, the man pages, the AppStream
+# data and the PDFs.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils faketime man-db poppler-utils
+  xfonts-base xfonts-75dpi
   lintian appstream
 )
 

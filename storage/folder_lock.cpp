@@ -3,14 +3,62 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 namespace storage {
+namespace {
+
+std::string ReadProcLocks() {
+  std::ifstream in("/proc/locks");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+pid_t FlockHolder(int fd, const std::string& locks) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return 0;
+  // Lines like "3: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF": the device's major and minor
+  // number in hex, then the inode. Waiting locks carry "->" after the number and are skipped.
+  std::istringstream lines(locks);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, device;
+    long pid = 0;
+    if (!(fields >> number >> kind >> advisory >> mode >> pid >> device)) continue;
+    if (kind != "FLOCK" || pid <= 0) continue;
+    unsigned major_number = 0;
+    unsigned minor_number = 0;
+    unsigned long long inode = 0;
+    char end = 0;
+    if (std::sscanf(device.c_str(), "%x:%x:%llu%c", &major_number, &minor_number, &inode, &end) !=
+        3) {
+      continue;
+    }
+    if (major_number == major(info.st_dev) && minor_number == minor(info.st_dev) &&
+        inode == static_cast<unsigned long long>(info.st_ino)) {
+      return static_cast<pid_t>(pid);
+    }
+  }
+  return 0;
+}
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) holder_pid_ = FlockHolder(fd, ReadProcLocks());
     ::close(fd);
     return;
   }
@@ -19,42 +67,6 @@ FolderLock::FolderLock(const std::filesystem::path& folder) {
 
 FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
-}
-
-namespace {
-
-class LockedOutFileSystem final : public FileSystem {
- public:
-  IoResult OpenExisting(const std::filesystem::path&, std::size_t,
-                        std::unique_ptr<RecordFile>& file) override {
-    file.reset();
-    return console::kIoAccessDenied;
-  }
-  IoResult Create(const std::filesystem::path&, std::size_t,
-                  std::unique_ptr<RecordFile>& file) override {
-    file.reset();
-    return console::kIoAccessDenied;
-  }
-  IoResult Rename(const std::filesystem::path&, const std::filesystem::path&) override {
-    return console::kIoAccessDenied;
-  }
-  bool Exists(const std::filesystem::path&) override { return false; }
-  IoResult CreateNew(const std::filesystem::path&, std::size_t,
-                     std::unique_ptr<RecordFile>& file) override {
-    file.reset();
-    return console::kIoAccessDenied;
-  }
-  IoResult Link(const std::filesystem::path&, const std::filesystem::path&) override {
-    return console::kIoAccessDenied;
-  }
-  IoResult Remove(const std::filesystem::path&) override { return console::kIoAccessDenied; }
-  IoResult SyncFolder(const std::filesystem::path&) override { return console::kIoAccessDenied; }
-};
-
-}  // namespace
-
-std::unique_ptr<FileSystem> MakeLockedOutFileSystem() {
-  return std::make_unique<LockedOutFileSystem>();
 }
 
 }  // namespace storage

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 
+#include "console/sdl/display_loss.h"
+
 namespace console {
 namespace {
 
@@ -72,6 +74,9 @@ void QuitWatch::Watch() {
       requested_ = true;
     }
     signalled_.notify_all();
+    // Without a display the console waits for no events, and pushing one would reach the
+    // broken connection (SDL wakes a waiting thread through it).
+    if (DisplayLossWatch::Lost()) continue;
     SDL_Event wake{};
     wake.type = wake_event_type_;
     SDL_PushEvent(&wake);

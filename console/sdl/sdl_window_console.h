@@ -11,21 +11,23 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/offset_clock.h"
+#include "console/sdl/display_loss.h"
 #include "console/sdl/keyboard_map.h"
 #include "console/sdl/picture_scaling.h"
 #include "console/sdl/printer_port.h"
 #include "console/sdl/quit_watch.h"
 #include "console/sdl/speaker.h"
+#include "console/sdl/window_console.h"
 #include "console/sdl/window_presenter.h"
-#include "console/surface.h"
 
 namespace console {
 
-class SdlWindowConsole final : public SurfaceConsole {
+class SdlWindowConsole final : public WindowConsole {
  public:
   explicit SdlWindowConsole(const std::filesystem::path& drives_folder);
   ~SdlWindowConsole() override;
@@ -53,11 +55,19 @@ class SdlWindowConsole final : public SurfaceConsole {
   IoResult WritePrinter(std::string_view bytes) override { return printer_.Write(bytes); }
   IoResult ClosePrinter() override { return printer_.Close(); }
 
+  bool DisplayLost() const override { return DisplayLossWatch::Lost(); }
+  std::string DisplayLoss() const override { return DisplayLossWatch::Reason(); }
+  void ShowMessageBox(const std::string& title, const std::string& text) override;
+
+  // Opens the window now instead of at the first drawing operation; false, and `reason`, when
+  // no display shows one.
+  bool OpenWindow(std::string& reason);
+
   // The window, once the first drawing operation opened it; for tests.
   SDL_Window* Window() const { return window_; }
 
  protected:
-  void BeforeDrawing() override { OpenWindow(); }
+  void BeforeDrawing() override;
   void OnCloseGraphics() override { CloseWindow(); }
 
  private:
@@ -66,7 +76,6 @@ class SdlWindowConsole final : public SurfaceConsole {
     SDL_Keycode key;
   };
 
-  void OpenWindow();
   void CloseWindow();
   [[noreturn]] static void GraphicsFailed(const char* reason);
   void Present();
@@ -84,6 +93,7 @@ class SdlWindowConsole final : public SurfaceConsole {
   std::filesystem::path drives_folder_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<QuitWatch> quit_watch_;
+  std::unique_ptr<DisplayLossWatch> loss_watch_;
   OffsetClock clock_;
   PrinterPort printer_;
   std::uint32_t wake_event_ = 0;

@@ -32,10 +32,41 @@ constexpr auto kSpeakerRestAfter = std::chrono::seconds(10);
 // pressed one by one are always kept.
 constexpr std::size_t kRepeatLimitBytes = 16;
 
+// Wayland's socket lies in XDG_RUNTIME_DIR unless WAYLAND_DISPLAY is a path. Without either
+// the attempt cannot succeed and its library would only add its own complaint to the diary's.
+bool WaylandReachable() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return (runtime != nullptr && *runtime != '\0') || (display != nullptr && display[0] == '/');
+}
+
+// SDL's reason on one line, with the display variables it depended on.
+std::string NoDisplayReason(const char* sdl_reason) {
+  std::string line = sdl_reason != nullptr && *sdl_reason != '\0' ? sdl_reason : "no display";
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && *driver != '\0') return line;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    line += std::string(name == std::string("DISPLAY") ? " (" : ", ") + name +
+            (value != nullptr && *value != '\0' ? std::string("=") + value : " nicht gesetzt");
+  }
+  return line + ")";
+}
+
 }  // namespace
 
 std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder) {
   return std::make_unique<SdlWindowConsole>(drives_folder);
+}
+
+std::unique_ptr<WindowConsole> OpenWindowConsole(const std::filesystem::path& drives_folder,
+                                                 std::string& reason) {
+  auto console = std::make_unique<SdlWindowConsole>(drives_folder);
+  if (!console->OpenWindow(reason)) return nullptr;
+  return console;
 }
 
 SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder)
@@ -52,6 +83,14 @@ SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder)
   // The window surface is X11's shared-memory image, not a texture of an OpenGL renderer that
   // SDL would otherwise set up behind it (and test for by creating a GL context first).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Only a window system that shows a window: without one SDL would fall back to a driver that
+  // draws nowhere (offscreen) or takes over the text console (KMSDRM), and the diary would run
+  // unseen. SDL_VIDEODRIVER, when set, still chooses freely.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr || *driver == '\0') {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, WaylandReachable() ? "x11,wayland" : "x11",
+                            SDL_HINT_OVERRIDE);
+  }
   events_ready_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   if (events_ready_) wake_event_ = SDL_RegisterEvents(1);
   quit_watch_ = std::make_unique<QuitWatch>(wake_event_);
@@ -60,7 +99,8 @@ SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder)
 
 SdlWindowConsole::~SdlWindowConsole() {
   CloseWindow();
-  if (video_ready_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // After a lost display SDL's video shutdown would talk to it: left to the end of the process.
+  if (video_ready_ && !DisplayLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   speaker_.reset();
   quit_watch_.reset();  // its thread pushes events: gone before the event queue is
   if (events_ready_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
@@ -71,19 +111,24 @@ SdlWindowConsole::~SdlWindowConsole() {
 // --- the window ---
 
 void SdlWindowConsole::GraphicsFailed(const char* reason) {
-  std::string line = reason != nullptr && *reason != '\0' ? reason : "no display";
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  std::fprintf(stderr, "Graphics not initialized: %s\n", line.c_str());
+  std::fprintf(stderr, "diarix: kein Bildschirm: %s\n", reason);
   std::fflush(stderr);
   std::exit(1);
 }
 
-void SdlWindowConsole::OpenWindow() {
+void SdlWindowConsole::BeforeDrawing() {
   if (window_ != nullptr) return;
+  std::string reason;
+  if (!OpenWindow(reason)) GraphicsFailed(reason.c_str());
+}
+
+bool SdlWindowConsole::OpenWindow(std::string& reason) {
+  if (window_ != nullptr) return true;
   if (!video_ready_) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GraphicsFailed(SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      reason = NoDisplayReason(SDL_GetError());
+      return false;
+    }
     video_ready_ = true;
   }
   SDL_Rect usable{0, 0, kPictureWidth, kPictureHeight};
@@ -92,9 +137,17 @@ void SdlWindowConsole::OpenWindow() {
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kPictureWidth * scale, kPictureHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) GraphicsFailed(SDL_GetError());
+  if (window_ == nullptr) {
+    reason = NoDisplayReason(SDL_GetError());
+    return false;
+  }
   SetWindowIcon(window_);
-  if (SDL_GetWindowSurface(window_) == nullptr) GraphicsFailed(SDL_GetError());
+  if (SDL_GetWindowSurface(window_) == nullptr) {
+    reason = NoDisplayReason(SDL_GetError());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
   presenter_ = std::make_unique<WindowPresenter>(window_);
   picture_stale_ = true;
   // The PC had no mouse here: its events need not wake the program.
@@ -103,18 +156,31 @@ void SdlWindowConsole::OpenWindow() {
     SDL_EventState(type, SDL_IGNORE);
   }
   SDL_StartTextInput();
+  loss_watch_ = std::make_unique<DisplayLossWatch>(window_);
+  return true;
 }
 
 void SdlWindowConsole::CloseWindow() {
   if (window_ == nullptr) return;
-  SDL_StopTextInput();
+  const bool lost = DisplayLost();
+  loss_watch_.reset();
   presenter_.reset();
-  SDL_DestroyWindow(window_);
+  // A window whose display is gone is only forgotten: SDL would spin or wait for ever on it.
+  if (!lost) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+  }
   window_ = nullptr;
 }
 
+void SdlWindowConsole::ShowMessageBox(const std::string& title, const std::string& text) {
+  if (DisplayLost() || !video_ready_) return;
+  CloseWindow();
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr);
+}
+
 void SdlWindowConsole::Present() {
-  if (window_ == nullptr || presenter_ == nullptr) return;
+  if (window_ == nullptr || presenter_ == nullptr || DisplayLost()) return;
   presenter_->Present(surface(), picture_stale_);
   picture_stale_ = false;
 }
@@ -154,12 +220,15 @@ void SdlWindowConsole::SaveScreenshot() {
 void SdlWindowConsole::WaitForEvents(int timeout_ms) {
   Present();
   SDL_Event event{};
-  const int got = timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
-  if (got != 0) {
+  // Never without a timeout: a connection that breaks during the wait is seen only after it.
+  const int slice =
+      timeout_ms < 0 || timeout_ms > kLongestEventWait ? kLongestEventWait : timeout_ms;
+  const Uint64 start = SDL_GetTicks64();
+  if (SDL_WaitEventTimeout(&event, slice) != 0) {
     HandleEvent(event);
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
-  } else if (timeout_ms < 0) {
-    SDL_Delay(10);  // the queue failed: do not spin
+    while (!DisplayLost() && SDL_PollEvent(&event) != 0) HandleEvent(event);
+  } else if (SDL_GetTicks64() - start < static_cast<Uint64>(slice) / 2) {
+    SDL_Delay(10);  // the queue failed rather than timed out: do not spin
   }
   FlushPendingAlt();
   if (quit_watch_->TakeRequest()) quit_pending_ = true;
@@ -274,6 +343,8 @@ void SdlWindowConsole::FlushPendingAlt() {
 
 void SdlWindowConsole::ThrowIfQuitRequested() {
   if (quit_watch_->TakeRequest()) quit_pending_ = true;
+  // Without a display no key can come and no wait may touch SDL's events: every wait ends.
+  if (DisplayLost()) quit_pending_ = true;
   if (quit_pending_) {
     quit_pending_ = false;
     throw QuitRequested{};
@@ -284,7 +355,8 @@ void SdlWindowConsole::ThrowIfQuitRequested() {
 // Only quit events are taken from the queue; keys typed meanwhile stay for later.
 bool SdlWindowConsole::QuitRequestedWhilePrinting() {
   if (quit_watch_->TakeRequest()) quit_pending_ = true;
-  if (events_ready_) {
+  if (DisplayLost()) quit_pending_ = true;  // and its events are not pumped
+  if (events_ready_ && !DisplayLost()) {
     SDL_PumpEvents();
     SDL_Event quit{};
     while (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) quit_pending_ = true;
@@ -295,7 +367,7 @@ bool SdlWindowConsole::QuitRequestedWhilePrinting() {
 // --- keyboard, speaker, pauses, text ---
 
 std::uint8_t SdlWindowConsole::ReadKey() {
-  OpenWindow();  // keys come from the window
+  BeforeDrawing();  // keys come from the window
   using Clock = std::chrono::steady_clock;
   const auto speaker_rest = Clock::now() + kSpeakerRestAfter;
   for (;;) {

@@ -6,11 +6,32 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
-#include "console/console.h"
+#include "console/surface.h"
 
 namespace console {
 
+// What the diary program needs of its window beyond the console operations.
+class WindowConsole : public SurfaceConsole {
+ public:
+  // True once the display went away (connection broken, window destroyed from outside). The
+  // waits then throw QuitRequested at once and nothing more is drawn or read.
+  virtual bool DisplayLost() const = 0;
+  // How it went away, in words for the user; empty while it has not.
+  virtual std::string DisplayLoss() const = 0;
+  // Closes the window and shows `text` in a message box; returns when the user closed it, or
+  // at once when no box can be shown.
+  virtual void ShowMessageBox(const std::string& title, const std::string& text) = 0;
+};
+
+// The console with its window open. Only window systems that show a window are tried (X11,
+// Wayland) unless SDL_VIDEODRIVER names another. Without one: nullptr, and `reason` says why.
+std::unique_ptr<WindowConsole> OpenWindowConsole(const std::filesystem::path& drives_folder,
+                                                 std::string& reason);
+
+// The console whose window opens at the first drawing operation; a program without a display
+// ends there with exit code 1 and a line on standard error.
 std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder);
 
 }  // namespace console

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace console {
@@ -38,7 +39,50 @@ TEST(WindowConsoleDeathTest, NoDisplayEndsTheProgramAtTheFirstDrawing) {
         console->SetColor(kYellow);  // the first drawing operation
         std::_Exit(3);
       },
-      ::testing::ExitedWithCode(1), "^Graphics not initialized: [^\n]+\n$");
+      ::testing::ExitedWithCode(1), "^diarix: kein Bildschirm: [^\n]+\n$");
+}
+
+// Without a window system SDL would fall back to drivers that show nothing (offscreen) or take
+// the text console (KMSDRM); only a named SDL_VIDEODRIVER may choose one of those.
+TEST(WindowConsole, OpensOnlyAWindowThatShowsUnlessADriverIsNamed) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  const struct {
+    const char* display;
+    const char* driver;
+    bool opens;
+    const char* reason;
+  } cases[] = {
+      {nullptr, nullptr, false, "DISPLAY nicht gesetzt"},
+      {":131", nullptr, false, "DISPLAY=:131"},       // no X server there
+      {nullptr, "", false, "DISPLAY nicht gesetzt"},  // empty names none
+      {nullptr, "offscreen", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display != nullptr ? c.display : "no DISPLAY");
+    if (c.display != nullptr) {
+      ::setenv("DISPLAY", c.display, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    if (c.driver != nullptr) {
+      ::setenv("SDL_VIDEODRIVER", c.driver, 1);
+    } else {
+      ::unsetenv("SDL_VIDEODRIVER");
+    }
+    std::string reason;
+    const auto start = Clock::now();
+    auto console = OpenWindowConsole(TestFolder(), reason);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(console != nullptr, c.opens) << reason;
+    if (!c.opens) {
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+      EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+    }
+    if (console != nullptr) {
+      EXPECT_FALSE(console->DisplayLost());
+    }
+  }
 }
 
 TEST(WindowConsole, PauseWithoutAWindowWaitsAndAQuitSignalEndsIt) {

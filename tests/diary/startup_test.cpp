@@ -7,7 +7,6 @@
 
 #include "diarix_version.h"
 #include "diary_fixture.h"
-#include "storage/folder_lock.h"
 
 namespace diary::testing {
 namespace {
@@ -117,34 +116,6 @@ TEST_F(StartUpTest, WithoutTheYearFileFlashesShowsAnEmptyDayAndWritesNothing) {
   EXPECT_EQ(CountTones(tones, {440, 100}), 0);  // neither a load nor a save confirmed
   EXPECT_FALSE(std::filesystem::exists(YearFile(1990)));
   EXPECT_EQ(FileBytes(1989), before);
-}
-
-TEST_F(StartUpTest, ASecondDiaryOnALockedFolderReadsAndWritesNothing) {
-  MakeYearFile(1990);
-  PutLine(4, 3, 1990, 1, "Brot", "12");
-  const auto before = FileBytes(1990);
-  const storage::FolderLock first(folder_);
-  ASSERT_TRUE(first.Held());
-  const storage::FolderLock second(folder_);
-  ASSERT_FALSE(second.Held());
-  auto locked_out = storage::MakeLockedOutFileSystem();
-  UseFileSystem(*locked_out);
-  StartConsole({1990, 3, 4, 0});
-  con().QueueKeys("\x1b\x1b");
-
-  EXPECT_EQ(RunDiary(), 0);
-
-  EXPECT_EQ(CountTones(con().Tones(), {200, 500}), 1);  // "DATEI !!!"
-  EXPECT_TRUE(diary().book.Line(4, 1).text.empty());
-  EXPECT_EQ(FileBytes(1990), before);
-}
-
-TEST_F(StartUpTest, TheFolderLockIsFreeAgainOnceReleased) {
-  { const storage::FolderLock first(folder_); }
-  const storage::FolderLock again(folder_);
-  EXPECT_TRUE(again.Held());
-  const storage::FolderLock missing(root_ / "no-such-folder");
-  EXPECT_FALSE(missing.Held());
 }
 
 TEST_F(StartUpTest, APrinterThatCannotBeOpenedIsReportedOnceAndNeverClosed) {

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// One diary per folder: the lock is exclusive, free again once released, and a program that
+// cannot get it learns which process holds it.
+
+#include "storage/folder_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace storage {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("folder_lock_test_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(FolderLockTest, IsExclusiveAndNamesItsHolder) {
+  {
+    const FolderLock first(folder_);
+    ASSERT_TRUE(first.Held());
+    EXPECT_EQ(first.HolderPid(), 0);
+
+    // Another process asks: it is refused and told who holds the folder.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const FolderLock second(folder_);
+      const int code = second.Held() ? 2 : second.HolderPid() == ::getppid() ? 0 : 3;
+      std::_Exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the lock was got twice; 3: wrong holder";
+
+    // A second lock in the same process is refused too: flock binds the open folder.
+    const FolderLock again(folder_);
+    EXPECT_FALSE(again.Held());
+    EXPECT_EQ(again.HolderPid(), ::getpid());
+  }
+  const FolderLock after_release(folder_);
+  EXPECT_TRUE(after_release.Held());
+}
+
+TEST_F(FolderLockTest, AMissingFolderIsNotHeldAndHasNoHolder) {
+  const FolderLock missing(folder_ / "no-such-folder");
+  EXPECT_FALSE(missing.Held());
+  EXPECT_EQ(missing.HolderPid(), 0);
+}
+
+TEST_F(FolderLockTest, TheHolderIsTheFlockOnTheSameDeviceAndInode) {
+  const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat info {};
+  ASSERT_EQ(::fstat(fd, &info), 0);
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  char other_inode[64];
+  std::snprintf(other_inode, sizeof other_inode, "%02x:%02x:%llu", major(info.st_dev),
+                minor(info.st_dev), static_cast<unsigned long long>(info.st_ino) + 1);
+  const std::string d(device);
+  const struct {
+    std::string locks;
+    pid_t holder;
+  } cases[] = {
+      {"1: FLOCK  ADVISORY  WRITE 4711 " + d + " 0 EOF\n", 4711},
+      {"1: POSIX  ADVISORY  WRITE 17 " + d +
+           " 0 EOF\n"
+           "2: FLOCK  ADVISORY  WRITE 4712 " +
+           d + " 0 EOF\n",
+       4712},
+      // A process waiting for the lock is not its holder.
+      {"1: -> FLOCK  ADVISORY  WRITE 99 " + d +
+           " 0 EOF\n"
+           "1: FLOCK  ADVISORY  WRITE 4713 " +
+           d + " 0 EOF\n",
+       4713},
+      {"1: FLOCK  ADVISORY  WRITE 4714 " + std::string(other_inode) + " 0 EOF\n", 0},
+      {"1: FLOCK  ADVISORY  WRITE 4715 ff:ff:" + std::to_string(info.st_ino) + " 0 EOF\n", 0},
+      {"1: OFDLCK ADVISORY  WRITE -1 " + d + " 0 EOF\n", 0},
+      {"garbage\n\n1: FLOCK\n", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FlockHolder(fd, c.locks), c.holder) << c.locks;
+  }
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace storage
