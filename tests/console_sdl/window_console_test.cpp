@@ -42,8 +42,8 @@ TEST(WindowConsoleDeathTest, NoDisplayEndsTheProgramAtTheFirstDrawing) {
       ::testing::ExitedWithCode(1), "^diarix: kein Bildschirm: [^\n]+\n$");
 }
 
-// Without a window system SDL would fall back to drivers that show nothing (offscreen) or take
-// the text console (KMSDRM); only a named SDL_VIDEODRIVER may choose one of those.
+// Without a window system SDL would fall back to drivers that show nothing (offscreen, dummy) or
+// take the text console (KMSDRM); only a named SDL_VIDEODRIVER may choose one of those.
 TEST(WindowConsole, OpensOnlyAWindowThatShowsUnlessADriverIsNamed) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   ::unsetenv("WAYLAND_DISPLAY");
@@ -56,7 +56,7 @@ TEST(WindowConsole, OpensOnlyAWindowThatShowsUnlessADriverIsNamed) {
       {nullptr, nullptr, false, "DISPLAY nicht gesetzt"},
       {":131", nullptr, false, "DISPLAY=:131"},       // no X server there
       {nullptr, "", false, "DISPLAY nicht gesetzt"},  // empty names none
-      {nullptr, "offscreen", true, ""},
+      {nullptr, "dummy", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.display != nullptr ? c.display : "no DISPLAY");

@@ -594,6 +594,48 @@ TEST_F(RealWindow, SignalsAndClosingTheWindowAreQuitRequestsFromTheWaits) {
   EXPECT_THROW(console->ReadKey(), QuitRequested);
 }
 
+// Another program destroys the window (the connection stays): the waits end with a quit
+// request, and nothing later reaches the window system, whose requests on the window would
+// fail. Run in a process of its own: SDL keeps the dead window to the end of the process.
+TEST_F(RealWindow, AWindowDestroyedFromOutsideEndsEveryWait) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DrawShowcase();
+        console->Pause(100);
+        ::Window x_window = 0;
+        XDisplayOf(console->Window(), &x_window);
+        Display* other = XOpenDisplay(nullptr);
+        if (other == nullptr) std::_Exit(2);
+        XDestroyWindow(other, x_window);
+        XSync(other, False);
+        XCloseDisplay(other);
+        const auto start = Clock::now();
+        try {
+          console->ReadKey();
+          std::_Exit(3);
+        } catch (const QuitRequested&) {
+        }
+        if (Clock::now() - start > std::chrono::seconds(2)) std::_Exit(4);
+        if (!console->DisplayLost()) std::_Exit(5);
+        std::fprintf(stderr, "%s\n", console->DisplayLoss().c_str());
+        // The exit sequence draws, pauses and closes the graphics: none of it may hang or fail.
+        console->SetColor(kYellow);
+        console->DrawText(12, 184, "SPEICHERN");
+        try {
+          console->Pause(4000);
+          std::_Exit(6);
+        } catch (const QuitRequested&) {
+        }
+        if (Clock::now() - start > std::chrono::seconds(3)) std::_Exit(7);
+        console->ClearScreen();
+        console->CloseGraphics();
+        console.reset();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "Fenster wurde von au.*en geschlossen");
+}
+
 double ProcessCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);

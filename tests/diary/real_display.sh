@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The real diarix when its display, its process or its folder is taken from it. Each case brings
+# up its own Xvfb (some kill it), puts a line into 15 March 1990 through the X server and checks
+# the YearFile afterwards, record by record.
+#   real_display.sh <case> <diarix> <zefra> [<trials>]
+# Cases:
+#   no-display      no X server: exit 1 within 5 s, one line on standard error, no file made
+#   second-diary    a second diary: exit 1, a line naming the first's process, a message box;
+#                   the first goes on and saves
+#   x-server-killed the X server dies under a diary with an unsaved line
+#   windowkill      `xdotool windowkill` on the diary's window (the X server cuts the client off)
+#   sigkill         SIGKILL 50 ms after the Enter that took the line
+# For the last three the line must be in the YearFile after the next start at the latest.
+set -euo pipefail
+case_name=$1
+diarix=$2
+zefra=$3
+trials=${4:-1}
+
+LC_ALL=C  # byte counts in this shell, not characters
+work=$(mktemp -d)
+x_pid=
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  [ -z "$x_pid" ] || kill "$x_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for f in "$work"/*.err; do
+    [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
+export XDG_DATA_HOME=$work/data
+export XDG_STATE_HOME=$work/state
+export SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+year_file=$work/data/diarix/drive_c/diarix/1990
+# Line 1 of 15 March 1990.
+record=$((14 * 73))
+
+start_x() {
+  local n
+  for n in $(seq 160 220); do
+    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  x_pid=$!
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$n"
+}
+
+stop_x() {
+  [ -n "$x_pid" ] || return 0
+  kill "$x_pid" 2>/dev/null || true
+  wait "$x_pid" 2>/dev/null || true
+  x_pid=
+}
+
+# Starts the diary on 15 March 1990; sets $diary and $window.
+start_diary() {  # name
+  "$diarix" --date 15.03.1990 >"$work/$1.out" 2>"$work/$1.err" &
+  diary=$!
+  pids+=("$diary")
+  window=$(timeout 20 xdotool search --sync --pid "$diary" --name '^Diarix$' | head -n 1) ||
+    fail "$1: no window"
+  sleep 2.5  # the title's 1.5 s, the load, the first drawing
+}
+
+# Waits up to `seconds` for the diary to end; sets $status.
+await_end() {  # seconds
+  status=
+  for _ in $(seq $(($1 * 10))); do
+    if ! kill -0 "$diary" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  kill -0 "$diary" 2>/dev/null && fail "the diary still runs after $1 s"
+  status=0
+  wait "$diary" || status=$?
+}
+
+type_line() {  # text
+  xdotool key --window "$window" Return
+  xdotool type --window "$window" --delay 20 "$1"
+  xdotool key --window "$window" Return
+}
+
+quit_diary() {
+  xdotool key --window "$window" Escape
+  sleep 0.3
+  xdotool key --window "$window" Escape
+  await_end 20
+  [ "$status" -eq 0 ] || fail "exit code $status after Esc Esc"
+}
+
+line_in_year_file() {  # text: line 1 of 15 March holds exactly it, with no amount
+  local body expected
+  body=$(printf '%s\177' "$1")
+  expected=$( { printf "\\$(printf '%03o' ${#body})"; printf '%s' "$body"; } | od -An -tx1)
+  [ "$(dd if="$year_file" bs=70 skip=$record count=1 status=none | head -c $((${#body} + 1)) |
+    od -An -tx1)" = "$expected" ]
+}
+
+make_year() {
+  rm -rf "$work/data" "$work/state"
+  printf 'c1990' | "$zefra" >/dev/null
+  [ -f "$year_file" ] || fail "zefra made no $year_file"
+}
+
+case "$case_name" in
+  no-display)
+    # Without a runtime folder, and with one where no Wayland compositor listens.
+    mkdir -m 0700 "$work/run"
+    for display in unset ":$((RANDOM % 1000 + 3000))"; do
+     for runtime in "" "$work/run"; do
+      if [ "$display" = unset ]; then unset DISPLAY; else export DISPLAY=$display; fi
+      start=$(date +%s%N)
+      status=0
+      env XDG_RUNTIME_DIR="$runtime" timeout 10 "$diarix" >"$work/nd.out" 2>"$work/nd.err" ||
+        status=$?
+      ms=$((($(date +%s%N) - start) / 1000000))
+      [ "$status" -eq 1 ] || fail "DISPLAY $display: exit code $status"
+      [ "$ms" -lt 5000 ] || fail "DISPLAY $display: took $ms ms"
+      [ "$(wc -l <"$work/nd.err")" -eq 1 ] || fail "DISPLAY $display: not one line"
+      grep -q '^diarix: kein Bildschirm: .' "$work/nd.err" || fail "DISPLAY $display: message"
+      [ ! -e "$work/data" ] || fail "DISPLAY $display: files were made"
+      echo "ok: DISPLAY $display: exit 1 after $ms ms: $(cat "$work/nd.err")"
+     done
+    done
+    ;;
+
+  second-diary)
+    make_year
+    start_x
+    start_diary first
+    first=$diary
+    first_window=$window
+    before=$(cd "$work/data" && find . -printf '%p %s %T@\n' | sort)
+    "$diarix" --date 15.03.1990 >"$work/second.out" 2>"$work/second.err" &
+    second=$!
+    pids+=("$second")
+    # The message box, found by its title; closed with Return as a user would.
+    box=
+    for _ in $(seq 100); do
+      box=$(xwininfo -root -tree | awk '/"Diarix l.*uft schon"/ {print $1; exit}')
+      [ -n "$box" ] && break
+      kill -0 "$second" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message box"
+    sleep 0.3
+    xdotool key --window "$box" Return
+    diary=$second
+    await_end 10
+    [ "$status" -eq 1 ] || fail "second diary: exit code $status"
+    [ "$(wc -l <"$work/second.err")" -eq 1 ] || fail "second diary: not one line on stderr"
+    grep -q "^diarix: ein Tagebuch l.*uft schon (Prozess $first)" "$work/second.err" ||
+      fail "second diary: no line naming process $first"
+    after=$(cd "$work/data" && find . -printf '%p %s %T@\n' | sort)
+    [ "$before" = "$after" ] || fail "second diary touched the drives folder"
+    # The first goes on undisturbed.
+    diary=$first
+    window=$first_window
+    type_line "Erster bleibt"
+    quit_diary
+    line_in_year_file "Erster bleibt" || fail "the first diary's line is not in the YearFile"
+    echo "ok: second diary refused ($(cat "$work/second.err")); the first saved"
+    ;;
+
+  x-server-killed | windowkill | sigkill)
+    losses=0
+    for trial in $(seq "$trials"); do
+      make_year
+      start_x
+      start_diary diary
+      text="Zeile $trial vor dem Ende"
+      type_line "$text"
+      case "$case_name" in
+        x-server-killed)
+          sleep 0.2
+          kill -9 "$x_pid"
+          wait "$x_pid" 2>/dev/null || true
+          x_pid=
+          ;;
+        windowkill)
+          sleep 0.2
+          xdotool windowkill "$window"
+          ;;
+        sigkill)
+          sleep 0.05
+          kill -9 "$diary"
+          ;;
+      esac
+      await_end 10
+      if [ "$case_name" = sigkill ]; then
+        [ "$status" -eq 137 ] || fail "trial $trial: exit code $status, not SIGKILL's"
+      else
+        [ "$status" -eq 1 ] || fail "trial $trial: exit code $status"
+        grep -q '^diarix: .*\(X-Server\|Fenster\)' "$work/diary.err" ||
+          fail "trial $trial: no word about the display"
+      fi
+      saved_at_once=yes
+      line_in_year_file "$text" || saved_at_once=no
+      # The next start: what the journal holds is written back before the title.
+      stop_x
+      start_x
+      start_diary again
+      quit_diary
+      stop_x
+      if ! line_in_year_file "$text"; then
+        losses=$((losses + 1))
+        echo "trial $trial: LOST" >&2
+        continue
+      fi
+      echo "trial $trial: kept (in the YearFile at once: $saved_at_once)"
+    done
+    [ "$losses" -eq 0 ] || fail "$losses of $trials lines lost"
+    echo "ok: $case_name: $trials trials, 0 lines lost"
+    ;;
+
+  *)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
