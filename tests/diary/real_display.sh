@@ -156,8 +156,12 @@ case "$case_name" in
       sleep 0.1
     done
     [ -n "$box" ] || fail "no message box"
-    sleep 0.3
-    xdotool key --window "$box" Return
+    # Return until the box is gone: a key sent before it takes keys is lost.
+    for _ in $(seq 20); do
+      sleep 0.5
+      kill -0 "$second" 2>/dev/null || break
+      xdotool key --window "$box" Return 2>/dev/null || true
+    done
     diary=$second
     await_end 10
     [ "$status" -eq 1 ] || fail "second diary: exit code $status"
