@@ -14,18 +14,6 @@ std::string Utf8(const std::string& cp437) {
   return console::Cp437ToUtf8(cp437);
 }
 
-std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos && utf8.find(' ') != 0 &&
-      (utf8.empty() || utf8.back() != ' '))
-    return utf8;
-  std::string quoted = "\"";
-  for (char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 std::string JsonString(const std::string& utf8) {
   std::string out = "\"";
   for (unsigned char c : utf8) {
@@ -79,14 +67,39 @@ std::string IsoDate(const Date& date) {
 
 namespace {
 
+// Appends a CSV field, quoted when it holds a comma, a quote, a line end or blanks at its ends.
+void AppendCsvField(std::string& out, const std::string& utf8) {
+  bool quote = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ');
+  for (const char c : utf8) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quote) {
+    out += utf8;
+    return;
+  }
+  out += '"';
+  for (const char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// The day's rows in one piece, so the stream is called once per day.
 void WriteCsvDay(std::ostream& out, const Day& day) {
   const std::string date = IsoDate(day.date);
+  std::string rows;
   for (const auto& entry : day.entries) {
-    const bool unreadable = !entry.readable && !entry.amount.empty();
-    out << date << ',' << entry.line << ',' << CsvField(Utf8(entry.text)) << ','
-        << CsvField(Utf8(entry.amount)) << ',' << (entry.readable ? FormatValue(entry.value) : "")
-        << ',' << (unreadable ? "1" : "0") << "\r\n";
+    rows += date;
+    rows += ',';
+    rows += std::to_string(entry.line);
+    rows += ',';
+    AppendCsvField(rows, Utf8(entry.text));
+    rows += ',';
+    AppendCsvField(rows, Utf8(entry.amount));
+    rows += ',';
+    if (entry.readable) rows += FormatValue(entry.value);
+    rows += !entry.readable && !entry.amount.empty() ? ",1\r\n" : ",0\r\n";
   }
+  out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
 }
 
 void WriteMarkdownDay(std::ostream& out, const Day& day, bool first) {
