@@ -37,12 +37,12 @@ test: deps-test test-normal test-sanitize
 
 test-normal:
 	$(CONFIGURE) -B $(TEST_BUILD) -DDIARIX_WERROR=ON
-	ninja -C $(TEST_BUILD)
+	ninja -C $(TEST_BUILD) -j $(JOBS)
 	./scripts/with-display.sh ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize:
 	$(CONFIGURE) -B $(ASAN_BUILD) -DDIARIX_WERROR=ON -DDIARIX_SANITIZE=ON
-	ninja -C $(ASAN_BUILD)
+	ninja -C $(ASAN_BUILD) -j $(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ./scripts/with-display.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE real
 
