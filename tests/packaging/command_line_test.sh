@@ -70,12 +70,12 @@ while IFS='|' read -r program arguments status stream pattern; do
   elif [ -s "$other" ]; then
     problem="the other stream is not empty"
   elif [ -n "$(ls -A "$home")" ]; then
-    problem="files were made: $(cd "$home" && find . -mindepth 1 | head -3 | tr '\n' ' ')"
+    problem="files were made: $(cd "$home" && find . -mindepth 1 | sed -n 1,3p | tr '\n' ' ')"
   fi
   if [ -n "$problem" ]; then
     echo "FAIL: $program $arguments: $problem"
-    sed 's/^/  out: /' "$home.out" | head -5
-    sed 's/^/  err: /' "$home.err" | head -5
+    sed -n 's/^/  out: /;1,5p' "$home.out"
+    sed -n 's/^/  err: /;1,5p' "$home.err"
     fail=1
   fi
   rm -rf "$home" "$home.out" "$home.err"

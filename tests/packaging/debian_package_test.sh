@@ -28,7 +28,8 @@ status() { dpkg-query -W -f='${Status}' diarix 2>/dev/null || true; }
 # One run at a time on this machine: the package is installed into the one /usr.
 exec 9>/tmp/diarix-debian-package-test.lock
 flock 9
-if status | grep -q 'installed' && ! status | grep -q 'not-installed'; then
+state=$(status)
+if grep -q 'installed' <<<"$state" && ! grep -q 'not-installed' <<<"$state"; then
   echo "skipped: a diarix package is installed on this machine already"
   exit 77
 fi
@@ -43,7 +44,7 @@ grep -v 'running with root privileges' "$work/lintian.log" || true
 
 [ "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" = "diarix $version" ] ||
   fail "control names $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)"
-dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "no library dependencies from dpkg-shlibdeps"
+grep -q 'libsdl2' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "no library dependencies from dpkg-shlibdeps"
 
 (cd "$work/build" && "${apt[@]}" install "./$(basename "$deb")") >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "apt-get install"; }
@@ -55,7 +56,7 @@ data="$work/data"
 mkdir -p "$data"
 printf 'c1990' | XDG_DATA_HOME="$data" /usr/bin/zefra >/dev/null || fail "zefra through a pipe"
 [ "$(stat -c %s "$data/diarix/drive_c/diarix/1990")" -eq 359660 ] || fail "zefra's year file"
-/usr/bin/diarix-export --help | grep -q '^Usage: diarix-export' || fail "diarix-export --help"
+grep -q '^Usage: diarix-export' <<<"$(/usr/bin/diarix-export --help)" || fail "diarix-export --help"
 [ "$(man -w diarix)" = /usr/share/man/man1/diarix.1.gz ] || fail "man diarix: $(man -w diarix)"
 for path in /usr/share/doc/diarix/copyright /usr/share/applications/diarix.desktop \
   /usr/share/icons/hicolor/256x256/apps/diarix.png /usr/share/metainfo/org.diarix.diarix.metainfo.xml; do
@@ -72,5 +73,6 @@ while IFS= read -r path; do
 done <<<"$files"
 [ -d /usr/share/doc/diarix ] && left+=(/usr/share/doc/diarix)
 [ ${#left[@]} -eq 0 ] || fail "apt-get remove left: ${left[*]}"
-status | grep -q 'not-installed' || [ -z "$(status)" ] || fail "package state after remove: $(status)"
+state=$(status)
+grep -q 'not-installed' <<<"$state" || [ -z "$state" ] || fail "package state after remove: $(status)"
 echo "diarix_${version} installed, run and removed"

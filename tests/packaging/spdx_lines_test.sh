@@ -16,10 +16,10 @@ while IFS= read -r file; do
   case "$file" in
     *.cpp | *.h | *.c | *.in | *.sh | *.cmake | CMakeLists.txt | */CMakeLists.txt | Makefile | \
       *.1 | *.desktop | *.supp | *.xml) ;;
-    *) head -c 2 "$file" | grep -q '^#!' || continue ;;  # any other script
+    *) [ "$(head -c 2 "$file" | tr -d '\000')" = '#!' ] || continue ;;  # any other script
   esac
   checked=$((checked + 1))
-  head -n 3 "$file" | grep -q 'SPDX-License-Identifier: MIT' || missing+=("$file")
+  grep -q 'SPDX-License-Identifier: MIT' <<<"$(head -n 3 "$file")" || missing+=("$file")
 done <<<"$files"
 if [ ${#missing[@]} -gt 0 ]; then
   printf 'no SPDX-License-Identifier line in the first 3 lines of:\n'

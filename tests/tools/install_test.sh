@@ -23,12 +23,12 @@ for program in diarix zefra lpt2pdf diarix-export; do
   grep -q "NAME" <<<"$rendered" || fail "$program.1 does not render"
   zgrep -q "^\.TH .*\"diarix $version\"" "$page" || fail "$program.1 lacks version $version"
 done
-"$dest/usr/bin/diarix-export" --help | grep -q -- "--format"
+grep -q -- "--format" <<<"$("$dest/usr/bin/diarix-export" --help)"
 [ -f "$dest/usr/share/applications/diarix.desktop" ] || fail "no desktop entry"
 icons="$dest/usr/share/icons/hicolor"
 [ -f "$icons/scalable/apps/diarix.svg" ] || fail "no scalable icon"
 for size in 16 32 48 128 256; do
-  file "$icons/${size}x${size}/apps/diarix.png" | grep -q "PNG image data, $size x $size," ||
+  grep -q "PNG image data, $size x $size," <<<"$(file "$icons/${size}x${size}/apps/diarix.png")" ||
     fail "no $size px icon"
 done
 metainfo=$(ls "$dest"/usr/share/metainfo/*.metainfo.xml) || fail "no metainfo"
