@@ -9,6 +9,8 @@ const char* IoResultMeaning(IoResult result) {
   switch (result) {
     case kIoOk:
       return "No error";
+    case kIoFileNotFound:
+      return "File not found";
     case kIoPathNotFound:
       return "Path not found";
     case kIoAccessDenied:

@@ -8,6 +8,7 @@ namespace console {
 using IoResult = int;
 
 inline constexpr IoResult kIoOk = 0;
+inline constexpr IoResult kIoFileNotFound = 2;   // the file does not exist (the folder does)
 inline constexpr IoResult kIoPathNotFound = 3;   // path or drive missing
 inline constexpr IoResult kIoAccessDenied = 5;   // access denied
 inline constexpr IoResult kIoFileExists = 80;    // a new file's name is taken

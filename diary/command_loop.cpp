@@ -77,6 +77,7 @@ void Diary::StartUp() {
   editor = EditorState{};
   session.command_code = 0;
   session.exiting = false;
+  session.journal_flashed = false;
   book.first_load = true;
   book.load_failed = true;
 
@@ -84,6 +85,8 @@ void Diary::StartUp() {
   if (!session.printer_open) ErrorFlash("DRUCKER ?");
   session.start_date = c.GetSystemDate();
   ClearMonthBook();
+  // What earlier runs left in the journal goes into the YearFiles before any month is read.
+  ReplayJournal();
   ShowTitle();
   DrawFrame();
   DrawDateHeader();
@@ -221,7 +224,10 @@ int Diary::ExitSequence() {
   session.command_code = 'Q';
   session.current_date = c.GetSystemDate();
   LoadMonth();
+  last_save_written_ = true;
   SaveMonth();
+  // Nothing of the exit depends on the screen: it may be gone already.
+  const bool all_written = ReportUnwritten(last_save_written_);
   // A quit during the printer's flash comes before the start-up date was read: the date was
   // never changed then, and there is nothing to put back.
   if (session.start_date.year != 0) {
@@ -241,7 +247,8 @@ int Diary::ExitSequence() {
     }
   }
   c.ClearText();
-  return 0;
+  // A line that is not in its YearFile is no normal end, even when it is safe in the journal.
+  return all_written ? 0 : 1;
 }
 
 }  // namespace diary

@@ -47,9 +47,9 @@ calendar::CalendarDate StepDay(const SystemDate& date, int step) {
 
 // Leaving the month the MonthBook holds: the held month goes back to its YearFile and the month
 // of `target` is read from the file of its own year. `command` is the running command's code,
-// which the range-only LoadMonth before the save needs. When the held month cannot be written,
-// nothing changes: its lines stay in memory (and on the screen) for a later save, instead of
-// being dropped for the new month.
+// which the range-only LoadMonth before the save needs. A held month that cannot be written is
+// left when its lines are in the journal; when a line of it is in memory only, nothing changes:
+// its lines stay in memory (and on the screen) for a later save, instead of being dropped.
 bool ChangeMonth(Diary& diary, const calendar::CalendarDate& target, std::uint8_t command) {
   diary.LoadMonth();  // range only: the records of the month still held
   if (!diary.SaveMonth()) return false;

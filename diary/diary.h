@@ -7,12 +7,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/pascal_string.h"
 #include "storage/file_system.h"
+#include "storage/journal.h"
+#include "storage/journal_replay.h"
 #include "storage/month_book.h"
 
 namespace diary {
@@ -55,13 +59,21 @@ struct Session {
   SystemDate start_date;
   bool printer_open = false;
   bool exiting = false;  // the exit sequence has begun: a further quit request is ignored
+  bool journal_flashed =
+      false;  // a failed journal write was shown; shown again only after one works
 };
 
 class Diary {
  public:
-  // `diary_folder` holds the YearFiles (drive_c/diarix of the drives folder).
+  // `diary_folder` holds the YearFiles (drive_c/diarix of the drives folder). Every line taken
+  // goes into `journal` too, when there is one; it must outlive the diary.
   Diary(console::DiaryConsole& console, storage::FileSystem& files,
-        std::filesystem::path diary_folder);
+        std::filesystem::path diary_folder, storage::Journal* journal = nullptr);
+
+  // Where the diary's messages for the user go (one line each, without its line end): what was
+  // written back from the journal at start-up, what could not be written at exit. The program
+  // prints them on standard error; without a reporter they are dropped.
+  void SetReporter(std::function<void(std::string_view line)> reporter);
 
   // Start-up, command loop and exit sequence; returns the exit code. A QuitRequested from the
   // console runs the exit sequence from wherever the diary is.
@@ -80,10 +92,22 @@ class Diary {
   // --- month book ---
   void ClearMonthBook();
   void LoadMonth();
-  // False when the month held could not be written: it is then still only in memory, and a
-  // command that was about to leave the month stays on the day shown instead.
+  // False when the month held could not be written and a line of it is in memory only (the
+  // journal could not take it either): a command that was about to leave the month then stays
+  // on the day shown. A month whose lines are all in the journal may be left.
   bool SaveMonth();
   std::filesystem::path YearFilePath() const;
+
+  // --- line journal ---
+  // The YearFile of the month held, as the journal names it: relative to the drives folder.
+  std::string JournalYearFile() const;
+  // After an edit of line `line_number` of book day `day`, whose line was `before`: a changed
+  // line goes into the journal before the editor returns.
+  void TakeLine(int day, int line_number, const storage::DiaryLine& before);
+  // Start-up, before the title: writes back what earlier runs left in the journal.
+  void ReplayJournal();
+  // At exit: says which months are not in their YearFiles. True when every line is.
+  bool ReportUnwritten(bool last_save_written);
 
   // --- day screen ---
   void DrawFrame();
@@ -131,10 +155,23 @@ class Diary {
 
  private:
   void RedrawAmountUnderMarker();
+  void Report(const std::string& line);
+  // Shows the journal's lines of the month just read over what the file holds.
+  void ShowJournalLines();
+  // After the month held was written: its entries leave the journal and what the journal holds
+  // for other months of the same YearFile is written back.
+  void SettleJournalAfterSave(const std::vector<storage::LineRecord>& written);
+  // Makes the missing YearFile of the month held, with the generator's bytes.
+  console::IoResult MakeMissingYearFile();
+  void ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes);
 
   console::DiaryConsole& console_;
   storage::FileSystem& files_;
   std::filesystem::path diary_folder_;
+  std::filesystem::path drives_folder_;
+  storage::Journal* journal_;
+  std::function<void(std::string_view)> reporter_;
+  bool last_save_written_ = true;
 };
 
 }  // namespace diary

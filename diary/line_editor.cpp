@@ -131,11 +131,16 @@ class FieldEditor {
       StartField();
       RunKeyLoop();
       LeaveField();
-      const bool accepted = CommitAmount();
+      // At a quit an amount Enter would refuse is not edited again: the line keeps its amount.
+      const bool accepted = quit_requested_ ? CommitAmountAtQuit() : CommitAmount();
       diary_.editor.memory_line.Assign(buffer_);
-      if (accepted) return;
+      if (accepted || quit_requested_) return;
     }
   }
+
+  // The program was asked to end while the field was edited: the field was taken as Enter
+  // takes it, and the caller ends the program after keeping the line.
+  bool QuitRequested() const { return quit_requested_; }
 
  private:
   int CellX(std::size_t position) const {
@@ -180,11 +185,20 @@ class FieldEditor {
   void RunKeyLoop() {
     for (;;) {
       DrawCursor();
-      std::uint8_t code = c_.ReadKey();
-      if (code == 0) {
-        const std::uint8_t scan_code = c_.ReadKey();
-        if (scan_code == kInsertScanCode) ToggleInsertMode();
-        code = ActionOfScanCode(scan_code);
+      std::uint8_t code = 0;
+      try {
+        code = c_.ReadKey();
+        if (code == 0) {
+          const std::uint8_t scan_code = c_.ReadKey();
+          if (scan_code == kInsertScanCode) ToggleInsertMode();
+          code = ActionOfScanCode(scan_code);
+        }
+      } catch (const console::QuitRequested&) {
+        // A quit request (window closed, SIGTERM, ...) takes the field as Enter would; from
+        // here on the exit has begun, so a tone or pause that follows does not end it again.
+        quit_requested_ = true;
+        diary_.session.exiting = true;
+        return;
       }
       if (code == kEnter) return;
       Act(code);
@@ -367,6 +381,16 @@ class FieldEditor {
     return true;
   }
 
+  // The amount as Enter would commit it, without the beep of a refusal: a refused amount leaves
+  // the line's amount as it is.
+  bool CommitAmountAtQuit() {
+    const console::ParsedReal parsed = console::ParseReal(buffer_);
+    const bool accepted =
+        buffer_.empty() || (parsed.error_position == 0 && parsed.value <= AmountLimit());
+    if (accepted) line_.amount.Assign(buffer_);
+    return accepted;
+  }
+
   // The amount area before an amount edit. A shown amount of more than eight characters reaches
   // left of the bar, across the column rule and the marker: those characters are drawn again
   // in the background and the rule and marker of this row put back.
@@ -395,6 +419,7 @@ class FieldEditor {
   EditBuffer buffer_;
   std::size_t p_ = 1;  // 1-based position in the buffer of the character under the cursor
   int x_ = 0;          // the cursor cell
+  bool quit_requested_ = false;
 };
 
 }  // namespace
@@ -404,7 +429,9 @@ void Diary::EditLine() {
   const int y = screen.cursor_y;
   const int line_number = y / 8 + 1 - 7;
   // The line edited is the one on the screen, never one of a day the user cannot see.
-  auto& line = book.Line(DayShown(), line_number);
+  const int day = DayShown();
+  auto& line = book.Line(day, line_number);
+  const storage::DiaryLine before = line;
 
   const bool text = screen.column == kTextColumn;
   FieldEditor editor_of_field(*this, line, y, text ? kTextField : kAmountField);
@@ -413,6 +440,9 @@ void Diary::EditLine() {
   } else {
     editor_of_field.EditAmount();
   }
+  // The taken line is on the disk, in the journal, before the editor returns.
+  TakeLine(day, line_number, before);
+  if (editor_of_field.QuitRequested()) throw console::QuitRequested{};
 
   screen.cursor_y += 8;
   MoveLineCursor();  // also draws a wide amount again where the old marker took its pixels

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/sdl/window_console.h"
 #include "diary/command_line.h"
@@ -12,6 +13,8 @@
 #include "storage/drives.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
+#include "storage/journal.h"
+#include "storage/journal_files.h"
 
 int main(int argc, char** argv) {
   const auto command_line = diary::ParseCommandLine(argc, argv);
@@ -43,7 +46,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto files = storage::MakePosixFileSystem();
-  diary::Diary diary(*console, *files, folder);
+  // Only the diary that holds the lock touches the journal.
+  auto journal_files = storage::MakePosixJournalFiles(storage::StateFolder());
+  storage::Journal journal(*journal_files);
+  diary::Diary diary(*console, *files, folder, &journal);
+  // What the diary has to say (lines written back from the journal, a month not written at
+  // exit) goes to standard error, one line each.
+  diary.SetReporter([](std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+  });
   const int code = diary.Run();
   if (console->DisplayLost()) {
     std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "diary/diary.h"
 #include "storage/year_file.h"
@@ -54,12 +55,17 @@ void Diary::LoadMonth() {
 
   if (!book.first_load) ClearMonthBook();
   std::unique_ptr<storage::RecordFile> file;
-  // A failed open or seek shows as the failed read of the first record.
-  IoResult status = files_.OpenExisting(YearFilePath(), storage::kRecordSize, file);
+  // Read only: a read-only file, folder or mount shows its entries. A failed open or seek shows
+  // as the failed read of the first record; a file that does not exist yet is an empty month,
+  // which the first save with a line in it makes.
+  IoResult status = files_.OpenReadOnly(YearFilePath(), storage::kRecordSize, file);
+  book.file_missing = false;
+  book.unjournaled = false;
   book.month = session.current_date.month;
   book.year = session.current_date.year;
   book.range = storage::ComputeMonthRange(book.month, book.year, book.file_year);
-  if (status == console::kIoOk) status = file->Seek(static_cast<std::uint32_t>(book.range.first));
+  if (file && status == console::kIoOk)
+    status = file->Seek(static_cast<std::uint32_t>(book.range.first));
 
   c.SetColor(console::kYellow);
   c.DrawText(560, 184, kLoading);
@@ -67,8 +73,11 @@ void Diary::LoadMonth() {
   for (int k = 0; k < count; ++k) {
     const int day = 1 + k / storage::kLinesPerDay;
     if (day > storage::kDaysInBook) break;
-    storage::LineRecord record{};
-    const IoResult read = status != console::kIoOk ? status : file->Read(record);
+    // A missing file reads as the generator's empty records, which its first save writes.
+    storage::LineRecord record = storage::EmptyRecord();
+    const IoResult read = status != console::kIoOk ? status
+                          : file                   ? file->Read(record)
+                                                   : console::kIoOk;
     book.load_failed = read != console::kIoOk;
     if (book.load_failed) {
       c.SetColor(console::kBlack);
@@ -78,11 +87,13 @@ void Diary::LoadMonth() {
       if (file) file->Close();
       return;
     }
+    book.file_records[day - 1][k % storage::kLinesPerDay] = record;
     const auto contents = storage::SplitRecord(record);
     auto& line = book.Line(day, 1 + k % storage::kLinesPerDay);
     if (contents.has_text) line.text = contents.text;
     line.amount = contents.amount;
   }
+  ShowJournalLines();
 
   const IoResult closed = file ? file->Close() : status;
   c.SetColor(console::kBlack);
@@ -95,6 +106,10 @@ void Diary::LoadMonth() {
   }
 }
 
+console::IoResult Diary::MakeMissingYearFile() {
+  return console::kIoFileNotFound;
+}
+
 bool Diary::SaveMonth() {
   // Nothing read successfully since the last failure: what the book holds must not overwrite
   // the file, and there is nothing in it to keep.
@@ -105,10 +120,33 @@ bool Diary::SaveMonth() {
   c.DrawText(570, 184, "INSERT");
   c.SetColor(console::kYellow);
 
+  // The records of the month, in file order, exactly as many as the range holds.
+  std::vector<storage::LineRecord> records;
+  bool any_line = false;
+  for (int day = 1; day <= storage::kDaysInBook; ++day) {
+    for (int line = 1; line <= storage::kLinesPerDay; ++line) {
+      const int record_number = book.range.first + storage::kLinesPerDay * (day - 1) + (line - 1);
+      if (record_number >= book.range.end) continue;
+      const auto& diary_line = book.Line(day, line);
+      any_line = any_line || diary_line.InUse();
+      records.push_back(storage::FormRecord(diary_line.text, diary_line.amount));
+    }
+  }
+
   std::unique_ptr<storage::RecordFile> file;
-  // A failed open or seek shows at the first write.
-  IoResult status = files_.OpenExisting(YearFilePath(), storage::kRecordSize, file);
-  if (status == console::kIoOk) status = file->Seek(static_cast<std::uint32_t>(book.range.first));
+  IoResult status = console::kIoOk;
+  // A month without a line makes no file: there is nothing to keep.
+  const bool write = !book.file_missing || any_line;
+  if (write && book.file_missing) status = MakeMissingYearFile();
+  // A failed open, allocation or seek shows at the first write.
+  if (write && status == console::kIoOk)
+    status = files_.OpenExisting(YearFilePath(), storage::kRecordSize, file);
+  // The month's space first: a full disk then fails before any record changes.
+  if (write && status == console::kIoOk)
+    status = file->Allocate(static_cast<std::uint32_t>(book.range.first),
+                            static_cast<std::uint32_t>(records.size()));
+  if (write && status == console::kIoOk)
+    status = file->Seek(static_cast<std::uint32_t>(book.range.first));
   c.DrawText(555, 184, kSaving);
 
   const auto give_up = [&] {
@@ -117,36 +155,39 @@ bool Diary::SaveMonth() {
     c.SetColor(console::kYellow);
     ErrorFlash(kFileFailed);
     if (file) file->Close();
+    last_save_written_ = false;
+    // Lines that are in the journal are written back later; those that are not keep the
+    // diary on this month.
+    return !book.unjournaled;
   };
 
-  for (int day = 1; day <= storage::kDaysInBook; ++day) {
-    for (int line = 1; line <= storage::kLinesPerDay; ++line) {
-      const int record_number = book.range.first + storage::kLinesPerDay * (day - 1) + (line - 1);
-      if (record_number >= book.range.end) continue;
-      const auto& diary_line = book.Line(day, line);
-      const auto record = storage::FormRecord(diary_line.text, diary_line.amount);
+  if (write) {
+    for (const auto& record : records) {
       const IoResult written = status != console::kIoOk ? status : file->Write(record);
-      if (written != console::kIoOk) {
-        give_up();
-        return false;
-      }
+      if (written != console::kIoOk) return give_up();
     }
-  }
-  // The beep below tells the user the month is safe: it must be on the disk by then.
-  if (status != console::kIoOk || file->Sync() != console::kIoOk) {
-    give_up();
-    return false;
+    // The beep below tells the user the month is safe: it must be on the disk by then.
+    if (status != console::kIoOk || file->Sync() != console::kIoOk) return give_up();
   }
 
   c.SetColor(console::kBlack);
   c.DrawText(555, 184, kSaving);
   c.SetColor(console::kYellow);
+  last_save_written_ = true;
+  if (write) {
+    for (std::size_t k = 0; k < records.size(); ++k)
+      book.file_records[k / storage::kLinesPerDay][k % storage::kLinesPerDay] = records[k];
+    book.file_missing = false;
+    book.unjournaled = false;
+  }
   // A close that fails after the sync is reported, but the records are on the disk.
-  if (file->Close() != console::kIoOk) {
+  if (file && file->Close() != console::kIoOk) {
     ErrorFlash(kFileFailed);
   } else {
     Beep(440, 100);
   }
+  // A month left empty in a file never made needs none of its entries either.
+  if (write || book.file_missing) SettleJournalAfterSave(records);
   return true;
 }
 

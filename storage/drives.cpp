@@ -30,6 +30,13 @@ std::filesystem::path DrivesFolder() {
   return HomeFolder() / ".local" / "share" / "diarix";
 }
 
+std::filesystem::path StateFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+    return std::filesystem::path(state) / "diarix";
+  }
+  return HomeFolder() / ".local" / "state" / "diarix";
+}
+
 std::filesystem::path DriveFolder(const std::filesystem::path& drives, char letter) {
   const char lower =
       (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;

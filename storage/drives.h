@@ -18,4 +18,8 @@ std::filesystem::path DiaryFolder(const std::filesystem::path& drives);
 // Creates drive_c/diarix (mode 0700, parents too) when it is missing.
 console::IoResult EnsureDiaryFolder(const std::filesystem::path& drives);
 
+// Where the diary keeps its line journal, apart from the drives: $XDG_STATE_HOME/diarix, or
+// ~/.local/state/diarix when XDG_STATE_HOME is unset or not absolute.
+std::filesystem::path StateFolder();
+
 }  // namespace storage

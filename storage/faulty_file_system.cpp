@@ -55,6 +55,10 @@ class FaultyRecordFile final : public RecordFile {
     if (const IoResult fault = state_->Count(Operation::kSync)) return fault;
     return inner_->Sync();
   }
+  IoResult Allocate(std::uint32_t first, std::uint32_t count) override {
+    if (const IoResult fault = state_->Count(Operation::kAllocate)) return fault;
+    return inner_->Allocate(first, count);
+  }
   // A failed close still releases the inner file, as a descriptor is gone after a failed close.
   IoResult Close() override {
     const IoResult fault = state_->Count(Operation::kClose);
@@ -120,6 +124,16 @@ IoResult FaultyFileSystem::CreateNew(const std::filesystem::path& path, std::siz
   if (const IoResult fault = state_->Count(Operation::kCreateNew)) return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.CreateNew(path, record_size, inner);
+  if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  return result;
+}
+
+IoResult FaultyFileSystem::OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
+                                        std::unique_ptr<RecordFile>& file) {
+  file.reset();
+  if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
+  std::unique_ptr<RecordFile> inner;
+  const IoResult result = inner_.OpenReadOnly(path, record_size, inner);
   if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }

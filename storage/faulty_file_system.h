@@ -31,14 +31,15 @@ class FaultyFileSystem final : public FileSystem {
     kLink,
     kRemove,
     kSyncFolder,
+    kAllocate,
   };
-  static constexpr std::size_t kOperationCount = 11;
+  static constexpr std::size_t kOperationCount = 12;
 
   // `inner` must outlive this object; the files it opens may outlive it.
   explicit FaultyFileSystem(FileSystem& inner);
 
-  // The n-th call of `op` fails with `result`. kOpen counts OpenExisting and Create together;
-  // CreateNew has a count of its own.
+  // The n-th call of `op` fails with `result`. kOpen counts OpenExisting, OpenReadOnly and
+  // Create together; CreateNew has a count of its own.
   void FailNth(Operation op, int n, IoResult result);
   // Every call of `op` from the n-th on fails with `result` (a disk that has filled up).
   void FailFrom(Operation op, int n, IoResult result);
@@ -56,6 +57,8 @@ class FaultyFileSystem final : public FileSystem {
   IoResult Link(const std::filesystem::path& from, const std::filesystem::path& to) override;
   IoResult Remove(const std::filesystem::path& path) override;
   IoResult SyncFolder(const std::filesystem::path& folder) override;
+  IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
+                        std::unique_ptr<RecordFile>& file) override;
 
   struct State;
 

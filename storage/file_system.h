@@ -27,6 +27,11 @@ class RecordFile {
   // Makes everything written so far durable (fsync).
   virtual IoResult Sync() = 0;
   virtual IoResult Close() = 0;
+
+  // --- reading only, allocation ---
+  // Reserves the disk space of records first .. first + count - 1 (posix_fallocate), so that
+  // writing them in place afterwards cannot fail for want of space.
+  virtual IoResult Allocate(std::uint32_t first, std::uint32_t count) = 0;
 };
 
 class FileSystem {
@@ -56,6 +61,13 @@ class FileSystem {
   virtual IoResult Remove(const std::filesystem::path& path) = 0;
   // Makes the names in `folder` durable (fsync of the folder): after a rename or a link.
   virtual IoResult SyncFolder(const std::filesystem::path& folder) = 0;
+
+  // --- reading only, allocation ---
+  // Opens an existing file for reading only, so a read-only file, folder or mount can be read.
+  // A file that does not exist, or a folder on its way that does not (ENOENT and only that), is
+  // kIoFileNotFound.
+  virtual IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
+                                std::unique_ptr<RecordFile>& file) = 0;
 };
 
 // The real file system.

@@ -3,6 +3,7 @@
 // kernel before it returns and Sync is one fsync. Failures come back as the DOS run-time numbers.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,21 @@ class PosixRecordFile final : public RecordFile {
     return console::kIoOk;
   }
 
+  IoResult Allocate(std::uint32_t first, std::uint32_t count) override {
+    if (fd_ < 0) return console::kIoFileNotOpen;
+    const auto offset = static_cast<off_t>(first) * static_cast<off_t>(record_size_);
+    const auto length = static_cast<off_t>(count) * static_cast<off_t>(record_size_);
+    if (length == 0) return console::kIoOk;
+    // Where the file system has no allocation call of its own, the C library reserves the
+    // blocks itself, without changing a byte that is already there.
+    int error = 0;
+    do {
+      error = ::posix_fallocate(fd_, offset, length);
+    } while (error == EINTR);
+    if (error != 0) return console::IoResultFromErrno(error, console::kIoWriteFailed);
+    return console::kIoOk;
+  }
+
   IoResult Close() override {
     if (fd_ < 0) return console::kIoFileNotOpen;
     const int fd = fd_;
@@ -87,7 +103,16 @@ IoResult Open(const std::filesystem::path& path, int flags, std::size_t record_s
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return console::IoResultFromErrno(errno, console::kIoAccessDenied);
+  if (fd < 0) {
+    // ENOENT alone means "not made yet": the file, or a folder on its way, does not exist. A
+    // dangling link is there, though: it is a failure, never a file to be made.
+    if (errno == ENOENT && (flags & O_ACCMODE) == O_RDONLY) {
+      struct stat entry {};
+      if (::lstat(path.c_str(), &entry) != 0 && errno == ENOENT) return console::kIoFileNotFound;
+      return console::kIoPathNotFound;
+    }
+    return console::IoResultFromErrno(errno, console::kIoAccessDenied);
+  }
   file = std::make_unique<PosixRecordFile>(fd, record_size);
   return console::kIoOk;
 }
@@ -146,6 +171,11 @@ class PosixFileSystem final : public FileSystem {
     ::close(fd);
     if (!synced) return console::IoResultFromErrno(error, console::kIoWriteFailed);
     return console::kIoOk;
+  }
+
+  IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
+                        std::unique_ptr<RecordFile>& file) override {
+    return Open(path, O_RDONLY, record_size, file);
   }
 };
 

@@ -26,6 +26,12 @@ struct MonthBook {
   MonthRange range;         // set by every LoadMonth
   bool load_failed = true;  // no save while the last read failed
   bool first_load = true;
+  // The month's records as its YearFile holds them, as far as the diary knows: as read, then as
+  // last written. The journal's entries start from these.
+  std::array<std::array<LineRecord, kLinesPerDay>, kDaysInBook> file_records{};
+  bool file_missing =
+      false;                 // the YearFile does not exist yet: the first save with a line makes it
+  bool unjournaled = false;  // a line taken since the last save is not in the journal either
 
   DiaryLine& Line(int day, int line) { return lines[day - 1][line - 1]; }
   const DiaryLine& Line(int day, int line) const { return lines[day - 1][line - 1]; }

@@ -18,6 +18,8 @@
 #include "console/scripted_console.h"
 #include "diary/diary.h"
 #include "storage/file_system.h"
+#include "storage/journal.h"
+#include "storage/journal_files.h"
 #include "storage/year_file.h"
 
 namespace diary::testing {
@@ -163,7 +165,7 @@ class DiaryTest : public ::testing::Test {
   console::ScriptedConsole& StartConsole(console::SystemDate date,
                                          std::int64_t time_of_day_ms = 12LL * 3600 * 1000) {
     console_ = std::make_unique<console::ScriptedConsole>(date, time_of_day_ms);
-    diary_ = std::make_unique<Diary>(*console_, files_ref(), folder_);
+    MakeDiary(*console_);
     return *console_;
   }
   // As StartConsole, with the diary on a PauseSnapshotConsole around the scripted console.
@@ -172,8 +174,16 @@ class DiaryTest : public ::testing::Test {
                                                                                     1000) {
     console_ = std::make_unique<console::ScriptedConsole>(date, time_of_day_ms);
     snapshots_ = std::make_unique<PauseSnapshotConsole>(*console_);
-    diary_ = std::make_unique<Diary>(*snapshots_, files_ref(), folder_);
+    MakeDiary(*snapshots_);
     return *console_;
+  }
+  // The diary on `console`, with a journal of its own in the test's state folder; what it
+  // reports goes to reports_.
+  void MakeDiary(console::DiaryConsole& console) {
+    journal_ = std::make_unique<storage::Journal>(journal_files_ref());
+    diary_ = std::make_unique<Diary>(console, files_ref(), folder_, journal_.get());
+    reports_.clear();
+    diary_->SetReporter([this](std::string_view line) { reports_.emplace_back(line); });
   }
   PauseSnapshotConsole& snapshots() { return *snapshots_; }
   // The screen at the start of the `nth` (0-based) pause of `duration_ms`, or null.
@@ -190,6 +200,17 @@ class DiaryTest : public ::testing::Test {
 
   void UseFileSystem(storage::FileSystem& fs) { override_files_ = &fs; }
   storage::FileSystem& files_ref() { return override_files_ ? *override_files_ : *files_; }
+  // The journal's files for the diaries started from now on (the state folder's by default).
+  void UseJournalFiles(storage::JournalFiles& files) { override_journal_files_ = &files; }
+  storage::JournalFiles& journal_files_ref() {
+    if (override_journal_files_) return *override_journal_files_;
+    if (!journal_files_) journal_files_ = storage::MakePosixJournalFiles(StateFolder());
+    return *journal_files_;
+  }
+  // The state folder of the test: not there before the first line is journaled.
+  std::filesystem::path StateFolder() const { return root_ / "state" / "diarix"; }
+  std::filesystem::path JournalPath() const { return StateFolder() / storage::kJournalName; }
+  std::filesystem::path RescuePath() const { return StateFolder() / storage::kRescueName; }
 
   console::ScriptedConsole& con() { return *console_; }
   Diary& diary() { return *diary_; }
@@ -203,6 +224,10 @@ class DiaryTest : public ::testing::Test {
   std::filesystem::path folder_;
   std::unique_ptr<storage::FileSystem> files_;
   storage::FileSystem* override_files_ = nullptr;
+  std::unique_ptr<storage::JournalFiles> journal_files_;
+  storage::JournalFiles* override_journal_files_ = nullptr;
+  std::unique_ptr<storage::Journal> journal_;
+  std::vector<std::string> reports_;
   std::unique_ptr<console::ScriptedConsole> console_;
   std::unique_ptr<PauseSnapshotConsole> snapshots_;
   std::unique_ptr<Diary> diary_;

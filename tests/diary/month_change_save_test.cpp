@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A month that cannot be written back is not given up: the command that was leaving it stays on
-// the day shown, with its lines in memory, and a later save writes them.
+// A month that cannot be written back: with its lines in the journal the command goes on into
+// the other month and a later save of the same YearFile writes them back; a line that is in
+// memory only keeps the diary on the day shown until a save succeeds.
 
 #include <vector>
 
 #include "diary_fixture.h"
+#include "faulty_journal_files.h"
 #include "storage/faulty_file_system.h"
 
 namespace diary::testing {
@@ -37,60 +39,110 @@ class MonthChangeSaveTest : public DiaryTest {
     return storage::SplitRecord(record).text.str();
   }
   int Flashes() { return CountTone(con().Tones(), {200, 500}); }
+  // The date and the month held when the key after the first `keys` leaving ones is read.
+  void WatchAfterLeaving(std::size_t keys) {
+    con().SetBeforeReadKey([this, keys](std::size_t read) {
+      if (read != keys_before_leaving_ + keys) return;
+      after_leaving_ = con().GetSystemDate();
+      month_held_ = diary().book.month;
+      journal_held_line_ = std::filesystem::exists(JournalPath());
+    });
+  }
 
   std::unique_ptr<storage::FaultyFileSystem> faulty_;
   std::size_t keys_before_leaving_ = 0;
+  console::SystemDate after_leaving_{};
+  int month_held_ = 0;
+  bool journal_held_line_ = false;
 };
 
-TEST_F(MonthChangeSaveTest, NextDayStaysOnTheDayWhenTheMonthCannotBeWritten) {
-  faulty_->FailNth(Op::kWrite, 1, console::kIoWriteFailed);
-  TypeOnLineTwoThen({0, kEnd, 0, kEnd});
-  console::SystemDate after_first_end{};
-  std::string line_two_after_first_end;
-  int month_held = 0;
-  con().SetBeforeReadKey([&](std::size_t read) {
-    if (read != keys_before_leaving_ + 2) return;
-    after_first_end = con().GetSystemDate();
-    line_two_after_first_end = diary().book.Line(31, 2).text.str();
-    month_held = diary().book.month;
-  });
-
-  EXPECT_EQ(RunDiary(), 0);
-
-  // The failed save flashed and the diary stayed on 31 January with the new line.
-  EXPECT_EQ(after_first_end.month, 1);
-  EXPECT_EQ(after_first_end.day, 31);
-  EXPECT_EQ(month_held, 1);
-  EXPECT_EQ(line_two_after_first_end, "Neu");
-  EXPECT_EQ(Flashes(), 1);
-  // The second End wrote January, line included, and went on into February.
-  EXPECT_EQ(StoredText(31, 1, 2), "Neu");
-}
-
-TEST_F(MonthChangeSaveTest, TheScreenStillShowsTheDayAfterAFailedSave) {
+TEST_F(MonthChangeSaveTest, NextDayGoesOnAndTheNextSaveWritesTheLineBackFromTheJournal) {
   faulty_->FailNth(Op::kWrite, 1, console::kIoWriteFailed);
   TypeOnLineTwoThen({0, kEnd});
+  WatchAfterLeaving(2);
+
   EXPECT_EQ(RunDiary(), 0);
-  EXPECT_EQ(TextAt(25, 64, console::kLightGreen, 3), "Neu");
-  // The header of 31 January, not of 1 February, stands in the top box.
-  EXPECT_EQ(diary().screen.date_header, "Mittwoch, 31. 1.1990");
+
+  // The failed save flashed and February came on the screen; January's line waited in the
+  // journal until the save of February at the exit wrote it back.
+  EXPECT_EQ(after_leaving_.month, 2);
+  EXPECT_EQ(after_leaving_.day, 1);
+  EXPECT_EQ(month_held_, 2);
+  EXPECT_TRUE(journal_held_line_);
+  EXPECT_EQ(Flashes(), 1);
+  EXPECT_EQ(StoredText(31, 1, 2), "Neu");
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+  EXPECT_EQ(reports_,
+            std::vector<std::string>{"diarix: 1 line of 1990 written back from the journal"});
 }
 
-TEST_F(MonthChangeSaveTest, ADateInAnotherMonthStaysOnTheDayWhenTheMonthCannotBeWritten) {
+TEST_F(MonthChangeSaveTest, ADateInAnotherMonthGoesOnAfterAFailedSave) {
   faulty_->FailNth(Op::kSync, 1, console::kIoWriteFailed);
   std::vector<std::uint8_t> keys = {0, kF1};
   for (char c : std::string("15031990")) keys.push_back(static_cast<std::uint8_t>(c));
   TypeOnLineTwoThen(keys);
-  console::SystemDate after_entry{};
+  WatchAfterLeaving(10);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(after_leaving_.month, 3);
+  EXPECT_EQ(after_leaving_.day, 15);
+  EXPECT_EQ(Flashes(), 1);
+  // The unsynced records were there; the exit's save made them durable and left the journal
+  // empty without writing the line a second time.
+  EXPECT_EQ(StoredText(31, 1, 2), "Neu");
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+  EXPECT_TRUE(reports_.empty());
+}
+
+// Without a journal to hold the line, leaving the month would drop it: the diary stays.
+class MonthChangeWithoutJournalTest : public MonthChangeSaveTest {
+ protected:
+  void SetUp() override {
+    MonthChangeSaveTest::SetUp();
+    journal_faults_ = std::make_unique<FaultyJournalFiles>(journal_files_ref());
+    journal_faults_->FailAppendsFrom(1, console::kIoWriteFailed);
+    UseJournalFiles(*journal_faults_);
+  }
+  std::unique_ptr<FaultyJournalFiles> journal_faults_;
+};
+
+TEST_F(MonthChangeWithoutJournalTest, NextDayStaysOnTheDayAndTheScreenStillShowsIt) {
+  faulty_->FailNth(Op::kWrite, 1, console::kIoWriteFailed);
+  TypeOnLineTwoThen({0, kEnd, 0, kEnd});
+  std::string line_two{};
   con().SetBeforeReadKey([&](std::size_t read) {
-    if (read == keys_before_leaving_ + 10) after_entry = con().GetSystemDate();
+    if (read != keys_before_leaving_ + 2) return;
+    after_leaving_ = con().GetSystemDate();
+    month_held_ = diary().book.month;
+    line_two = console::BitmapTextAt(con().surface(), 25, 64, console::kLightGreen, 3);
   });
 
   EXPECT_EQ(RunDiary(), 0);
 
-  EXPECT_EQ(after_entry.month, 1);
-  EXPECT_EQ(after_entry.day, 31);
-  EXPECT_EQ(Flashes(), 1);
+  // One flash for the journal, one for the save; the day and its line stayed on the screen.
+  EXPECT_EQ(Flashes(), 2);
+  EXPECT_EQ(after_leaving_.month, 1);
+  EXPECT_EQ(after_leaving_.day, 31);
+  EXPECT_EQ(month_held_, 1);
+  EXPECT_EQ(line_two, "Neu");
+  // The second End wrote January, line included, and went on into February.
+  EXPECT_EQ(StoredText(31, 1, 2), "Neu");
+  EXPECT_EQ(diary().book.month, 2);
+}
+
+TEST_F(MonthChangeWithoutJournalTest, ADateInAnotherMonthStaysOnTheDay) {
+  faulty_->FailNth(Op::kSync, 1, console::kIoWriteFailed);
+  std::vector<std::uint8_t> keys = {0, kF1};
+  for (char c : std::string("15031990")) keys.push_back(static_cast<std::uint8_t>(c));
+  TypeOnLineTwoThen(keys);
+  WatchAfterLeaving(10);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(after_leaving_.month, 1);
+  EXPECT_EQ(after_leaving_.day, 31);
+  EXPECT_EQ(diary().screen.date_header, "Mittwoch, 31. 1.1990");
   // Quitting then saved January with the new line.
   EXPECT_EQ(StoredText(31, 1, 2), "Neu");
 }

@@ -216,9 +216,12 @@ TEST_F(UnopenableYearFileTest, AFolderOrADanglingLinkInItsPlaceFlashesAndIsLeftA
     }
     StartConsoleWithSnapshots(Date(2, 1, 1990));
     TypeLine("Neu");
-    EXPECT_EQ(RunDiary(), 0);
+    // The line typed cannot reach a file: it stays in the journal and the exit says so.
+    EXPECT_EQ(RunDiary(), 1);
     EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
     EXPECT_TRUE(diary().book.load_failed);
+    EXPECT_EQ(reports_.size(), 1u);
+    std::filesystem::remove(JournalPath());
     EXPECT_EQ(std::filesystem::is_directory(YearFile(1990)), folder);
     EXPECT_FALSE(std::filesystem::exists(root_ / "nowhere"));  // the link's target not created
   }

@@ -108,12 +108,14 @@ TEST_F(FullAndReadOnlyTest, AFullDiskUnderASparseYearFileFlashesAndKeepsWhatIsOn
   FillUp();
   const Bytes before = ReadYearFile(1990);
 
-  EXPECT_EQ(RunEditAndQuit(), 0);
+  EXPECT_EQ(RunEditAndQuit(), 1);
 
-  // The holes read as the generator's empty records; the first write, into a hole, fails.
+  // The holes read as the generator's empty records; the space for the month cannot be found,
+  // so not one record is written (none half).
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load only
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
   EXPECT_EQ(ReadYearFile(1990), before);
+  EXPECT_TRUE(std::filesystem::exists(JournalPath()));
 }
 
 TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
@@ -122,14 +124,30 @@ TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
   PutLine(31, 1, 1990, 1, "Alt", "5");
   const Bytes before = ReadYearFile(1990);
 
-  // Read-only from the start: the load fails (the file opens for writing too), the save is
-  // blocked.
+  // Read-only from the start: the load reads the entries, the save fails at its open, the
+  // line waits in the journal (which lies outside the drives folder) and the exit says so.
   ASSERT_TRUE(RemountReadOnly());
   std::unique_ptr<storage::RecordFile> file;
   EXPECT_EQ(files_->OpenExisting(YearFile(1990), storage::kRecordSize, file), console::kIoReadOnly);
-  EXPECT_EQ(RunEditAndQuit(), 0);
+  bool old_line_shown = false;
+  StartConsoleWithSnapshots(Date(31, 1, 1990));
+  con().SetBeforeReadKey([&](std::size_t read) {
+    if (read == 0)
+      old_line_shown =
+          console::BitmapTextAt(con().surface(), 25, 56, console::kLightGreen, 3) == "Alt";
+  });
+  TypeLine("Neu");
+  con().QueueKey(kEsc);
+  con().QueueKey(kEsc);
+  EXPECT_EQ(RunDiary(), 1);
+  EXPECT_TRUE(old_line_shown);
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
   EXPECT_EQ(ReadYearFile(1990), before);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("January 1990"), std::string::npos) << reports_[0];
+  EXPECT_NE(reports_[0].find(JournalPath().string()), std::string::npos) << reports_[0];
+  std::filesystem::remove(JournalPath());
 
   // Read-only only after the load: the save fails at its open.
   ASSERT_EQ(::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, ("size=" + size_).c_str()), 0);
@@ -141,7 +159,7 @@ TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
   con().SetBeforeReadKey([&](std::size_t) {
     if (con().KeysLeft() == 2 && !remounted) remounted = RemountReadOnly();
   });
-  EXPECT_EQ(RunDiary(), 0);
+  EXPECT_EQ(RunDiary(), 1);
   ASSERT_TRUE(remounted);
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load only
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
@@ -154,7 +172,7 @@ TEST_F(FullAndReadOnlyTest, AYearFileThatIsDevFullFlashesAtTheSave) {
   std::filesystem::create_symlink("/dev/full", YearFile(1990), error);
   if (error) GTEST_SKIP() << "no /dev/full here: " << error.message();
 
-  EXPECT_EQ(RunEditAndQuit(), 0);
+  EXPECT_EQ(RunEditAndQuit(), 1);
 
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load of zeros went through
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Every file and printer call of a run made to fail, one at a time, through the whole diary: the
-// flash it shows, that the run goes on to its normal end, the save block after a failed read,
-// and that no byte of any YearFile changes beyond what was written before the fault.
+// Every file call of a run made to fail, one at a time, through the whole diary: the flash it
+// shows, that the run goes on to its end, the save block after a failed read, that no byte of
+// any YearFile changes beyond what was written before the fault and what the journal wrote
+// back, and that the exit code says whether every line reached its YearFile.
 
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ const char* OpName(Op op) {
       return "remove";
     case Op::kSyncFolder:
       return "folder sync";
+    case Op::kAllocate:
+      return "allocate";
   }
   return "?";
 }
@@ -92,6 +95,7 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
   ASSERT_EQ(counting.Calls(Op::kSync), 2);
   ASSERT_EQ(counting.Calls(Op::kClose), 4);
   ASSERT_EQ(counting.Calls(Op::kRename), 0);
+  ASSERT_EQ(counting.Calls(Op::kAllocate), 2);
   // The edits and the separators of the empty lines make every record of both months new, but
   // the untouched February line, which is written back as it was.
   const int unchanged = storage::RecordNumber(1, 2, 1990, 2);
@@ -132,6 +136,9 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
         phase = n == 1 ? Phase::kJanuarySave : Phase::kFebruarySave;
         written = n == 1 ? kJanuaryRecords : kFebruaryRecords;
         break;
+      case Op::kAllocate:
+        phase = n == 1 ? Phase::kJanuarySave : Phase::kFebruarySave;
+        break;
       case Op::kRename:
       case Op::kCreateNew:
       case Op::kLink:
@@ -140,66 +147,74 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
         break;
     }
     // A load that failed before its close blocks the save of that month; its close failing
-    // does not (every record was read).
+    // does not (every record was read). A save whose records are not all on the disk fails.
     const bool read_failed =
         (phase == Phase::kJanuaryLoad || phase == Phase::kFebruaryLoad) && op != Op::kClose;
-    // A save of January that fails before its records are on the disk keeps the diary on
-    // 31 January: the second edit lands on its line 2 and Esc Esc writes January whole, while
-    // February is never read or written.
-    const bool stayed_in_january = phase == Phase::kJanuarySave && op != Op::kClose;
-    if (stayed_in_january) written = kJanuaryRecords;
+    const bool save_failed =
+        (phase == Phase::kJanuarySave || phase == Phase::kFebruarySave) && op != Op::kClose;
     const int january_written = phase == Phase::kJanuaryLoad   ? (read_failed ? 0 : kJanuaryRecords)
                                 : phase == Phase::kJanuarySave ? written
                                                                : kJanuaryRecords;
-    const int february_written = stayed_in_january ? 0
-                                 : phase == Phase::kFebruaryLoad
+    const int february_written = phase == Phase::kFebruaryLoad
                                      ? (read_failed ? 0 : kFebruaryRecords)
                                  : phase == Phase::kFebruarySave ? written
                                                                  : kFebruaryRecords;
-    Bytes expected_new = clean;
-    if (stayed_in_january) {
-      const auto second_edit = storage::FormRecord("X", "");
-      const auto at =
-          static_cast<std::size_t>(storage::RecordNumber(31, 1, 1990, 2)) * storage::kRecordSize;
-      std::copy(second_edit.begin(), second_edit.end(),
-                expected_new.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    // The January line a failed January save left in the journal is written back by the
+    // February save. A line typed into a month that could not be read was never saved: it ends
+    // in the rescue file (January, at the February save) or stays in the journal (February).
+    const bool january_line_written_back = phase == Phase::kJanuarySave && save_failed;
+    const bool rescued = phase == Phase::kJanuaryLoad && read_failed;
+    const bool line_not_in_file = (phase == Phase::kFebruaryLoad && read_failed) ||
+                                  (phase == Phase::kFebruarySave && save_failed);
 
-    // The flash, once, and the run went on to its normal end.
-    EXPECT_EQ(exit_code, 0);
+    // The flash, once, and the run went on to its end; its code tells whether a line is
+    // still not in its YearFile.
+    EXPECT_EQ(exit_code, line_not_in_file ? 1 : 0);
     EXPECT_EQ(con().KeysLeft(), 0u);
     EXPECT_EQ(CountErrorFlashes(con().Events()), 1);
     EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
-    // Missing: the failed call's own confirmation, and the day change's too when the month could
-    // not be left; a failed read also blocks its month's save.
-    EXPECT_EQ(CountTone(con().Tones(), {440, 100}), clean_confirmations -
-                                                        (read_failed || stayed_in_january ? 2 : 1) -
-                                                        (stayed_in_january ? 1 : 0));
+    // Missing: the failed call's own confirmation; a failed read also blocks its month's save.
+    EXPECT_EQ(CountTone(con().Tones(), {440, 100}), clean_confirmations - (read_failed ? 2 : 1));
     EXPECT_EQ(LastDateSet(con().Events()), 19900131);
     EXPECT_EQ(diary().book.load_failed, read_failed && phase == Phase::kFebruaryLoad);
-    // Every load and every save not blocked opened the file.
-    EXPECT_EQ(files.Calls(Op::kOpen), read_failed || stayed_in_january ? 3 : 4);
+    // Every load and every save not blocked opened the file, and writing back from the journal
+    // once more.
+    EXPECT_EQ(files.Calls(Op::kOpen),
+              4 - (read_failed ? 1 : 0) + (january_line_written_back || rescued ? 1 : 0));
+    EXPECT_EQ(std::filesystem::exists(RescuePath()), rescued);
+    // Said on standard error: a line written back (unless the failed save had written its
+    // record already), rescued, or not in its file at the end.
+    const bool written_back =
+        january_line_written_back && january_written <= storage::RecordNumber(31, 1, 1990, 1);
+    EXPECT_EQ(reports_.size(), (written_back || rescued || line_not_in_file) ? 1u : 0u);
 
-    // Nothing but the records written before the fault differs from the file before the run.
+    // Nothing but the records written before the fault, and what the journal wrote back,
+    // differs from the file before the run.
     const Bytes after = ReadYearFile(1990);
     ASSERT_EQ(after.size(), original_1990.size());
+    const int january_line = storage::RecordNumber(31, 1, 1990, 1);
     for (int r = 0; r < static_cast<int>(after.size() / storage::kRecordSize); ++r) {
       const bool january = r < kJanuaryRecords;
       const bool february = r >= kJanuaryRecords && r < kJanuaryRecords + kFebruaryRecords;
-      const bool rewritten =
-          (january && r < january_written) || (february && r - kJanuaryRecords < february_written);
-      if (!SameRecord(after, rewritten ? expected_new : original_1990, r)) {
-        ASSERT_EQ(RecordOf(after, r), RecordOf(rewritten ? expected_new : original_1990, r))
+      const bool rewritten = (january && r < january_written) ||
+                             (february && r - kJanuaryRecords < february_written) ||
+                             (january_line_written_back && r == january_line);
+      if (!SameRecord(after, rewritten ? clean : original_1990, r)) {
+        ASSERT_EQ(RecordOf(after, r), RecordOf(rewritten ? clean : original_1990, r))
             << "record " << r;
       }
     }
     ASSERT_EQ(ReadYearFile(1991), original_1991);
+    // The journal keeps exactly the lines that are not in the file.
+    EXPECT_EQ(std::filesystem::exists(JournalPath()), line_not_in_file);
+    std::filesystem::remove(RescuePath());
+    std::filesystem::remove(JournalPath());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadsAndSaves, IoFailureTest,
                          ::testing::Values(Op::kOpen, Op::kSeek, Op::kRead, Op::kWrite, Op::kSync,
-                                           Op::kClose),
+                                           Op::kClose, Op::kAllocate),
                          [](const ::testing::TestParamInfo<Op>& param) {
                            return std::string(OpName(param.param));
                          });

@@ -2,7 +2,8 @@
 // The diary killed (SIGKILL) in the middle of a save: a child process runs the whole diary on
 // real files and is killed just before its k-th record write (or before the fsync); the parent
 // then finds every record of the month either as it was or as the save meant it, the file the
-// same size, and every record outside the month untouched.
+// same size, and every record outside the month untouched; and the next start writes the line
+// typed back from the journal, however far the save had gone.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -92,6 +93,16 @@ TEST_F(KilledWhileSavingTest, EveryRecordIsOldOrNewAndNothingElseChanges) {
         ASSERT_TRUE(is_old) << "record " << r;
       }
     }
+
+    // The line was in the journal before the save began, and left it only once January was
+    // written whole: the next start puts it in the file.
+    ASSERT_EQ(std::filesystem::exists(JournalPath()), k <= kJanuaryRecords);
+    StartConsole(Date(31, 1, 1990));
+    ASSERT_EQ(RunDiary(), 0);
+    const int line = storage::RecordNumber(31, 1, 1990, 1);
+    ASSERT_TRUE(SameRecord(ReadYearFile(1990), saved, line));
+    ASSERT_EQ(reports_.size(), written > line ? 0u : 1u);
+    ASSERT_FALSE(std::filesystem::exists(JournalPath()));
   }
 }
 

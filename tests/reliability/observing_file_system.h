@@ -70,6 +70,11 @@ class ObservingFileSystem final : public storage::FileSystem {
   storage::IoResult SyncFolder(const std::filesystem::path& folder) override {
     return inner_.SyncFolder(folder);
   }
+  storage::IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
+                                 std::unique_ptr<storage::RecordFile>& file) override {
+    shared_->opened.push_back(path);
+    return Wrap(path, inner_.OpenReadOnly(path, record_size, file), file);
+  }
 
  private:
   struct Shared {
@@ -106,6 +111,9 @@ class ObservingFileSystem final : public storage::FileSystem {
     storage::IoResult Sync() override {
       if (shared_->hooks.before_sync) shared_->hooks.before_sync();
       return inner_->Sync();
+    }
+    storage::IoResult Allocate(std::uint32_t first, std::uint32_t count) override {
+      return inner_->Allocate(first, count);
     }
     storage::IoResult Close() override {
       const storage::IoResult result = inner_->Close();

@@ -5,7 +5,9 @@
 //   - the header on the screen is the one for the day the clock says;
 //   - nothing is drawn outside the day's area, the header box and the right of the status row;
 //   - after every save the file holds exactly what the MonthBook holds;
-//   - no file but a YearFile of the diary folder is opened, and none is created.
+//   - no file but a YearFile of the diary folder is opened, and none is created;
+//   - a record written outside the month held is a line the journal writes back;
+//   - the exit code is 1 exactly when the journal still holds lines at the end.
 // DIARIX_RANDOM_KEYS sets the number of key presses (5,000 by default), DIARIX_RANDOM_SEED the
 // seed.
 
@@ -241,8 +243,9 @@ class RandomRunTest : public ReliabilityTest {
     const auto& book = diary().book;
     ++writes_checked_;
     if (book.load_failed) Fail("a write while LoadFailed");
-    if (path != YearFile(book.file_year)) Fail("a write into " + path.string());
     const int r = static_cast<int>(record);
+    if (WrittenBackFromJournal(path, record, bytes)) return;
+    if (path != YearFile(book.file_year)) Fail("a write into " + path.string());
     if (r < book.range.first || r >= book.range.end) {
       Fail("a write to record " + std::to_string(r) + " outside the month " +
            std::to_string(book.range.first) + ".." + std::to_string(book.range.end) + " of " +
@@ -256,6 +259,17 @@ class RandomRunTest : public ReliabilityTest {
       Fail("record " + std::to_string(r) + " written unlike its line");
   }
 
+  // Whether the write is the last line the journal holds for that record.
+  bool WrittenBackFromJournal(const std::filesystem::path& path, std::uint32_t record,
+                              std::span<const std::uint8_t> bytes) {
+    const storage::JournalEntry* last = nullptr;
+    for (const auto& entry : journal_->Pending()) {
+      if (entry.record == record && root_ / entry.year_file == path) last = &entry;
+    }
+    return last != nullptr &&
+           std::equal(bytes.begin(), bytes.end(), last->new_bytes.begin(), last->new_bytes.end());
+  }
+
   // The run: `presses` random keys from `seed`, with the file calls going through `faults` when
   // given (the file and the book need not agree after a save that failed).
   void RunRandomKeys(long presses, std::mt19937::result_type seed,
@@ -264,7 +278,7 @@ class RandomRunTest : public ReliabilityTest {
     PutLine(1, 12, 1990, 1, "Dezember", "12.5");
     PutLine(31, 12, 1990, 14, "Silvester", "-3");
     PutLine(1, 1, 1991, 1, "Neujahr", "1");
-    const auto listing_before = Listing(root_);
+    const auto listing_before = Listing(root_ / "drive_c");
 
     ObservingFileSystem::Hooks hooks;
     if (!faults) {
@@ -293,9 +307,10 @@ class RandomRunTest : public ReliabilityTest {
     // new diary on the same console and files until the keys are used up.
     int runs = 0;
     while (con().KeysLeft() > 0) {
-      if (runs > 0) diary_ = std::make_unique<Diary>(con(), files_ref(), folder_);
+      if (runs > 0) MakeDiary(con());
       baseline_.reset();
-      EXPECT_EQ(RunDiary(), 0);
+      const int exit_code = RunDiary();
+      EXPECT_EQ(exit_code, journal_->Empty() ? 0 : 1);
       ++runs;
     }
 
@@ -312,7 +327,11 @@ class RandomRunTest : public ReliabilityTest {
                   std::all_of(name.begin(), name.end(), ::isdigit))
           << path;
     }
-    EXPECT_EQ(Listing(root_), listing_before);
+    EXPECT_EQ(Listing(root_ / "drive_c"), listing_before);
+    for (const auto& [path, size] : Listing(StateFolder())) {
+      const auto name = std::filesystem::path(path).filename();
+      EXPECT_TRUE(name == storage::kJournalName || name == storage::kRescueName) << path;
+    }
     std::set<std::string> years;
     for (const auto& path : files.Opened()) years.insert(path.filename().string());
     std::cout << "random run: " << keys.size() << " key presses (" << bytes << " bytes), seed "

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "storage/journal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "calendar/day_numbers.h"
+#include "console/code_page_437.h"
+
+namespace storage {
+namespace {
+
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// "Text" | "Amount" of a record, in UTF-8, quotes and backslashes escaped.
+std::string Shown(const LineRecord& record) {
+  const RecordContents contents = SplitRecord(record);
+  const auto quoted = [](std::string_view bytes) {
+    std::string out = "\"";
+    for (char c : console::Cp437ToUtf8(bytes)) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + "\"";
+  };
+  return quoted(contents.text.view()) + " " + quoted(contents.amount.view());
+}
+
+// "1.2.1990 line 2" for a record of the file of the year its name ends with, when it is one.
+std::string PlaceOf(const std::string& year_file, std::uint32_t record) {
+  const std::size_t slash = year_file.rfind('/');
+  const std::string name = year_file.substr(slash == std::string::npos ? 0 : slash + 1);
+  int year = 0;
+  if (std::sscanf(name.c_str(), "%4d", &year) != 1) return {};
+  const auto new_year = calendar::DateToDayNumber(1, 1, year);
+  if (!new_year) return {};
+  const auto date = calendar::DayNumberToDate(*new_year + record / kLinesPerDay);
+  return " (" + std::to_string(static_cast<int>(date.day)) + "." +
+         std::to_string(static_cast<int>(date.month)) + "." +
+         std::to_string(static_cast<int>(date.year)) + " line " +
+         std::to_string(record % kLinesPerDay + 1) + ")";
+}
+
+}  // namespace
+
+std::string RescueText(const JournalEntry& entry, const LineRecord& file_bytes) {
+  return entry.year_file + " record " + std::to_string(entry.record) +
+         PlaceOf(entry.year_file, entry.record) + ": typed " + Shown(entry.new_bytes) +
+         "; the file holds " + Shown(file_bytes) + "\n";
+}
+
+std::string RescueText(const DamagedPart& part) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text = "damaged journal bytes at offset " + std::to_string(part.offset) + " (" +
+                     std::to_string(part.bytes.size()) + " bytes):";
+  for (std::uint8_t b : part.bytes) {
+    text += ' ';
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  return text + "\n";
+}
+
+Journal::Journal(JournalFiles& files) : files_(files) {}
+
+std::filesystem::path Journal::Path() const {
+  return files_.PathOf(kJournalName);
+}
+std::filesystem::path Journal::RescuePath() const {
+  return files_.PathOf(kRescueName);
+}
+
+Journal::OpenReport Journal::Open() {
+  OpenReport report;
+  pending_.clear();
+  keep_file_ = false;
+  std::vector<std::uint8_t> bytes;
+  const IoResult read = files_.Read(kJournalName, bytes);
+  if (read == console::kIoFileNotFound) return report;
+  if (read != console::kIoOk) {
+    report.read = read;
+    keep_file_ = true;
+    return report;
+  }
+  DecodedJournal decoded = DecodeJournal(bytes);
+  pending_ = std::move(decoded.entries);
+  if (decoded.damaged.empty()) return report;
+
+  std::string rescue;
+  for (const DamagedPart& part : decoded.damaged) {
+    ++report.damaged_parts;
+    report.damaged_bytes += part.bytes.size();
+    rescue += RescueText(part);
+  }
+  report.rescue = files_.Append(kRescueName, AsBytes(rescue));
+  if (report.rescue != console::kIoOk) {
+    // The damaged bytes have no other copy: the journal stays as it is.
+    keep_file_ = true;
+    return report;
+  }
+  // The damage is kept in the rescue file; the journal goes on with its valid entries only.
+  // Should that fail, the old file is still whole and the damage is skipped again next time.
+  Rewrite();
+  return report;
+}
+
+IoResult Journal::Append(const JournalEntry& entry) {
+  pending_.push_back(entry);
+  return files_.Append(kJournalName, EncodeJournalEntry(entry));
+}
+
+IoResult Journal::Settle(const std::vector<bool>& leave, std::span<const Rescued> rescued) {
+  if (!rescued.empty()) {
+    std::string text;
+    for (const Rescued& r : rescued) text += RescueText(r.entry, r.file_bytes);
+    if (const IoResult result = files_.Append(kRescueName, AsBytes(text))) return result;
+  }
+  std::vector<JournalEntry> kept;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    if (i >= leave.size() || !leave[i]) kept.push_back(std::move(pending_[i]));
+  }
+  const bool changed = kept.size() != pending_.size();
+  pending_ = std::move(kept);
+  if (changed) Rewrite();
+  return console::kIoOk;
+}
+
+IoResult Journal::Rewrite() {
+  // Entries that stay in a file that cannot be rewritten are written back from it again next
+  // time, which changes nothing: their records already hold them.
+  if (keep_file_) return console::kIoOk;
+  std::vector<std::uint8_t> bytes;
+  for (const JournalEntry& entry : pending_) {
+    const auto frame = EncodeJournalEntry(entry);
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+  }
+  return files_.Replace(kJournalName, bytes);
+}
+
+}  // namespace storage

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The line journal: every line the diary takes is appended here and on the disk before the
+// editor returns, so that no line depends on the month being saved later. Entries leave the
+// journal when their record is in its YearFile (after a save, or written back from here); an
+// entry that cannot be written back because its record was changed elsewhere, and any bytes
+// that are not a valid entry, are moved to the rescue file beside it, a text the user can read.
+// A journal that cannot be read whole is never rewritten: nothing in it is ever lost.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "storage/journal_files.h"
+#include "storage/journal_format.h"
+
+namespace storage {
+
+inline constexpr std::string_view kJournalName = "journal";
+inline constexpr std::string_view kRescueName = "rescue.txt";
+
+class Journal {
+ public:
+  // `files` must outlive the journal.
+  explicit Journal(JournalFiles& files);
+
+  struct OpenReport {
+    IoResult read = console::kIoOk;  // not kIoOk: the file is kept as it is and never rewritten
+    int damaged_parts = 0;           // moved to the rescue file (or kept, see rescue)
+    std::size_t damaged_bytes = 0;
+    IoResult rescue = console::kIoOk;  // writing them to the rescue file
+  };
+  // Reads what earlier runs left: their entries become Pending().
+  OpenReport Open();
+
+  // Appends the entry; durable when the result is kIoOk. The entry is pending either way, as
+  // the line it stands for is in memory until its month is written.
+  IoResult Append(const JournalEntry& entry);
+
+  const std::vector<JournalEntry>& Pending() const { return pending_; }
+  bool Empty() const { return pending_.empty(); }
+
+  // The entries whose `leave` flag is set leave the journal; those of them in `rescued` (with
+  // the record their file holds instead) are written to the rescue file first. Returns that
+  // write's result: when it fails, nothing leaves. A journal that cannot be rewritten after
+  // that still holds entries whose records are in their files; writing them back again later
+  // changes nothing, so that is no failure.
+  struct Rescued {
+    JournalEntry entry;
+    LineRecord file_bytes{};
+  };
+  IoResult Settle(const std::vector<bool>& leave, std::span<const Rescued> rescued);
+
+  std::filesystem::path Path() const;
+  std::filesystem::path RescuePath() const;
+
+ private:
+  IoResult Rewrite();
+
+  JournalFiles& files_;
+  std::vector<JournalEntry> pending_;
+  bool keep_file_ = false;
+};
+
+// The rescue file's line for an entry, or for damaged bytes.
+std::string RescueText(const JournalEntry& entry, const LineRecord& file_bytes);
+std::string RescueText(const DamagedPart& part);
+
+}  // namespace storage

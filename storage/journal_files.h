@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Where the line journal and its rescue file are kept: whole files of bytes in one folder of
+// their own, outside the drives folder, so that a read-only or synced drives folder does not
+// stop the journal. The POSIX implementation serves the diary; tests wrap it to make a chosen
+// call fail.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "console/io_result.h"
+
+namespace storage {
+
+using console::IoResult;
+
+class JournalFiles {
+ public:
+  virtual ~JournalFiles() = default;
+  virtual std::filesystem::path PathOf(std::string_view name) const = 0;
+  // The whole file; kIoFileNotFound when it does not exist.
+  virtual IoResult Read(std::string_view name, std::vector<std::uint8_t>& bytes) = 0;
+  // Appends and makes the bytes durable before it returns: fsync of the file, and of the folder
+  // when the file is new. The folder is made (0700) when it is missing, the file 0600. A failed
+  // append cuts the file back to its old length where it can.
+  virtual IoResult Append(std::string_view name, std::span<const std::uint8_t> bytes) = 0;
+  // Replaces the file whole: a temporary name in the same folder, fsync, rename, fsync of the
+  // folder. No bytes remove the file (and sync the folder).
+  virtual IoResult Replace(std::string_view name, std::span<const std::uint8_t> bytes) = 0;
+};
+
+std::unique_ptr<JournalFiles> MakePosixJournalFiles(std::filesystem::path folder);
+
+}  // namespace storage

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include "storage/journal_replay.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace storage {
+namespace {
+
+// The entries of one YearFile, by record, in journal order.
+using RecordGroups = std::map<std::uint32_t, std::vector<std::size_t>>;
+
+bool Known(const std::vector<JournalEntry>& entries, const std::vector<std::size_t>& group,
+           const LineRecord& bytes) {
+  for (std::size_t i : group) {
+    if (entries[i].old_bytes == bytes || entries[i].new_bytes == bytes) return true;
+  }
+  return false;
+}
+
+// Writes one file's groups; fills `leave` and `rescued`. The outcome's failure is set when the
+// file could not be read or written: then none of its entries leaves.
+ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordGroups& groups,
+                         FileSystem& files, const std::filesystem::path& path,
+                         const MakeYearFile& make, std::vector<bool>& leave,
+                         std::vector<Journal::Rescued>& rescued) {
+  ReplayOutcome outcome;
+  const auto keep_all = [&](IoResult failure) {
+    outcome.failure = failure;
+    outcome.written = 0;
+    outcome.rescued = 0;
+    outcome.kept = static_cast<int>(groups.size());
+    return outcome;
+  };
+  std::unique_ptr<RecordFile> file;
+  IoResult opened = files.OpenExisting(path, kRecordSize, file);
+  if (opened == console::kIoPathNotFound && !files.Exists(path) && make) {
+    if (const IoResult made = make(path)) return keep_all(made);
+    opened = files.OpenExisting(path, kRecordSize, file);
+  }
+  if (opened != console::kIoOk) return keep_all(opened);
+
+  std::vector<std::size_t> leaving;
+  std::vector<Journal::Rescued> rescuing;
+  for (const auto& [record, group] : groups) {
+    LineRecord bytes{};
+    IoResult result = file->Seek(record);
+    if (!result) result = file->Read(bytes);
+    if (result) {
+      file->Close();
+      return keep_all(result);
+    }
+    const LineRecord& last = entries[group.back()].new_bytes;
+    if (bytes != last) {
+      if (!Known(entries, group, bytes)) {
+        for (std::size_t i : group) rescuing.push_back({entries[i], bytes});
+        leaving.insert(leaving.end(), group.begin(), group.end());
+        ++outcome.rescued;
+        continue;
+      }
+      result = file->Seek(record);
+      if (!result) result = file->Write(last);
+      if (result) {
+        file->Close();
+        return keep_all(result);
+      }
+      ++outcome.written;
+    }
+    leaving.insert(leaving.end(), group.begin(), group.end());
+  }
+  if (outcome.written > 0) {
+    if (const IoResult synced = file->Sync()) {
+      file->Close();
+      return keep_all(synced);
+    }
+  }
+  file->Close();
+  for (std::size_t i : leaving) leave[i] = true;
+  rescued.insert(rescued.end(), rescuing.begin(), rescuing.end());
+  return outcome;
+}
+
+}  // namespace
+
+std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
+                                         const std::filesystem::path& drives, std::string_view only,
+                                         const MakeYearFile& make) {
+  const std::vector<JournalEntry>& entries = journal.Pending();
+  // Files in the order the journal first names them.
+  std::vector<std::string> order;
+  std::map<std::string, RecordGroups> by_file;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const JournalEntry& entry = entries[i];
+    if (!only.empty() && entry.year_file != only) continue;
+    if (!by_file.contains(entry.year_file)) order.push_back(entry.year_file);
+    by_file[entry.year_file][entry.record].push_back(i);
+  }
+
+  std::vector<bool> leave(entries.size(), false);
+  std::vector<Journal::Rescued> rescued;
+  std::vector<ReplayOutcome> outcomes;
+  for (const std::string& name : order) {
+    ReplayOutcome outcome =
+        ReplayFile(entries, by_file[name], files, drives / name, make, leave, rescued);
+    outcome.year_file = name;
+    outcomes.push_back(std::move(outcome));
+  }
+  if (journal.Settle(leave, rescued) != console::kIoOk) {
+    // The rescue file could not take them: they stay in the journal, and the lines they
+    // stand for count as kept, not rescued.
+    for (ReplayOutcome& outcome : outcomes) {
+      outcome.kept += outcome.rescued;
+      outcome.rescued = 0;
+    }
+  }
+  return outcomes;
+}
+
+int SettleWrittenRecords(Journal& journal, std::string_view year_file, std::uint32_t first,
+                         std::span<const LineRecord> written) {
+  const std::vector<JournalEntry>& entries = journal.Pending();
+  std::vector<bool> leave(entries.size(), false);
+  // The last entry of each record decides whether its line is what was written.
+  std::map<std::uint32_t, std::size_t> last_of_record;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const JournalEntry& entry = entries[i];
+    if (entry.year_file != year_file || entry.record < first ||
+        entry.record - first >= written.size())
+      continue;
+    leave[i] = true;
+    last_of_record[entry.record] = i;
+  }
+  std::vector<Journal::Rescued> rescued;
+  int lines = 0;
+  for (const auto& [record, last] : last_of_record) {
+    const LineRecord& bytes = written[record - first];
+    if (entries[last].new_bytes == bytes) continue;
+    ++lines;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (leave[i] && entries[i].record == record) rescued.push_back({entries[i], bytes});
+    }
+  }
+  // When the rescue file cannot take them, they stay in the journal for the next start.
+  if (journal.Settle(leave, rescued) != console::kIoOk) return 0;
+  return lines;
+}
+
+JournalLine JournalLineFor(const Journal& journal, std::string_view year_file, std::uint32_t record,
+                           const LineRecord& file_bytes) {
+  JournalLine line;
+  for (const JournalEntry& entry : journal.Pending()) {
+    if (entry.record != record || entry.year_file != year_file) continue;
+    line.any = true;
+    line.last = entry.new_bytes;
+    if (entry.old_bytes == file_bytes || entry.new_bytes == file_bytes) line.known = true;
+  }
+  return line;
+}
+
+}  // namespace storage

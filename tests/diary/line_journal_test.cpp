@@ -1,0 +1,364 @@
+// SPDX-License-Identifier: MIT
+// The line journal through the whole diary: a line is in the journal from its Enter until its
+// month is written; what a run leaves there is written back at the next start by the record's
+// old and new bytes; a damaged or unreadable journal stops nothing and loses nothing; a failed
+// last save ends with exit code 1 and says where the lines are; a quit while a line is edited
+// takes the line.
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "diary_fixture.h"
+#include "faulty_journal_files.h"
+#include "storage/faulty_file_system.h"
+#include "storage/journal_format.h"
+
+namespace diary::testing {
+namespace {
+
+using Op = storage::FaultyFileSystem::Operation;
+
+class LineJournalTest : public DiaryTest {
+ protected:
+  void SetUp() override {
+    DiaryTest::SetUp();
+    MakeYearFile(1990);
+  }
+  // The entry of line 1 of 31 January 1990, from `old_text` to `new_text`.
+  static storage::JournalEntry EntryOfLineOne(std::string_view old_text,
+                                              std::string_view new_text) {
+    return {"drive_c/diarix/1990",
+            static_cast<std::uint32_t>(storage::RecordNumber(31, 1, 1990, 1)),
+            storage::FormRecord(old_text, "5"), storage::FormRecord(new_text, "5")};
+  }
+  void WriteJournal(const std::vector<std::uint8_t>& bytes) {
+    std::filesystem::create_directories(StateFolder());
+    std::ofstream out(JournalPath(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string StoredText(int day, int month, int line) {
+    const auto bytes = RecordOf(FileBytes(1990), storage::RecordNumber(day, month, 1990, line));
+    if (bytes.empty()) return "<none>";
+    storage::LineRecord record{};
+    std::copy(bytes.begin(), bytes.end(), record.begin());
+    return storage::SplitRecord(record).text.str();
+  }
+  // Starts on 15 March 1990 (away from January) and quits at once; returns the exit code.
+  int StartAndQuit() {
+    StartConsole({1990, 3, 15, 4});
+    return RunDiary();
+  }
+  int Flashes() { return CountTone(con().Tones(), {200, 500}); }
+  static mode_t Mode(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+  }
+};
+
+TEST_F(LineJournalTest, ALineIsInTheJournalFromItsEnterUntilItsMonthIsWritten) {
+  auto& c = StartConsole({1990, 1, 31, 3});
+  c.QueueKey(kEnter);
+  c.QueueKeys("Neu");
+  c.QueueKey(kEnter);
+  c.QueueKey(kEsc);
+  c.QueueKey(kEsc);
+  storage::DecodedJournal at_esc;
+  c.SetBeforeReadKey([&](std::size_t read) {
+    if (read == 5) at_esc = storage::DecodeJournal(ReadAll(JournalPath()));
+  });
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  // Before the save: one entry, naming the file, the record, what the file held and the line.
+  ASSERT_EQ(at_esc.entries.size(), 1u);
+  const auto& entry = at_esc.entries[0];
+  EXPECT_EQ(entry.year_file, "drive_c/diarix/1990");
+  EXPECT_EQ(entry.record, static_cast<std::uint32_t>(storage::RecordNumber(31, 1, 1990, 1)));
+  EXPECT_EQ(entry.old_bytes, storage::EmptyRecord());
+  EXPECT_EQ(entry.new_bytes, storage::FormRecord("Neu", ""));
+  EXPECT_TRUE(at_esc.damaged.empty());
+  EXPECT_EQ(Mode(StateFolder()), 0700u);
+  // After the save: the line is in the YearFile and the journal is gone.
+  EXPECT_EQ(StoredText(31, 1, 1), "Neu");
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(LineJournalTest, AnEditThatChangesNothingWritesNoEntry) {
+  auto& c = StartConsole({1990, 1, 31, 3});
+  c.QueueKey(kEnter);
+  c.QueueKey(kEnter);  // the empty text taken as it was
+  bool journal_made = true;
+  c.SetBeforeReadKey([&](std::size_t read) {
+    if (read == 2) journal_made = std::filesystem::exists(StateFolder());
+  });
+  EXPECT_EQ(RunDiary(), 0);
+  EXPECT_FALSE(journal_made);
+}
+
+TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
+  struct Case {
+    const char* name;
+    const char* file_holds;
+    const char* stored_after;
+    std::vector<std::string> reports;
+    bool rescued;
+  };
+  const std::string rescue = RescuePath().string();
+  const std::vector<Case> cases = {
+      {"old bytes: the new ones are written",
+       "Alt",
+       "Neu",
+       {"diarix: 1 line of 1990 written back from the journal"},
+       false},
+      {"new bytes already: nothing to do", "Neu", "Neu", {}, false},
+      {"other bytes: the file's are kept, the line rescued",
+       "Fremd",
+       "Fremd",
+       {"diarix: 1 line of 1990 had been changed elsewhere; the journal's version is kept in " +
+        rescue},
+       true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove_all(StateFolder());
+    MakeYearFile(1990);
+    PutLine(31, 1, 1990, 1, test.file_holds, "5");
+    WriteJournal(storage::EncodeJournalEntry(EntryOfLineOne("Alt", "Neu")));
+    // Written before the title: the start-up load of January already shows it.
+    StartConsole({1990, 1, 31, 3});
+    con().QueueKey('r');
+    std::string shown;
+    con().SetBeforeReadKey([&](std::size_t) { shown = diary().book.Line(31, 1).text.str(); });
+
+    EXPECT_EQ(RunDiary(), 0);
+
+    EXPECT_EQ(shown, test.stored_after);
+    EXPECT_EQ(StoredText(31, 1, 1), test.stored_after);
+    EXPECT_EQ(reports_, test.reports);
+    EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+    EXPECT_EQ(std::filesystem::exists(RescuePath()), test.rescued);
+    if (test.rescued) {
+      const auto text = ReadAll(RescuePath());
+      const std::string rescued(text.begin(), text.end());
+      EXPECT_NE(rescued.find("31.1.1990 line 1"), std::string::npos) << rescued;
+      EXPECT_NE(rescued.find("\"Neu\""), std::string::npos) << rescued;
+    }
+  }
+}
+
+TEST_F(LineJournalTest, ADamagedJournalWritesOnlyWhatChecksAndKeepsTheRest) {
+  PutLine(31, 1, 1990, 1, "Alt", "5");
+  PutLine(31, 1, 1990, 2, "Alt", "5");
+  const auto good = storage::EncodeJournalEntry(EntryOfLineOne("Alt", "Gut"));
+  auto corrupted = storage::EncodeJournalEntry(
+      {"drive_c/diarix/1990", static_cast<std::uint32_t>(storage::RecordNumber(31, 1, 1990, 2)),
+       storage::FormRecord("Alt", "5"), storage::FormRecord("Kaputt", "5")});
+  corrupted[20] ^= 0x40;
+  const auto torn_source = storage::EncodeJournalEntry(EntryOfLineOne("Gut", "Zerrissen"));
+  std::vector<std::uint8_t> journal = corrupted;
+  journal.insert(journal.end(), good.begin(), good.end());
+  journal.insert(journal.end(), torn_source.begin(), torn_source.begin() + 30);
+  WriteJournal(journal);
+
+  EXPECT_EQ(StartAndQuit(), 0);
+
+  EXPECT_EQ(StoredText(31, 1, 1), "Gut");
+  EXPECT_EQ(StoredText(31, 1, 2), "Alt");
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_[0], "diarix: " + std::to_string(corrupted.size() + 30) +
+                             " damaged bytes of the journal were skipped; they are kept in " +
+                             RescuePath().string());
+  EXPECT_EQ(reports_[1], "diarix: 1 line of 1990 written back from the journal");
+  const auto rescue = ReadAll(RescuePath());
+  EXPECT_NE(std::string(rescue.begin(), rescue.end()).find("damaged journal bytes at offset 0"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+}
+
+TEST_F(LineJournalTest, AJournalThatCannotBeReadIsKeptAndTheDiaryGoesOn) {
+  const auto bytes = storage::EncodeJournalEntry(EntryOfLineOne("", "Neu"));
+  WriteJournal(bytes);
+  FaultyJournalFiles faulty(journal_files_ref());
+  faulty.FailReads(console::kIoReadFailed);
+  UseJournalFiles(faulty);
+
+  EXPECT_EQ(StartAndQuit(), 0);
+
+  EXPECT_EQ(reports_, std::vector<std::string>{"diarix: the journal " + JournalPath().string() +
+                                               " cannot be read (Disk read error); it is kept as "
+                                               "it is"});
+  EXPECT_EQ(ReadAll(JournalPath()), bytes);
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);  // the load and the save, as always
+}
+
+TEST_F(LineJournalTest, AJournalThatCannotBeWrittenFlashesOnceAndTheLinesAreStillSaved) {
+  FaultyJournalFiles faulty(journal_files_ref());
+  faulty.FailAppendsFrom(1, console::kIoWriteFailed);
+  UseJournalFiles(faulty);
+  auto& c = StartConsole({1990, 1, 31, 3});
+  for (const char* text : {"eins", "zwei"}) {
+    c.QueueKey(kEnter);
+    c.QueueKeys(text);
+    c.QueueKey(kEnter);
+  }
+  c.QueueKey(kEsc);
+  c.QueueKey(kEsc);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(faulty.Appends(), 2);
+  EXPECT_EQ(Flashes(), 1);
+  EXPECT_EQ(StoredText(31, 1, 1), "eins");
+  EXPECT_EQ(StoredText(31, 1, 2), "zwei");
+}
+
+TEST_F(LineJournalTest, AFailedLastSaveEndsWithCodeOneAndTheNextStartWritesTheLine) {
+  storage::FaultyFileSystem faulty(*files_);
+  faulty.FailFrom(Op::kWrite, 1, console::kIoWriteFailed);
+  UseFileSystem(faulty);
+  auto& c = StartConsole({1990, 1, 31, 3});
+  c.QueueKey(kEnter);
+  c.QueueKeys("Neu");
+  c.QueueKey(kEnter);
+  c.QueueKey(kEsc);
+  c.QueueKey(kEsc);
+
+  EXPECT_EQ(RunDiary(), 1);
+
+  EXPECT_EQ(reports_, std::vector<std::string>{
+                          "diarix: January 1990 was not written to " + YearFile(1990).string() +
+                          "; its lines are in the journal " + JournalPath().string() +
+                          " and will be written by the next start that can"});
+  EXPECT_EQ(StoredText(31, 1, 1), "");
+
+  UseFileSystem(*files_);
+  EXPECT_EQ(StartAndQuit(), 0);
+  EXPECT_EQ(StoredText(31, 1, 1), "Neu");
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+}
+
+TEST_F(LineJournalTest, AFullDiskFailsTheSaveBeforeAnyRecordChanges) {
+  PutLine(31, 1, 1990, 1, "Alt", "5");
+  const auto before = FileBytes(1990);
+  storage::FaultyFileSystem faulty(*files_);
+  faulty.FailNth(Op::kAllocate, 1, console::kIoWriteFailed);
+  UseFileSystem(faulty);
+  auto& c = StartConsole({1990, 1, 31, 3});
+  c.QueueKey(kEnter);
+  c.QueueKeys("Neu");
+  c.QueueKey(kEnter);
+
+  EXPECT_EQ(RunDiary(), 1);
+
+  EXPECT_EQ(faulty.Calls(Op::kWrite), 0);
+  EXPECT_EQ(FileBytes(1990), before);
+  EXPECT_EQ(Flashes(), 1);
+  EXPECT_TRUE(std::filesystem::exists(JournalPath()));
+}
+
+// Writing refused, reading allowed: a read-only file, folder or mount.
+class ReadOnlyFileSystem final : public storage::FileSystem {
+ public:
+  explicit ReadOnlyFileSystem(storage::FileSystem& inner) : inner_(inner) {}
+  storage::IoResult OpenExisting(const std::filesystem::path&, std::size_t,
+                                 std::unique_ptr<storage::RecordFile>& file) override {
+    file.reset();
+    return console::kIoReadOnly;
+  }
+  storage::IoResult Create(const std::filesystem::path&, std::size_t,
+                           std::unique_ptr<storage::RecordFile>& file) override {
+    file.reset();
+    return console::kIoReadOnly;
+  }
+  storage::IoResult Rename(const std::filesystem::path&, const std::filesystem::path&) override {
+    return console::kIoReadOnly;
+  }
+  bool Exists(const std::filesystem::path& path) override { return inner_.Exists(path); }
+  storage::IoResult CreateNew(const std::filesystem::path&, std::size_t,
+                              std::unique_ptr<storage::RecordFile>& file) override {
+    file.reset();
+    return console::kIoReadOnly;
+  }
+  storage::IoResult Link(const std::filesystem::path&, const std::filesystem::path&) override {
+    return console::kIoReadOnly;
+  }
+  storage::IoResult Remove(const std::filesystem::path&) override { return console::kIoReadOnly; }
+  storage::IoResult SyncFolder(const std::filesystem::path&) override {
+    return console::kIoReadOnly;
+  }
+  storage::IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
+                                 std::unique_ptr<storage::RecordFile>& file) override {
+    return inner_.OpenReadOnly(path, record_size, file);
+  }
+
+ private:
+  storage::FileSystem& inner_;
+};
+
+TEST_F(LineJournalTest, AReadOnlyYearFileShowsItsEntries) {
+  PutLine(31, 1, 1990, 1, "Alt", "5");
+  ReadOnlyFileSystem read_only(*files_);
+  UseFileSystem(read_only);
+  StartConsole({1990, 1, 31, 3});
+  // The save at exit cannot write: said, though no line had changed.
+  EXPECT_EQ(RunDiary(), 1);
+  EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 3), "Alt");
+  EXPECT_EQ(Flashes(), 1);
+  EXPECT_EQ(reports_,
+            std::vector<std::string>{"diarix: January 1990 was not written to " +
+                                     YearFile(1990).string() + "; no line of it had changed"});
+}
+
+TEST_F(LineJournalTest, AQuitWhileEditingTakesTheLineAsEnterWould) {
+  struct Case {
+    const char* name;
+    bool amount;
+    std::string typed;
+    std::string text_after;
+    std::string amount_after;
+  };
+  const std::vector<Case> cases = {
+      {"text", false, "Hallo", "Hallo", "7"},
+      {"text with a trailing blank", false, "Hallo ", "Hallo", "7"},
+      {"accepted amount", true, "12,5", "Alt", "12.5"},
+      {"refused amount keeps the old one", true, "1,2,5", "Alt", "7"},
+      {"empty amount", true, "", "Alt", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    MakeYearFile(1990);
+    PutLine(31, 1, 1990, 1, "Alt", "7");
+    auto& c = StartConsole({1990, 1, 31, 3});
+    if (test.amount) c.QueueExtended(kRight);
+    c.QueueKey(kEnter);
+    if (!test.amount) {
+      for (int i = 0; i < 3; ++i) c.QueueExtended(kDelete);  // "Alt" goes
+    }
+    c.QueueKeys(test.typed);
+    // The keys end here: the quit request comes while the field is being edited.
+
+    EXPECT_EQ(RunDiary(), 0);
+
+    const auto record = RecordOf(FileBytes(1990), storage::RecordNumber(31, 1, 1990, 1));
+    storage::LineRecord stored{};
+    std::copy(record.begin(), record.end(), stored.begin());
+    const auto contents = storage::SplitRecord(stored);
+    EXPECT_EQ(contents.text.str(), test.text_after);
+    EXPECT_EQ(contents.amount.str(), test.amount_after);
+    EXPECT_EQ(con().GetSystemDate().day, 31);
+  }
+}
+
+}  // namespace
+}  // namespace diary::testing
