@@ -73,8 +73,11 @@ TEST_F(LineJournalTest, ALineIsInTheJournalFromItsEnterUntilItsMonthIsWritten) {
   c.QueueKey(kEsc);
   c.QueueKey(kEsc);
   storage::DecodedJournal at_esc;
+  mode_t at_esc_mode = 0;
   c.SetBeforeReadKey([&](std::size_t read) {
-    if (read == 5) at_esc = storage::DecodeJournal(ReadAll(JournalPath()));
+    if (read != 5) return;
+    at_esc = storage::DecodeJournal(ReadAll(JournalPath()));
+    at_esc_mode = Mode(JournalPath());
   });
 
   EXPECT_EQ(RunDiary(), 0);
@@ -88,10 +91,39 @@ TEST_F(LineJournalTest, ALineIsInTheJournalFromItsEnterUntilItsMonthIsWritten) {
   EXPECT_EQ(entry.new_bytes, storage::FormRecord("Neu", ""));
   EXPECT_TRUE(at_esc.damaged.empty());
   EXPECT_EQ(Mode(StateFolder()), 0700u);
+  EXPECT_EQ(at_esc_mode, 0600u);
   // After the save: the line is in the YearFile and the journal is gone.
   EXPECT_EQ(StoredText(31, 1, 1), "Neu");
   EXPECT_FALSE(std::filesystem::exists(JournalPath()));
   EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(LineJournalTest, F4AndF6CommitsAreJournaledToo) {
+  PutLine(31, 1, 1990, 1, "Alt", "5");
+  auto& c = StartConsole({1990, 1, 31, 3});
+  c.QueueKey(kEnter);  // line 1: F4 empties the text, Enter takes the empty text
+  c.QueueExtended(kF4);
+  c.QueueKey(kEnter);
+  c.QueueKey(kEnter);  // line 2: a text typed
+  c.QueueKeys("Wieder");
+  c.QueueKey(kEnter);
+  c.QueueKey(kEnter);  // line 3: F6 recalls it
+  c.QueueExtended(kF6);
+  c.QueueKey(kEnter);
+  std::vector<storage::JournalEntry> entries;
+  // What a kill before the save would leave: the journal.
+  c.SetBeforeReadKey([&](std::size_t) {
+    if (c.KeysLeft() == 0) entries = storage::DecodeJournal(ReadAll(JournalPath())).entries;
+  });
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].old_bytes, storage::FormRecord("Alt", "5"));
+  EXPECT_EQ(entries[0].new_bytes, storage::FormRecord("", "5"));
+  EXPECT_EQ(entries[1].new_bytes, storage::FormRecord("Wieder", ""));
+  EXPECT_EQ(entries[2].new_bytes, storage::FormRecord("Wieder", ""));
+  EXPECT_EQ(entries[2].record, entries[0].record + 2);
 }
 
 TEST_F(LineJournalTest, AnEditThatChangesNothingWritesNoEntry) {

@@ -76,6 +76,24 @@ TEST_F(MonthChangeSaveTest, NextDayGoesOnAndTheNextSaveWritesTheLineBackFromTheJ
             std::vector<std::string>{"diarix: 1 line of 1990 written back from the journal"});
 }
 
+TEST_F(MonthChangeSaveTest, BackInTheMonthItsLinesComeFromTheJournal) {
+  faulty_->FailNth(Op::kWrite, 1, console::kIoWriteFailed);
+  TypeOnLineTwoThen({0, kEnd, 0, kHome});
+  std::string shown_back_in_january;
+  con().SetBeforeReadKey([&](std::size_t read) {
+    if (read == keys_before_leaving_ + 4)
+      shown_back_in_january =
+          console::BitmapTextAt(con().surface(), 25, 64, console::kLightGreen, 3);
+  });
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  // The file did not have the line when January was read again; the journal did.
+  EXPECT_EQ(shown_back_in_january, "Neu");
+  EXPECT_EQ(StoredText(31, 1, 2), "Neu");
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+}
+
 TEST_F(MonthChangeSaveTest, ADateInAnotherMonthGoesOnAfterAFailedSave) {
   faulty_->FailNth(Op::kSync, 1, console::kIoWriteFailed);
   std::vector<std::uint8_t> keys = {0, kF1};
