@@ -532,6 +532,11 @@ class KillingFileSystem final : public storage::FileSystem {
     return inner_.SyncFolder(folder);
   }
   bool Exists(const fs::path& path) override { return inner_.Exists(path); }
+  storage::IoResult OpenReadOnly(const fs::path& path, std::size_t size,
+                                 std::unique_ptr<storage::RecordFile>& file) override {
+    steps_->Step();
+    return Wrap(inner_.OpenReadOnly(path, size, file), file);
+  }
 
  private:
   struct Counter {
@@ -564,6 +569,10 @@ class KillingFileSystem final : public storage::FileSystem {
     storage::IoResult Close() override {
       steps_->Step();
       return inner_->Close();
+    }
+    storage::IoResult Allocate(std::uint32_t first, std::uint32_t count) override {
+      steps_->Step();
+      return inner_->Allocate(first, count);
     }
 
    private:
