@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The export's year reader on arbitrary file bytes: the first four input bytes choose the year
-// (also years the calendar cannot count) and the range, the rest is the file. The days come in
-// date order within the range and the year, each line once, Text and Amount within their
-// lengths, a short file is reported where it ends, and every format writes the days without
-// failing.
+// (also years the calendar cannot count), the range, and whether the file is filled up with
+// zeros to a whole year; the rest is the file. The days come in date order within the range
+// and the year, each line once, Text and Amount within their lengths, a short file is reported
+// where it ends, and every format writes the days without failing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <sstream>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "storage/year_file.h"
@@ -20,7 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int year = 1570 + (data[0] | data[1] << 8) % 8430;  // 1570..9999
   const diarix_export::Date from{year, 1 + data[2] % 12, 1 + (data[2] >> 4) % 28};
   const diarix_export::Date to{year, 1 + data[3] % 12, 28};
-  const std::span<const std::uint8_t> file(data + 4, size - 4);
+  // With the top bit of the fourth byte the bytes are followed by zeros up to the year's size,
+  // so whole years are reached without inputs of 360 KB.
+  std::vector<std::uint8_t> bytes(data + 4, data + size);
+  if ((data[3] & 0x80) != 0) {
+    const auto whole = static_cast<std::size_t>(std::max(0, storage::GeneratedRecordCount(year))) *
+                       storage::kRecordSize;
+    if (bytes.size() < whole) bytes.resize(whole, 0);
+  }
+  const std::span<const std::uint8_t> file(bytes);
 
   const diarix_export::YearContents contents = diarix_export::ParseYear(file, year, from, to);
   if (!contents.error.empty()) {
