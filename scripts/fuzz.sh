@@ -15,7 +15,7 @@ SECONDS_EACH=${FUZZ_SECONDS:-60}
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
   TARGETS=(fuzz_split_record fuzz_parse_real fuzz_parse_integer fuzz_format_fixed fuzz_diary_keys
-           fuzz_export_year)
+           fuzz_export_year fuzz_printer_stream)
 fi
 
 [ -f "$BUILD/build.ninja" ] ||
@@ -37,6 +37,8 @@ for target in "${TARGETS[@]}"; do
   [ "$target" = fuzz_diary_keys ] && options=(-max_len=1024)
   # A whole year file is 360,644 bytes with the four bytes that choose the year and range.
   [ "$target" = fuzz_export_year ] && options=(-max_len=400000)
+  # Printer streams: long enough for a line past its character bound and a data block.
+  [ "$target" = fuzz_printer_stream ] && options=(-max_len=16384)
   echo "== $target: ${SECONDS_EACH} s"
   if ! "$BUILD/$target" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "${options[@]}" \
       -artifact_prefix="$artifacts" "$scratch" "fuzz/corpus/$target" 2>"$BUILD/$target.log"; then

@@ -197,6 +197,25 @@ TEST(Lpt2Pdf, ReplacesAnOldPdfOnlyWithAWholeNewOne) {
   EXPECT_EQ(tmp.Names(), (std::vector<std::string>{"LPT1", "LPT1.pdf"}));
 }
 
+// Small hostile streams kept as files (a data count of 1e30, heights and pitches far out of
+// range, sequences cut off at the end, an overprinting loop): each renders to a valid PDF.
+TEST(Lpt2Pdf, HostileInputsRenderCleanly) {
+  const fs::path folder = fs::path(__FILE__).parent_path() / "lpt2pdf_inputs";
+  TempFolder tmp;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    ++files;
+    const fs::path output = tmp.path() / (entry.path().stem().string() + ".pdf");
+    const ConvertResult result = ConvertToPdf(entry.path(), output);
+    const std::string name = entry.path().filename().string();
+    ASSERT_TRUE(result.ok()) << name << ": " << result.error;
+    EXPECT_EQ(PdfPages(output), result.pages) << name;
+    EXPECT_GE(result.pages, 1) << name;
+    EXPECT_EQ(result.warnings.size(), name == "carriage_return_loop.prn" ? 1u : 0u) << name;
+  }
+  EXPECT_GT(files, 0) << folder;
+}
+
 TEST(Lpt2Pdf, YearFilesByNameOrSize) {
   struct Case {
     const char* name;

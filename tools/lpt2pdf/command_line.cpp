@@ -198,8 +198,9 @@ int RunLpt2Pdf(std::span<const std::string_view> arguments, std::ostream& out, s
     return 1;
   };
   std::error_code ec;
-  const fs::path scratch =
-      services.scratch_folder.empty() ? fs::temp_directory_path(ec) : services.scratch_folder;
+  fs::path scratch = services.scratch_folder;
+  if (scratch.empty()) scratch = fs::temp_directory_path(ec);
+  if (scratch.empty()) scratch = "/tmp";
   const fs::path input_path = options.input ? fs::path(*options.input) : DefaultInput();
   std::string error;
   const auto input = from_stdin ? InputFile::FromStream(services.stdin_fd, scratch, error)

@@ -12,9 +12,15 @@ namespace lpt2pdf {
 
 namespace {
 
+// libcups reports a server it cannot reach with the errno text of the failed connection
+// ("No such file or directory" for a missing socket): say what that means.
 std::string LastCupsError(const char* otherwise) {
   const char* why = cupsLastErrorString();
-  return why != nullptr && *why != '\0' ? why : otherwise;
+  const std::string text = why != nullptr && *why != '\0' ? why : otherwise;
+  const ipp_status_t status = cupsLastError();
+  if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+    return "the print service (CUPS) cannot be reached: " + text;
+  return text;
 }
 
 }  // namespace
@@ -25,8 +31,8 @@ PrintResult SubmitToCups(const PrintRequest& request) {
   if (result.printer.empty()) {
     const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
     if (name == nullptr) {
-      result.error = "no default printer (" + LastCupsError("none is set") +
-                     "); name one with --print=PRINTER";
+      result.error =
+          "no default printer (" + LastCupsError("none is set") + "); name one with --print=NAME";
       return result;
     }
     result.printer = name;
