@@ -84,7 +84,7 @@ await_end() {  # seconds
   done
   kill -0 "$diary" 2>/dev/null && fail "the diary still runs after $1 s"
   status=0
-  wait "$diary" || status=$?
+  wait "$diary" 2>/dev/null || status=$?  # without the shell's "Killed" line
 }
 
 type_line() {  # text
