@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The real diarix-export on the diary folder: default input, a year, a damaged file (reported on
-# standard error with its name and record, readable part exported, exit 1), files left unchanged.
+# standard error with its name and record, readable part exported, exit 1), a FIFO refused without
+# blocking, a backup read by its leading year, files left unchanged.
 set -euo pipefail
 export_tool=$1
 home=$(mktemp -d)
@@ -32,5 +33,16 @@ grep -q "Milch" <<<"$all"
 
 if "$export_tool" --format xml >/dev/null 2>&1; then echo "bad format accepted"; exit 1; fi
 if "$export_tool" -o "$folder/1990" 1990 2>/dev/null; then echo "wrote over a year file"; exit 1; fi
+# A FIFO without a writer must not block the open; a backup is read by its leading year.
+mkfifo "$home/1990.fifo"
+set +e
+timeout 10 "$export_tool" "$home/1990.fifo" >/dev/null 2>"$home/err"
+status=$?
+set -e
+[ $status -eq 1 ] || { echo "FIFO: exit $status, expected 1 (124: it blocked)"; exit 1; }
+grep -q "1990.fifo is not a regular file" "$home/err" || { cat "$home/err"; exit 1; }
+cp "$folder/1990" "$folder/1990.BAK.2"
+[ "$("$export_tool" --from=1990-01-01 --to=1990-01-31 1990.BAK.2 | tail -n 1)" = \
+  $'1990-01-02,1,Brot,2.5,2.50,0\r' ] || { echo "backup not read as 1990"; exit 1; }
 [ "$before" = "$(sha256sum "$folder/1990" "$folder/1991")" ] || { echo "a year file changed"; exit 1; }
 echo "export command line ok"
