@@ -161,8 +161,9 @@ class Diary {
   // After the month held was written: its entries leave the journal and what the journal holds
   // for other months of the same YearFile is written back.
   void SettleJournalAfterSave(const std::vector<storage::LineRecord>& written);
-  // Makes the missing YearFile of the month held, with the generator's bytes.
-  console::IoResult MakeMissingYearFile();
+  // Makes the missing YearFile of `year` at `path`, with the generator's bytes (and the diary
+  // folder, 0700, when it is missing too).
+  console::IoResult MakeMissingYearFile(const std::filesystem::path& path, int year);
   void ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes);
 
   console::DiaryConsole& console_;

@@ -125,8 +125,10 @@ void Diary::ReplayJournal() {
   }
   if (journal_->Empty()) return;
   ReportReplay(storage::ReplayJournal(
-      *journal_, files_, drives_folder_, {},
-      [this](const std::filesystem::path&) { return MakeMissingYearFile(); }));
+      *journal_, files_, drives_folder_, {}, [this](const std::filesystem::path& path) {
+        // The YearFile's name is its year.
+        return MakeMissingYearFile(path, std::atoi(path.filename().string().c_str()));
+      }));
 }
 
 void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "diary/diary.h"
+#include "storage/drives.h"
+#include "storage/new_year_file.h"
 #include "storage/year_file.h"
 
 namespace diary {
@@ -59,7 +61,8 @@ void Diary::LoadMonth() {
   // as the failed read of the first record; a file that does not exist yet is an empty month,
   // which the first save with a line in it makes.
   IoResult status = files_.OpenReadOnly(YearFilePath(), storage::kRecordSize, file);
-  book.file_missing = false;
+  book.file_missing = status == console::kIoFileNotFound;
+  if (book.file_missing) status = console::kIoOk;
   book.unjournaled = false;
   book.month = session.current_date.month;
   book.year = session.current_date.year;
@@ -106,8 +109,12 @@ void Diary::LoadMonth() {
   }
 }
 
-console::IoResult Diary::MakeMissingYearFile() {
-  return console::kIoFileNotFound;
+console::IoResult Diary::MakeMissingYearFile(const std::filesystem::path& path, int year) {
+  if (const IoResult made = storage::EnsureDiaryFolder(drives_folder_)) return made;
+  const IoResult result =
+      storage::WriteNewYearFile(files_, path, year, storage::ExistingYearFile::kKeep);
+  // Made meanwhile by zefra: the month goes into that file, as into any existing one.
+  return result == console::kIoFileExists ? console::kIoOk : result;
 }
 
 bool Diary::SaveMonth() {
@@ -137,7 +144,7 @@ bool Diary::SaveMonth() {
   IoResult status = console::kIoOk;
   // A month without a line makes no file: there is nothing to keep.
   const bool write = !book.file_missing || any_line;
-  if (write && book.file_missing) status = MakeMissingYearFile();
+  if (write && book.file_missing) status = MakeMissingYearFile(YearFilePath(), book.file_year);
   // A failed open, allocation or seek shows at the first write.
   if (write && status == console::kIoOk)
     status = files_.OpenExisting(YearFilePath(), storage::kRecordSize, file);

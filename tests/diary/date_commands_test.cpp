@@ -193,7 +193,7 @@ TEST_F(DateCommandsTest, PreviousDayFromMarch1EndsOnFebruarysLastDay) {
   }
 }
 
-TEST_F(DateCommandsTest, PreviousDayIntoAYearWithoutFileShowsDecember31Regardless) {
+TEST_F(DateCommandsTest, PreviousDayIntoAYearWithoutFileShowsAnEmptyDecember31AndMakesNoFile) {
   MakeYearFile(1990);
   PutLine(1, 1, 1990, 1, "Neujahr", "");
   std::optional<std::vector<std::uint8_t>> after_home;
@@ -206,14 +206,15 @@ TEST_F(DateCommandsTest, PreviousDayIntoAYearWithoutFileShowsDecember31Regardles
   RunDiary();
 
   ASSERT_TRUE(after_home);
-  EXPECT_TRUE(AllWrittenByDiary(*after_home, 0, 434)) << "January saved before the failed load";
-  EXPECT_EQ(FileBytes(1990), *after_home) << "nothing written after the failed load";
+  EXPECT_TRUE(AllWrittenByDiary(*after_home, 0, 434)) << "January saved before the load";
+  EXPECT_EQ(FileBytes(1990), *after_home) << "nothing written into 1990 afterwards";
+  // A year without a file is an empty one; a December left without a line makes no file.
   EXPECT_FALSE(std::filesystem::exists(YearFile(1989)));
-  EXPECT_TRUE(diary().book.load_failed);
+  EXPECT_FALSE(diary().book.load_failed);
 
   EXPECT_EQ(DatesSet(), (std::vector<int>{19891231, 19900101}));
-  // Start-up load, January saved, the flash instead of a load beep, the day change; no save.
-  EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kConfirm, kFlash, kConfirm}));
+  // Start-up load, January saved, December loaded, the day change, December "saved" at exit.
+  EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_FALSE(AnyDayLinePixel(screen())) << "an empty December";
   EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(31, 12, 1989)));
   EXPECT_EQ(diary().book.year_file_name, "1989");

@@ -189,6 +189,25 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
   }
 }
 
+TEST_F(LineJournalTest, AYearFileTheJournalNeedsIsMadeFirst) {
+  // Typed on 2 January 1991, a year without a file, and never saved.
+  const auto record = static_cast<std::uint32_t>(storage::RecordNumber(2, 1, 1991, 3));
+  WriteJournal(storage::EncodeJournalEntry({"drive_c/diarix/1991", record, storage::EmptyRecord(),
+                                            storage::FormRecord("Zweiter", "2")}));
+
+  EXPECT_EQ(StartAndQuit(), 0);
+
+  const auto bytes = [&] {
+    std::ifstream in(YearFile(1991), std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }();
+  ASSERT_EQ(bytes.size(),
+            static_cast<std::size_t>(storage::GeneratedRecordCount(1991)) * storage::kRecordSize);
+  EXPECT_EQ(RecordOf(bytes, static_cast<int>(record)), LineRecordBytes("Zweiter", "2"));
+  EXPECT_EQ(reports_,
+            std::vector<std::string>{"diarix: 1 line of 1991 written back from the journal"});
+}
+
 TEST_F(LineJournalTest, ADamagedJournalWritesOnlyWhatChecksAndKeepsTheRest) {
   PutLine(31, 1, 1990, 1, "Alt", "5");
   PutLine(31, 1, 1990, 2, "Alt", "5");

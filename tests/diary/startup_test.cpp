@@ -2,11 +2,16 @@
 // The diary from its start to the first key: title, frame, header, the day's lines from the
 // YearFile, the marker, and the sounds of the start-up load; also the printer and a missing file.
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "diarix_version.h"
 #include "diary_fixture.h"
+#include "storage/new_year_file.h"
 
 namespace diary::testing {
 namespace {
@@ -96,26 +101,58 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
   EXPECT_FALSE(con().BreakChecking());
 }
 
-TEST_F(StartUpTest, WithoutTheYearFileFlashesShowsAnEmptyDayAndWritesNothing) {
+TEST_F(StartUpTest, WithoutTheYearFileTheDayIsEmptyAndNoFileIsMade) {
   MakeYearFile(1989);
   const auto before = FileBytes(1989);
   StartConsoleWithSnapshots({1990, 3, 4, 0});
 
   EXPECT_EQ(RunDiary(), 0);
 
-  const console::Surface* flash = ScreenAtPause(4000);
-  ASSERT_NE(flash, nullptr);
-  EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DATEI !!!");
-  EXPECT_EQ(TextAt(556, 184, console::kYellow, 9), "         ");  // erased again
+  // No flash: a year without a file is an empty year, not a failure.
+  EXPECT_EQ(ScreenAtPause(4000), nullptr);
   EXPECT_EQ(CountPixels(screen(), 10, 52, 630, 168, console::kLightGreen), 0);
   EXPECT_EQ(diary().screen.first_free_row, 8);
-  EXPECT_TRUE(diary().book.load_failed);
+  EXPECT_FALSE(diary().book.load_failed);
 
   const auto tones = con().Tones();
-  EXPECT_EQ(CountTones(tones, {200, 500}), 1);
-  EXPECT_EQ(CountTones(tones, {440, 100}), 0);  // neither a load nor a save confirmed
+  EXPECT_EQ(CountTones(tones, {200, 500}), 0);
+  EXPECT_EQ(CountTones(tones, {440, 100}), 2);  // the load and the save, with nothing to write
   EXPECT_FALSE(std::filesystem::exists(YearFile(1990)));
   EXPECT_EQ(FileBytes(1989), before);
+}
+
+TEST_F(StartUpTest, TheFirstLineSavedMakesTheYearFileWithTheGeneratorsBytes) {
+  // Not even the diary folder is there (a first start from the menu).
+  std::filesystem::remove_all(folder_.parent_path());
+  StartConsole({1990, 3, 4, 0});
+  con().QueueKey(kEnter);
+  con().QueueKeys("Erster Eintrag");
+  con().QueueKey(kEnter);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  struct stat info {};
+  ASSERT_EQ(::stat(folder_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(YearFile(1990).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // zefra's file for 1990, with March as the diary writes it.
+  const auto reference = root_ / "zefra-1990";
+  ASSERT_EQ(storage::WriteNewYearFile(*files_, reference, 1990, storage::ExistingYearFile::kKeep),
+            console::kIoOk);
+  std::ifstream in(reference, std::ios::binary);
+  Bytes expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto march = storage::ComputeMonthRange(3, 1990, 1990);
+  for (int r = march.first; r < march.end; ++r) {
+    const int k = r - march.first;
+    const auto& line = diary().book.Line(1 + k / 14, 1 + k % 14);
+    const auto record = storage::FormRecord(line.text, line.amount);
+    std::copy(record.begin(), record.end(),
+              expected.begin() + static_cast<std::ptrdiff_t>(r) * storage::kRecordSize);
+  }
+  EXPECT_EQ(FileBytes(1990), expected);
+  EXPECT_EQ(diary().book.Line(4, 1).text, "Erster Eintrag");
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
 }
 
 TEST_F(StartUpTest, APrinterThatCannotBeOpenedIsReportedOnceAndNeverClosed) {

@@ -5,7 +5,8 @@
 //   - the header on the screen is the one for the day the clock says;
 //   - nothing is drawn outside the day's area, the header box and the right of the status row;
 //   - after every save the file holds exactly what the MonthBook holds;
-//   - no file but a YearFile of the diary folder is opened, and none is created;
+//   - no file but a YearFile of the diary folder is opened, and only a year without a file gets
+//     one (when a line of it is saved), of the generator's size;
 //   - a record written outside the month held is a line the journal writes back;
 //   - the exit code is 1 exactly when the journal still holds lines at the end.
 // DIARIX_RANDOM_KEYS sets the number of key presses (5,000 by default), DIARIX_RANDOM_SEED the
@@ -245,6 +246,12 @@ class RandomRunTest : public ReliabilityTest {
     if (book.load_failed) Fail("a write while LoadFailed");
     const int r = static_cast<int>(record);
     if (WrittenBackFromJournal(path, record, bytes)) return;
+    // A new YearFile is written whole under its temporary name, in the generator's records.
+    if (path.extension() == ".TMP") {
+      if (!std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }))
+        Fail("a new YearFile's record is not empty");
+      return;
+    }
     if (path != YearFile(book.file_year)) Fail("a write into " + path.string());
     if (r < book.range.first || r >= book.range.end) {
       Fail("a write to record " + std::to_string(r) + " outside the month " +
@@ -283,7 +290,7 @@ class RandomRunTest : public ReliabilityTest {
     ObservingFileSystem::Hooks hooks;
     if (!faults) {
       hooks.after_close_of_written = [this](const std::filesystem::path& path) {
-        CheckSaved(path);
+        if (path.extension() != ".TMP") CheckSaved(path);  // a new YearFile's empty records
       };
     }
     hooks.on_write = [this](const std::filesystem::path& path, std::uint32_t record,
@@ -320,14 +327,28 @@ class RandomRunTest : public ReliabilityTest {
     }
     EXPECT_GT(writes_checked_, 0);
     EXPECT_GT(header_checks_, 0);
-    EXPECT_TRUE(files.Created().empty());
+    // The years without a file, 1988 and 1993, may have got one (its temporary name first).
+    for (const auto& path : files.Created()) {
+      const std::string name = path.filename().string();
+      EXPECT_TRUE(path.parent_path() == folder_ &&
+                  (name.starts_with("1988") || name.starts_with("1993")))
+          << path;
+    }
     for (const auto& path : files.Opened()) {
       const std::string name = path.filename().string();
       EXPECT_TRUE(path.parent_path() == folder_ && name.size() == 4 &&
                   std::all_of(name.begin(), name.end(), ::isdigit))
           << path;
     }
-    EXPECT_EQ(Listing(root_ / "drive_c"), listing_before);
+    auto listing_after = Listing(root_ / "drive_c");
+    for (const int year : {1988, 1993}) {
+      const auto made = listing_after.find(YearFile(year).string());
+      if (made == listing_after.end()) continue;
+      EXPECT_EQ(made->second, static_cast<std::uintmax_t>(storage::GeneratedRecordCount(year)) *
+                                  storage::kRecordSize);
+      listing_after.erase(made);
+    }
+    EXPECT_EQ(listing_after, listing_before);
     for (const auto& [path, size] : Listing(StateFolder())) {
       const auto name = std::filesystem::path(path).filename();
       EXPECT_TRUE(name == storage::kJournalName || name == storage::kRescueName) << path;
