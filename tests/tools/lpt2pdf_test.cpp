@@ -444,6 +444,20 @@ TEST_F(Lpt2PdfCommandLine, PrintHandsThePdfToThePrintService) {
   EXPECT_TRUE(fs::is_empty(scratch_));
 }
 
+// The real libcups with no print service to reach: a message, no job, and no crash.
+TEST(CupsPrintJob, WithoutAPrintServiceEachRequestIsAMessage) {
+  TempFolder tmp;
+  ::setenv("CUPS_SERVER", (tmp.path() / "no-cups.sock").c_str(), 1);
+  WriteFile(tmp.path() / "job.pdf", "%PDF-1.4\n");
+  for (const std::string printer : {"", "Office"}) {
+    const PrintResult result = SubmitToCups(PrintRequest{printer, tmp.path() / "job.pdf", "job"});
+    EXPECT_FALSE(result.ok()) << printer;
+    EXPECT_EQ(result.job_id, 0) << printer;
+    EXPECT_NE(result.error.find("cannot be reached"), std::string::npos) << result.error;
+  }
+  ::unsetenv("CUPS_SERVER");
+}
+
 // The real program in a shell pipe, as a print command runs it.
 TEST(RealLpt2pdf, RendersAPipeOntoAPipe) {
   const char* binary_dir = std::getenv("DIARIX_BINARY_DIR");
