@@ -176,6 +176,9 @@ void SdlWindowConsole::CloseWindow() {
 void SdlWindowConsole::ShowMessageBox(const std::string& title, const std::string& text) {
   if (DisplayLost() || !video_ready_) return;
   CloseWindow();
+  // The box waits for its button alone: a quit signal must end the program meanwhile, as it
+  // would without the diary's handlers.
+  quit_watch_.reset();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr);
 }
 
@@ -231,7 +234,7 @@ void SdlWindowConsole::WaitForEvents(int timeout_ms) {
     SDL_Delay(10);  // the queue failed rather than timed out: do not spin
   }
   FlushPendingAlt();
-  if (quit_watch_->TakeRequest()) quit_pending_ = true;
+  if (quit_watch_ != nullptr && quit_watch_->TakeRequest()) quit_pending_ = true;
   Present();  // a resized or uncovered window shows again at once
 }
 
@@ -342,7 +345,7 @@ void SdlWindowConsole::FlushPendingAlt() {
 }
 
 void SdlWindowConsole::ThrowIfQuitRequested() {
-  if (quit_watch_->TakeRequest()) quit_pending_ = true;
+  if (quit_watch_ != nullptr && quit_watch_->TakeRequest()) quit_pending_ = true;
   // Without a display no key can come and no wait may touch SDL's events: every wait ends.
   if (DisplayLost()) quit_pending_ = true;
   if (quit_pending_) {
@@ -354,7 +357,7 @@ void SdlWindowConsole::ThrowIfQuitRequested() {
 // A print waiting for a slow printer is cut short by a quit signal or by closing the window.
 // Only quit events are taken from the queue; keys typed meanwhile stay for later.
 bool SdlWindowConsole::QuitRequestedWhilePrinting() {
-  if (quit_watch_->TakeRequest()) quit_pending_ = true;
+  if (quit_watch_ != nullptr && quit_watch_->TakeRequest()) quit_pending_ = true;
   if (DisplayLost()) quit_pending_ = true;  // and its events are not pumped
   if (events_ready_ && !DisplayLost()) {
     SDL_PumpEvents();
@@ -411,7 +414,11 @@ void SdlWindowConsole::Pause(int duration_ms) {
     if (window_ != nullptr) {
       WaitForEvents(static_cast<int>(left));  // typed keys are kept meanwhile
     } else {
-      quit_watch_->SleepUnlessSignalled(static_cast<int>(left));
+      if (quit_watch_ == nullptr) {
+        SDL_Delay(static_cast<Uint32>(left));
+      } else {
+        quit_watch_->SleepUnlessSignalled(static_cast<int>(left));
+      }
     }
   }
 }

@@ -20,8 +20,9 @@ class WindowConsole : public SurfaceConsole {
   virtual bool DisplayLost() const = 0;
   // How it went away, in words for the user; empty while it has not.
   virtual std::string DisplayLoss() const = 0;
-  // Closes the window and shows `text` in a message box; returns when the user closed it, or
-  // at once when no box can be shown.
+  // The program's last word: closes the window and shows `text` in a message box; returns when
+  // the user closed it, or at once when no box can be shown. From then on quit signals end the
+  // process as they do by default.
   virtual void ShowMessageBox(const std::string& title, const std::string& text) = 0;
 };
 

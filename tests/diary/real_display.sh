@@ -168,6 +168,17 @@ case "$case_name" in
     [ "$(wc -l <"$work/second.err")" -eq 1 ] || fail "second diary: not one line on stderr"
     grep -q "^diarix: ein Tagebuch l.*uft schon (Prozess $first)" "$work/second.err" ||
       fail "second diary: no line naming process $first"
+    # A quit signal ends a diary whose box is open: it holds nothing and has touched nothing.
+    "$diarix" --date 15.03.1990 >"$work/third.out" 2>"$work/third.err" &
+    diary=$!
+    pids+=("$diary")
+    for _ in $(seq 100); do
+      xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' && break
+      sleep 0.1
+    done
+    kill -TERM "$diary"
+    await_end 5
+    [ "$status" -eq 143 ] || fail "a diary with its box open: exit code $status after SIGTERM"
     after=$(cd "$work/data" && find . -printf '%p %s %T@\n' | sort)
     [ "$before" = "$after" ] || fail "second diary touched the drives folder"
     # The first goes on undisturbed.
