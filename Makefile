@@ -67,7 +67,11 @@ fuzz:
 
 # Benchmarks and the figures of docs/PERFORMANCE.md (not part of the tests).
 .PHONY: bench
-bench: build
+bench:
+	./scripts/install-deps.sh --bench
+	$(MAKE) build
+	cmake $(BUILD) >/dev/null  # finds the probe's X libraries when they came just now
+	ninja -C $(BUILD)
 	./bench/run.sh $(BUILD)
 
 clean:

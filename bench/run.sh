@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every measurement of docs/PERFORMANCE.md in one run: the machine, the scripted diary's keys per
-# second, zefra against dd, and the real window (start-up, memory, idle CPU, latency).
+# Every measurement of docs/PERFORMANCE.md in one run: the machine, diarix beside its peers (the
+# SDL peer and xterm: start-up, memory, keys, idle after the speaker's rest), the real window
+# through the SDL trace, diarix-export against python and cat, the scripted diary's keys per
+# second, and zefra against dd.
 #   bench/run.sh [build folder] [idle seconds]
-# The build folder needs diarix, bench/diary_bench, bench/zefra_bench and bench/sdl_trace.so
-# (configure with -DCMAKE_BUILD_TYPE=RelWithDebInfo, as `make build` does).
+# The build folder needs diarix, diarix-export, bench/window_probe, bench/sdl_peer,
+# bench/diary_bench, bench/zefra_bench and bench/sdl_trace.so (configure with
+# -DCMAKE_BUILD_TYPE=RelWithDebInfo, as `make build` does).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -18,6 +21,12 @@ echo "kernel=$(uname -r)"
 echo "load_average=$(cut -d' ' -f1-3 /proc/loadavg)"
 echo "build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build/CMakeCache.txt")"
 echo "commit=$(git -C "$here/.." rev-parse --short HEAD)"
+
+echo "== peers"
+"$here/peers.sh" "$build"
+
+echo "== export"
+"$here/export.sh" "$build"
 
 echo "== scripted diary"
 "$build/bench/diary_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \

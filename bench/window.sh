@@ -97,11 +97,10 @@ start_diarix day
 first_present=$(await '$1 == "present"' | cut -d' ' -f2)
 exec_at=$(cat "$work/exec")
 echo "startup_to_title_ms=$(awk -v a="$exec_at" -v b="$first_present" 'BEGIN { printf "%.1f", (b - a) * 1000 }')"
-echo "renderer=$(await '$1 == "renderer"' | cut -d' ' -f3-)"
 echo "window_size=$(await '$1 == "window"' | cut -d' ' -f3)"
 # Where the start-up time goes: from the start to the moments the trace stamps.
 awk -v a="$exec_at" '
-  $1 == "load" || $1 == "audio" || $1 == "window" || $1 == "renderer" || ($1 == "present" && !p++) {
+  $1 == "load" || $1 == "init" || $1 == "audio_init" || $1 == "audio" || $1 == "window" || $1 == "renderer" || ($1 == "present" && !p++) {
     printf "startup_%s_at_ms=%.1f\n", $1, ($2 - a) * 1000
   }
   $1 == "present" { exit }' "$trace"
@@ -112,7 +111,7 @@ echo "startup_to_day_screen_ms=$(awk -v a="$exec_at" "$key_wait"' { printf "%.1f
 echo "rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")"
 echo "rss_peak_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")"
 echo "threads=$(ls "/proc/$pid/task" | wc -l)"
-# What of it is the software OpenGL stack (llvmpipe) that SDL's renderer loads under Xvfb.
+# What of it is a software OpenGL stack (llvmpipe), which a renderer of SDL's would load.
 echo "rss_gl_stack_kb=$(awk '/^[0-9a-f]+-/ { name = $6 } /^Rss:/ && name ~ /LLVM|dri|libGL/ { s += $2 } END { print s + 0 }' "/proc/$pid/smaps")"
 
 lines_before=$(wc -l <"$trace")

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that are missing: those to build and run the programs, and with
 #   --deb   also those to build the Debian package (make deb),
-#   --test  also those the tests need (make test), the --deb ones among them.
+#   --test  also those the tests need (make test), the --deb ones among them,
+#   --bench also those the benchmarks need (make bench), the --test ones among them.
 set -euo pipefail
 
 # Building and running: compiler, build tools, libraries, the fonts compiled into the programs,
@@ -23,13 +24,17 @@ test_packages=(
   xfonts-base xfonts-75dpi
   lintian appstream
 )
+# make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, the
+# sound server of the idle measurement, and GNU time for peak memory.
+bench_packages=(xterm libxdamage-dev libxtst-dev pulseaudio time)
 
 packages=("${build_packages[@]}")
 for option in "$@"; do
   case "$option" in
     --deb) packages+=("${deb_packages[@]}") ;;
     --test) packages+=("${deb_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [--deb] [--test]" >&2; exit 2 ;;
+    --bench) packages+=("${deb_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+    *) echo "usage: $0 [--deb] [--test] [--bench]" >&2; exit 2 ;;
   esac
 done
 
