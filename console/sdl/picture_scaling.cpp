@@ -128,11 +128,12 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   const int s0 = rows_.taps[Index(top.first)].source;
   const int s1 = rows_.taps[Index(bottom.first + bottom.count - 1)].source;
   const std::size_t row_values = Index(w) * 3;
-  std::vector<std::uint16_t> across(Index(s1 - s0 + 1) * row_values);
+  across_.resize(Index(s1 - s0 + 1) * row_values);
+  std::uint16_t* const across = across_.data();
   const std::uint8_t* pixels = surface.Pixels().data();
   for (int s = s0; s <= s1; ++s) {
     const std::uint8_t* source_row = pixels + Index(s) * Surface::kWidth;
-    std::uint16_t* out = across.data() + Index(s - s0) * row_values;
+    std::uint16_t* out = across + Index(s - s0) * row_values;
     for (int x = x0; x < x1; ++x, out += 3) {
       const Taps& taps = columns_.outputs[Index(x)];
       const Tap* tap = columns_.TapsOf(x);
@@ -152,8 +153,8 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   }
 
   // Then down: most rows come from one source row alone, and those are packed once and copied.
-  std::vector<std::uint32_t> packed(Index(s1 - s0 + 1) * Index(w));
-  std::vector<bool> is_packed(Index(s1 - s0 + 1), false);
+  packed_.resize(Index(s1 - s0 + 1) * Index(w));
+  is_packed_.assign(Index(s1 - s0 + 1), 0);
   auto pack = [](int r, int g, int b) {
     return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) |
            (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
@@ -164,14 +165,14 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
     const Tap* tap = rows_.TapsOf(y);
     if (taps.count == 1) {
       const std::size_t k = Index(tap[0].source - s0);
-      std::uint32_t* row = packed.data() + k * Index(w);
-      if (!is_packed[k]) {
-        const std::uint16_t* in = across.data() + k * row_values;
+      std::uint32_t* row = packed_.data() + k * Index(w);
+      if (is_packed_[k] == 0) {
+        const std::uint16_t* in = across + k * row_values;
         for (int x = 0; x < w; ++x, in += 3) {
           row[x] =
               pack((in[0] + kOne / 2) / kOne, (in[1] + kOne / 2) / kOne, (in[2] + kOne / 2) / kOne);
         }
-        is_packed[k] = true;
+        is_packed_[k] = 1;
       }
       std::memcpy(out, row, Index(w) * sizeof(std::uint32_t));
       continue;
@@ -181,8 +182,7 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
       int g = 0;
       int b = 0;
       for (int t = 0; t < taps.count; ++t) {
-        const std::uint16_t* in =
-            across.data() + Index(tap[t].source - s0) * row_values + Index(x) * 3;
+        const std::uint16_t* in = across + Index(tap[t].source - s0) * row_values + Index(x) * 3;
         r += tap[t].weight * in[0];
         g += tap[t].weight * in[1];
         b += tap[t].weight * in[2];

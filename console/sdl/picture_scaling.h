@@ -42,6 +42,7 @@ Magnification SharpMagnification(int width, int height);
 // pixel the average of the magnified area it covers (weights in 1/256 per axis, so every pixel
 // is computed the same way whichever rectangle it is computed in). Set up once per size; Scale
 // then fills any rectangle of the output, which is how the window redraws only what changed.
+// One scaler serves one thread.
 class PictureScaler {
  public:
   PictureScaler(int width, int height);
@@ -79,6 +80,10 @@ class PictureScaler {
   int height_;
   Axis columns_;
   Axis rows_;
+  // Scratch rows of Scale, kept from call to call so that a frame allocates nothing.
+  mutable std::vector<std::uint16_t> across_;
+  mutable std::vector<std::uint32_t> packed_;
+  mutable std::vector<std::uint8_t> is_packed_;
 };
 
 // The surface as it shows at `width` x `height`, pixels 0xRRGGBB; PictureScaler over all of it.
