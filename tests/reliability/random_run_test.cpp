@@ -327,26 +327,29 @@ class RandomRunTest : public ReliabilityTest {
     }
     EXPECT_GT(writes_checked_, 0);
     EXPECT_GT(header_checks_, 0);
-    // The years without a file, 1988 and 1993, may have got one (its temporary name first).
+    // A year without a file (1988 and 1993, or one reached by End and Home beyond them) may
+    // have got one, made under a temporary name; the years with a file were never replaced.
+    const auto had_file = [](const std::string& name) {
+      return name.starts_with("1989") || name.starts_with("1990") || name.starts_with("1991") ||
+             name.starts_with("1992");
+    };
     for (const auto& path : files.Created()) {
       const std::string name = path.filename().string();
-      EXPECT_TRUE(path.parent_path() == folder_ &&
-                  (name.starts_with("1988") || name.starts_with("1993")))
-          << path;
-    }
-    for (const auto& path : files.Opened()) {
-      const std::string name = path.filename().string();
-      EXPECT_TRUE(path.parent_path() == folder_ && name.size() == 4 &&
-                  std::all_of(name.begin(), name.end(), ::isdigit))
-          << path;
+      EXPECT_TRUE(path.parent_path() == folder_ && !had_file(name)) << path;
     }
     auto listing_after = Listing(root_ / "drive_c");
-    for (const int year : {1988, 1993}) {
-      const auto made = listing_after.find(YearFile(year).string());
-      if (made == listing_after.end()) continue;
-      EXPECT_EQ(made->second, static_cast<std::uintmax_t>(storage::GeneratedRecordCount(year)) *
-                                  storage::kRecordSize);
-      listing_after.erase(made);
+    for (auto it = listing_after.begin(); it != listing_after.end();) {
+      const std::filesystem::path path = it->first;
+      const std::string name = path.filename().string();
+      if (listing_before.contains(it->first) || path.parent_path() != folder_ || name.size() != 4) {
+        ++it;
+        continue;
+      }
+      const int year = std::atoi(name.c_str());
+      EXPECT_EQ(it->second, static_cast<std::uintmax_t>(storage::GeneratedRecordCount(year)) *
+                                storage::kRecordSize)
+          << path;
+      it = listing_after.erase(it);
     }
     EXPECT_EQ(listing_after, listing_before);
     for (const auto& [path, size] : Listing(StateFolder())) {
