@@ -19,8 +19,8 @@ struct QuitRequested {};
 
 struct SystemDate {
   std::uint16_t year = 0;
-  std::uint16_t month = 0;  // 1..12
-  std::uint16_t day = 0;    // 1..31
+  std::uint16_t month = 0;    // 1..12
+  std::uint16_t day = 0;      // 1..31
   std::uint16_t weekday = 0;  // 0 = Sunday
   friend bool operator==(const SystemDate&, const SystemDate&) = default;
 };
@@ -72,7 +72,7 @@ class DiaryConsole : public TextConsole {
   // Graphics surface: 640 x 200 pixels, origin top left, y downwards.
   virtual void OpenGraphics() = 0;
   virtual void CloseGraphics() = 0;
-  virtual void ClearScreen() = 0;  // every pixel index 0, drawing position (0, 0)
+  virtual void ClearScreen() = 0;              // every pixel index 0, drawing position (0, 0)
   virtual void SetBackground(int colour) = 0;  // index 0 shows `colour`, already drawn pixels too
   virtual void SetColor(int colour) = 0;
   virtual void SetLineStyle(LineStyle style) = 0;
@@ -98,6 +98,12 @@ class DiaryConsole : public TextConsole {
   virtual IoResult OpenPrinter() = 0;
   virtual IoResult WritePrinter(std::string_view bytes) = 0;
   virtual IoResult ClosePrinter() = 0;
+  // A print job (one day print or month print) begins: the writes from here on belong to it.
+  virtual void BeginPrintJob() = 0;
+  // The job reached the port in full. The console may also hand it on (to the print command
+  // of the configuration); kIoOk when that worked or there is nothing to do. Waits at most
+  // 10 s; throws QuitRequested.
+  virtual IoResult EndPrintJob() = 0;
 };
 
 }  // namespace console

@@ -66,6 +66,10 @@ struct ScriptedConsole::State {
   std::optional<WriteFailure> fail_write_at;
   std::optional<std::size_t> quit_write_at;
   std::optional<IoResult> fail_close;
+  std::optional<std::size_t> job_start;  // where the job in progress begins in printer_bytes
+  std::vector<std::string> jobs_ended;
+  IoResult job_end_result = kIoOk;
+  std::int64_t job_end_ms = 0;
 
   void Log(ConsoleEvent::Kind kind, int value) { events.push_back({kind, now_ms, value}); }
 
@@ -323,6 +327,27 @@ IoResult ScriptedConsole::WritePrinter(std::string_view bytes) {
   }
   s.printer_bytes.append(bytes);
   return kIoOk;
+}
+
+const std::vector<std::string>& ScriptedConsole::PrintJobsEnded() const {
+  return state_->jobs_ended;
+}
+void ScriptedConsole::FailPrintJobEnd(IoResult result, std::int64_t after_ms) {
+  state_->job_end_result = result;
+  state_->job_end_ms = after_ms;
+}
+
+void ScriptedConsole::BeginPrintJob() {
+  state_->job_start = state_->printer_bytes.size();
+}
+
+IoResult ScriptedConsole::EndPrintJob() {
+  State& s = *state_;
+  if (!s.job_start) return kIoOk;  // no job begun: nothing to hand on
+  s.jobs_ended.push_back(s.printer_bytes.substr(*s.job_start));
+  s.job_start.reset();
+  AdvanceTime(s.job_end_ms);
+  return s.job_end_result;
 }
 
 IoResult ScriptedConsole::ClosePrinter() {

@@ -78,6 +78,10 @@ class ScriptedConsole final : public SurfaceConsole {
   void QuitDuringPrinterWriteAt(std::size_t byte_index);
   void FailPrinterClose(IoResult result);
   bool PrinterOpen() const;
+  // Every job that ended in full (EndPrintJob), as the print command would have got it.
+  const std::vector<std::string>& PrintJobsEnded() const;
+  // EndPrintJob takes `after_ms` of virtual time, then yields `result`, from now on.
+  void FailPrintJobEnd(IoResult result, std::int64_t after_ms = 0);
 
   // --- TextConsole ---
   std::uint8_t ReadKey() override;
@@ -98,6 +102,8 @@ class ScriptedConsole final : public SurfaceConsole {
   IoResult OpenPrinter() override;
   IoResult WritePrinter(std::string_view bytes) override;
   IoResult ClosePrinter() override;
+  void BeginPrintJob() override;
+  IoResult EndPrintJob() override;
 
  protected:
   void OnOpenGraphics() override;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/configuration.h"
 #include "console/sdl/window_console.h"
 #include "diary/command_line.h"
 #include "diary/diary.h"
@@ -21,9 +22,11 @@ int main(int argc, char** argv) {
   if (command_line.action != diary::CommandLine::Action::kRun)
     return diary::AnswerCommandLine(command_line, std::cout, std::cerr);
   const auto drives = storage::DrivesFolder();
+  // Read once; its bad lines are told on standard error and ignored.
+  const auto settings = console::ReadConfiguration(console::ConfigurationPath(), std::cerr);
   // The window first: without a display nothing is touched, not even the diary's folder.
   std::string no_display;
-  auto console = console::OpenWindowConsole(drives, no_display);
+  auto console = console::OpenWindowConsole(drives, no_display, settings.print_command);
   if (console == nullptr) {
     std::fprintf(stderr, "diarix: kein Bildschirm: %s\n", no_display.c_str());
     return 1;

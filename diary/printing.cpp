@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Printing the current day (F3) and the whole month (Alt+F3) on the PCL printer at LPT1. Both
 // print from the MonthBook in memory and draw nothing but the error flash. Each printed line goes
-// to the port in one write, its line end included; the first failed write ends the command.
+// to the port in one write, its line end included; the first failed write ends the command. A job
+// that reached the port in full is then ended, which hands it on to a print command when the
+// console has one; a failure there shows like a failed write.
 
 #include <string>
 #include <string_view>
@@ -32,11 +34,14 @@ constexpr std::size_t kTextField = 63;
 constexpr std::string_view kAmountGap = "     ";
 constexpr std::string_view kPrinterError = "DRUCKER ?";
 
-// Sends whole lines to the printer port until one fails; after that nothing more goes out.
+// One print job: sends whole lines to the printer port until one fails; after that nothing more
+// goes out.
 class PrinterLines {
  public:
   PrinterLines(console::DiaryConsole& console, bool port_open)
-      : console_(console), port_open_(port_open) {}
+      : console_(console), port_open_(port_open) {
+    if (port_open_) console_.BeginPrintJob();
+  }
 
   // False once a write has failed (this one or an earlier one).
   bool Send(std::string_view line) {
@@ -51,6 +56,11 @@ class PrinterLines {
     return !failed_;
   }
   bool Failed() const { return failed_; }
+  // The job is complete: ended in full unless a write failed.
+  void Finish() {
+    if (failed_) return;
+    failed_ = console_.EndPrintJob() != console::kIoOk;
+  }
 
  private:
   console::DiaryConsole& console_;
@@ -108,6 +118,7 @@ void Diary::PrintDay() {
     printer.Send(PrintLine(book.Line(day, i)));
   }
   printer.Send(rule);
+  printer.Finish();
 
   if (printer.Failed()) ErrorFlash(kPrinterError);
 }
@@ -148,6 +159,7 @@ void Diary::PrintMonth() {
   // flash short.
   c.SetSystemDate(saved.year, saved.month, saved.day);
   DrawDateHeader();
+  printer.Finish();
   if (printer.Failed()) ErrorFlash(kPrinterError);
 }
 

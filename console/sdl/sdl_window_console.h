@@ -19,7 +19,7 @@
 #include "console/sdl/display_loss.h"
 #include "console/sdl/keyboard_map.h"
 #include "console/sdl/picture_scaling.h"
-#include "console/sdl/printer_port.h"
+#include "console/sdl/printer.h"
 #include "console/sdl/quit_watch.h"
 #include "console/sdl/speaker.h"
 #include "console/sdl/window_console.h"
@@ -29,7 +29,9 @@ namespace console {
 
 class SdlWindowConsole final : public WindowConsole {
  public:
-  explicit SdlWindowConsole(const std::filesystem::path& drives_folder);
+  // `print_command`: the configuration's, empty for none.
+  SdlWindowConsole(const std::filesystem::path& drives_folder,
+                   std::vector<std::string> print_command = {});
   ~SdlWindowConsole() override;
   SdlWindowConsole(const SdlWindowConsole&) = delete;
   SdlWindowConsole& operator=(const SdlWindowConsole&) = delete;
@@ -54,6 +56,8 @@ class SdlWindowConsole final : public WindowConsole {
   IoResult OpenPrinter() override { return printer_.Open(); }
   IoResult WritePrinter(std::string_view bytes) override { return printer_.Write(bytes); }
   IoResult ClosePrinter() override { return printer_.Close(); }
+  void BeginPrintJob() override { printer_.BeginJob(); }
+  IoResult EndPrintJob() override { return printer_.EndJob(); }
 
   bool DisplayLost() const override { return DisplayLossWatch::Lost(); }
   std::string DisplayLoss() const override { return DisplayLossWatch::Reason(); }
@@ -95,7 +99,7 @@ class SdlWindowConsole final : public WindowConsole {
   std::unique_ptr<QuitWatch> quit_watch_;
   std::unique_ptr<DisplayLossWatch> loss_watch_;
   OffsetClock clock_;
-  PrinterPort printer_;
+  Printer printer_;
   std::uint32_t wake_event_ = 0;
   bool events_ready_ = false;
   bool video_ready_ = false;

@@ -58,20 +58,25 @@ std::string NoDisplayReason(const char* sdl_reason) {
 
 }  // namespace
 
-std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder) {
-  return std::make_unique<SdlWindowConsole>(drives_folder);
+std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder,
+                                                std::vector<std::string> print_command) {
+  return std::make_unique<SdlWindowConsole>(drives_folder, std::move(print_command));
 }
 
 std::unique_ptr<WindowConsole> OpenWindowConsole(const std::filesystem::path& drives_folder,
-                                                 std::string& reason) {
-  auto console = std::make_unique<SdlWindowConsole>(drives_folder);
+                                                 std::string& reason,
+                                                 std::vector<std::string> print_command) {
+  auto console = std::make_unique<SdlWindowConsole>(drives_folder, std::move(print_command));
   if (!console->OpenWindow(reason)) return nullptr;
   return console;
 }
 
-SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder)
+SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder,
+                                   std::vector<std::string> print_command)
     : drives_folder_(drives_folder),
-      printer_(drives_folder / "LPT1", [this] { return QuitRequestedWhilePrinting(); }) {
+      printer_(
+          drives_folder / "LPT1", [this] { return QuitRequestedWhilePrinting(); },
+          std::move(print_command)) {
   // Quit signals are ours (SIGHUP too, which SDL leaves alone); vsync only adds input lag; a
   // diary has no reason to keep the screen saver away; an input method may show its own window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

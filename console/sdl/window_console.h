@@ -2,11 +2,13 @@
 #pragma once
 // The diary's real console: an SDL window showing the 640 x 200 surface in 4:3, the PC keyboard
 // as BIOS bytes, the speaker as a square wave, the local date with a day offset, and the printer
-// port as the file LPT1 in the drives folder.
+// port as the file LPT1 in the drives folder, each whole print job also given to the print
+// command (program and arguments; empty for none).
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/surface.h"
 
@@ -28,11 +30,14 @@ class WindowConsole : public SurfaceConsole {
 
 // The console with its window open. Only window systems that show a window are tried (X11,
 // Wayland) unless SDL_VIDEODRIVER names another. Without one: nullptr, and `reason` says why.
+// `print_command`: the configuration's (program and arguments), empty for none.
 std::unique_ptr<WindowConsole> OpenWindowConsole(const std::filesystem::path& drives_folder,
-                                                 std::string& reason);
+                                                 std::string& reason,
+                                                 std::vector<std::string> print_command = {});
 
 // The console whose window opens at the first drawing operation; a program without a display
 // ends there with exit code 1 and a line on standard error.
-std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder);
+std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder,
+                                                std::vector<std::string> print_command = {});
 
 }  // namespace console

@@ -86,6 +86,8 @@ class PauseSnapshotConsole final : public console::DiaryConsole {
     return inner_.WritePrinter(bytes);
   }
   console::IoResult ClosePrinter() override { return inner_.ClosePrinter(); }
+  void BeginPrintJob() override { inner_.BeginPrintJob(); }
+  console::IoResult EndPrintJob() override { return inner_.EndPrintJob(); }
 
  private:
   console::ScriptedConsole& inner_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // F3 and Alt+F3 through the whole diary: the bytes that reach the printer port, compared byte for
-// byte with streams put together here from the printout's layout, and the printer failures.
+// byte with streams put together here from the printout's layout, the printer failures, and the
+// jobs handed on to the console's print command.
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,7 @@ TEST_F(PrintingTest, PortThatFailedToOpenFailsBothPrintsAtOnce) {
   EXPECT_EQ(RunDiary(), 0);
 
   EXPECT_EQ(c.PrinterBytes(), "");
+  EXPECT_TRUE(c.PrintJobsEnded().empty());
   // Once at start-up, once for each print.
   EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 3);
   const console::Surface* month_flash = ScreenAtPause(4000, 2);
@@ -300,6 +302,66 @@ TEST_F(PrintingTest, NothingReachesAPortTheDiaryDidNotOpen) {
 
   EXPECT_EQ(c.PrinterBytes(), "");
   EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+}
+
+TEST_F(PrintingTest, EachPrintThatReachedThePortInFullIsHandedOnOnce) {
+  MakeYearFile(1990);
+  PutLine(15, 1, 1990, 1, "Heute", "12.5");
+  auto& c = StartConsole(Date(15, 1, 1990));
+  c.QueueExtended(kF3);
+  c.QueueExtended(kAltF3);
+  c.QueueExtended(kF3);  // fails in its third line (below): not handed on
+  std::string month;
+  for (int d = 1; d <= 31; ++d) {
+    month += d == 15 ? MonthDay(Date(d, 1, 1990), {{1, Printed("Heute", "   12.50")}})
+                     : MonthDay(Date(d, 1, 1990));
+  }
+  std::vector<std::string> lines(14, kBlankPrintLine);
+  lines[0] = Printed("Heute", "   12.50");
+  const std::string day = DayPrint(Date(15, 1, 1990), lines);
+  c.FailPrinterWriteAt(day.size() + month.size() + 40, console::kIoDeviceError);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  EXPECT_EQ(c.PrintJobsEnded(), (std::vector<std::string>{day, month}));
+  EXPECT_EQ(c.PrinterBytes().substr(0, day.size() + month.size()), day + month);
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+}
+
+TEST_F(PrintingTest, AFailedHandOnFlashesDruckerOnceAndTheDiaryGoesOn) {
+  // The print command fails after its 10 s; the port got every byte of both prints.
+  MakeYearFile(1990);
+  PutLine(16, 1, 1990, 1, "Morgen", "2");
+  auto& c = StartConsoleWithSnapshots(Date(15, 1, 1990));
+  c.FailPrintJobEnd(console::kIoDeviceError, 10'000);
+  c.QueueExtended(kF3);
+  c.QueueExtended(kAltF3);
+  c.QueueExtended(kEnd);
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  ASSERT_EQ(c.PrintJobsEnded().size(), 2u);
+  EXPECT_EQ(c.PrinterBytes(), c.PrintJobsEnded()[0] + c.PrintJobsEnded()[1]);
+  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 2);
+  const console::Surface* flash = ScreenAtPause(4000, 1);
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
+  // The month print was back on the 15th before the command ran: the date came back, then the
+  // command's 10 s passed, then the flash.
+  std::int64_t restored_at = -1;
+  std::int64_t flash_at = -1;
+  for (const ConsoleEvent& e : c.Events()) {
+    if (e.kind == ConsoleEvent::Kind::kSetSystemDate && e.value == Yyyymmdd(31, 1, 1990))
+      restored_at = -2;  // the walk's last day: the next date set is the restore
+    else if (e.kind == ConsoleEvent::Kind::kSetSystemDate && restored_at == -2)
+      restored_at = e.time_ms;
+    else if (e.kind == ConsoleEvent::Kind::kSoundOn && restored_at >= 0 && flash_at < 0)
+      flash_at = e.time_ms;
+  }
+  EXPECT_EQ(flash_at - restored_at, 10'000);
+  // And End went on from the 15th.
+  EXPECT_EQ(diary().screen.date_header, "Dienstag, 16. 1.1990");
+  EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 6), "Morgen");
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+#include "console/sdl/print_command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "console/console.h"
+#include "console/sdl/quiet_sigpipe.h"
+
+extern char** environ;
+
+namespace console {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the wait looks at the command, the clock and for a quit request.
+constexpr auto kLookEvery = std::chrono::milliseconds(10);
+
+// Signals the diary may ignore or block that the command must get at their defaults.
+constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                   SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
+
+void Tell(const std::string& program, const std::string& what) {
+  std::fprintf(stderr, "diarix: print command %s: %s\n", program.c_str(), what.c_str());
+}
+
+class Spawned {
+ public:
+  Spawned() = default;
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  ~Spawned() {
+    if (input_ >= 0) ::close(input_);
+    if (pid_ > 0) KillAndReap();
+  }
+
+  // 0 or the errno of the failure.
+  int Start(const std::vector<std::string>& words) {
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return errno;
+    input_ = pipe_fds[1];
+    std::vector<char*> argv;
+    for (const auto& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : kDefaultSignals) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);  // its own group, so it can be killed whole
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    pid_t pid = 0;
+    const int error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[0]);
+    if (error != 0) return error;
+    pid_ = pid;
+    ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+    return 0;
+  }
+
+  int Input() const { return input_; }
+  void CloseInput() {
+    if (input_ >= 0) ::close(std::exchange(input_, -1));
+  }
+
+  // The wait status once the command has ended.
+  bool Ended(int& status) {
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r != pid_) return false;
+    pid_ = -1;
+    return true;
+  }
+
+  void KillAndReap() {
+    ::kill(-pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+};
+
+}  // namespace
+
+PrintCommand::PrintCommand(std::vector<std::string> words, std::chrono::milliseconds time_limit)
+    : words_(std::move(words)), time_limit_(time_limit) {}
+
+IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_requested) const {
+  if (words_.empty()) return kIoOk;
+  const std::string& program = words_.front();
+  const QuietSigpipe quiet;  // a command that stops reading is EPIPE, not the diary's end
+  Spawned command;
+  if (const int error = command.Start(words_); error != 0) {
+    Tell(program, std::string("cannot start: ") + std::strerror(error));
+    return IoResultFromErrno(error, kIoDeviceError);
+  }
+  const auto give_up = Clock::now() + time_limit_;
+  bool input_failed = false;
+  if (job.empty()) command.CloseInput();
+  for (;;) {
+    if (command.Input() >= 0) {
+      const ssize_t n = ::write(command.Input(), job.data(), job.size());
+      if (n > 0) job.remove_prefix(static_cast<std::size_t>(n));
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) input_failed = true;
+      if (job.empty() || input_failed) command.CloseInput();  // the end of the job
+    }
+    int status = 0;
+    if (command.Ended(status)) {
+      if (WIFSIGNALED(status)) {
+        Tell(program, std::string("killed by signal ") + std::to_string(WTERMSIG(status)));
+      } else if (WEXITSTATUS(status) != 0) {
+        Tell(program, "exit status " + std::to_string(WEXITSTATUS(status)));
+      } else if (input_failed || !job.empty()) {
+        Tell(program, "ended before it read the whole job");
+      } else {
+        return kIoOk;
+      }
+      return kIoDeviceError;
+    }
+    if (quit_requested && quit_requested()) {
+      command.KillAndReap();
+      throw QuitRequested{};
+    }
+    const auto now = Clock::now();
+    if (now >= give_up) {
+      command.KillAndReap();
+      Tell(program, "still running after " + std::to_string(time_limit_.count()) + " ms, killed");
+      return kIoDeviceError;
+    }
+    const auto slice = std::min<Clock::duration>(give_up - now, kLookEvery);
+    const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());
+    pollfd input{command.Input(), POLLOUT, 0};  // a negative descriptor is skipped
+    ::poll(&input, 1, ms);
+  }
+}
+
+}  // namespace console

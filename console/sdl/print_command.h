@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A print command that takes a whole print job on its standard input, e.g. `lpt2pdf - --print`,
+// run without a shell. It runs in its own process group, with standard output thrown away and
+// standard error shared with the diary, and must be done within the time limit (10 s): then it
+// and whatever it started in its group are killed, so the diary never waits longer than that.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/io_result.h"
+
+namespace console {
+
+class PrintCommand {
+ public:
+  using QuitCheck = std::function<bool()>;
+  static constexpr std::chrono::milliseconds kTimeLimit{10'000};
+
+  // `words`: the program (looked up in PATH) and its arguments; not empty.
+  explicit PrintCommand(std::vector<std::string> words,
+                        std::chrono::milliseconds time_limit = kTimeLimit);
+
+  // Runs the command with `job` on its standard input and waits for it. kIoOk when it took the
+  // whole job and exited with status 0; a failure otherwise (it could not start, stopped reading,
+  // exited with another status, was killed, or ran over the limit). Each failure is also told on
+  // standard error. While it waits, `quit_requested` is asked now and then; when it says yes, the
+  // command is killed and QuitRequested thrown.
+  IoResult Run(std::string_view job, const QuitCheck& quit_requested = {}) const;
+
+ private:
+  std::vector<std::string> words_;
+  std::chrono::milliseconds time_limit_;
+};
+
+}  // namespace console

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// The print command with real processes: it gets the whole job on its standard input, its
+// failures are results, it is killed with everything it started when it runs over its time
+// limit or a quit request comes; and the printer hands it exactly the jobs that reached LPT1.
+
+#include "console/sdl/print_command.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/sdl/printer.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+using Words = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+struct PrintCommandFixture : ::testing::Test {
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("print_command_test_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  static std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // A command that keeps its standard input in `file`.
+  static Words KeepInput(const fs::path& file) { return {"sh", "-c", "cat > \"$0\"", file}; }
+
+  // Gone or a zombie: a killed process whose parent has not reaped it yet.
+  static bool Gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto state = line.rfind(')');
+    return state != std::string::npos && line.compare(state + 2, 1, "Z") == 0;
+  }
+  // A killed process can take a moment to end; waits a bounded while.
+  static bool EndsSoon(pid_t pid) {
+    for (int i = 0; i < 200 && !Gone(pid); ++i) std::this_thread::sleep_for(milliseconds(10));
+    return Gone(pid);
+  }
+  std::vector<pid_t> Pids(const fs::path& file) const {
+    std::ifstream in(file);
+    std::vector<pid_t> pids;
+    for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+    return pids;
+  }
+
+  fs::path folder;
+};
+
+std::string BigJob() {
+  std::string job;
+  for (int i = 0; job.size() < 1'000'000; ++i)
+    job += "\x1b(s1H Zeile " + std::to_string(i) + "\r\n";
+  return job;
+}
+
+TEST_F(PrintCommandFixture, TheCommandGetsTheWholeJobAndItsWordsAsGiven) {
+  const std::string job = BigJob();  // far more than a pipe holds
+  EXPECT_EQ(PrintCommand(KeepInput(folder / "job")).Run(job), kIoOk);
+  EXPECT_EQ(Contents(folder / "job"), job);
+
+  EXPECT_EQ(PrintCommand(KeepInput(folder / "empty")).Run(""), kIoOk);
+  EXPECT_TRUE(fs::exists(folder / "empty"));
+  EXPECT_EQ(Contents(folder / "empty"), "");
+
+  // No shell between: each word arrives as one argument, nothing expanded.
+  const Words words = {
+      "sh", "-c", "cat > /dev/null; printf '%s|' \"$@\" > \"$0\"", folder / "args", "a b", "$HOME",
+      "*",  ""};
+  EXPECT_EQ(PrintCommand(words).Run("x"), kIoOk);
+  EXPECT_EQ(Contents(folder / "args"), "a b|$HOME|*||");
+}
+
+TEST_F(PrintCommandFixture, EveryWayToFailIsAFailure) {
+  // SIGPIPE at its default: a command that stops reading must not end this test program.
+  struct sigaction deflt {};
+  deflt.sa_handler = SIG_DFL;
+  struct sigaction previous {};
+  ::sigaction(SIGPIPE, &deflt, &previous);
+  struct Case {
+    const char* what;
+    Words words;
+  };
+  const Case cases[] = {
+      {"cannot start", {"diarix-no-such-print-command"}},
+      {"not a program", {folder.string()}},
+      {"exit status 3", {"sh", "-c", "cat > /dev/null; exit 3"}},
+      {"killed by a signal", {"sh", "-c", "kill -9 $$"}},
+      {"stops reading and exits 0", {"sh", "-c", "head -c 10 > /dev/null"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(PrintCommand(c.words, milliseconds(5000)).Run(BigJob()), kIoOk);
+  }
+  ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST_F(PrintCommandFixture, OverTheTimeLimitItIsKilledWithWhatItStarted) {
+  // The command starts a helper of its own, writes both process ids and waits.
+  const fs::path pids = folder / "pids";
+  const Words words = {"sh", "-c", "sleep 30 & echo $! $$ > \"$0\"; cat > /dev/null; wait", pids};
+  EXPECT_EQ(PrintCommand(words, milliseconds(300)).Run("job\r\n"), kIoDeviceError);
+  const auto started = Pids(pids);
+  ASSERT_EQ(started.size(), 2u);
+  for (const pid_t pid : started) EXPECT_TRUE(EndsSoon(pid)) << pid;
+}
+
+TEST_F(PrintCommandFixture, AQuitRequestKillsTheCommandAndIsPassedOn) {
+  const fs::path pids = folder / "pids";
+  const Words words = {"sh", "-c", "echo $$ > \"$0\"; exec sleep 30", pids};
+  int asked = 0;
+  // The default limit of 10 s: only the quit request ends this early.
+  EXPECT_THROW(PrintCommand(words).Run("job", [&] { return fs::exists(pids) && ++asked == 3; }),
+               QuitRequested);
+  const auto started = Pids(pids);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_TRUE(Gone(started[0]));  // reaped before the throw
+}
+
+TEST_F(PrintCommandFixture, ThePrinterHandsOnOnlyJobsThatReachedThePortInFull) {
+  const fs::path lpt1 = folder / "LPT1";
+  const fs::path job = folder / "job";
+  Printer printer(lpt1, {}, KeepInput(job));
+  ASSERT_EQ(printer.Open(), kIoOk);
+  ASSERT_EQ(printer.Write("before any job\r\n"), kIoOk);
+  printer.BeginJob();
+  ASSERT_EQ(printer.Write("Montag\r\n"), kIoOk);
+  ASSERT_EQ(printer.Write(std::string("\x1b"
+                                      "E\0\r\n",
+                                      5)),
+            kIoOk);
+  EXPECT_EQ(printer.EndJob(), kIoOk);
+  EXPECT_EQ(Contents(job), std::string("Montag\r\n\x1b"
+                                       "E\0\r\n",
+                                       13));
+  EXPECT_EQ(Contents(lpt1), "before any job\r\n" + Contents(job));
+  ASSERT_EQ(printer.Close(), kIoOk);
+
+  // A port that fails a write: that job goes nowhere else either.
+  fs::remove(job);
+  fs::create_symlink("/dev/full", folder / "full");
+  Printer full(folder / "full", {}, KeepInput(job));
+  ASSERT_EQ(full.Open(), kIoOk);
+  full.BeginJob();
+  EXPECT_NE(full.Write("page\r\n"), kIoOk);
+  EXPECT_EQ(full.EndJob(), kIoOk);
+  EXPECT_FALSE(fs::exists(job));
+
+  // A command that fails: the job is in LPT1 all the same.
+  Printer failing(folder / "LPT1b", {}, {"false"});
+  ASSERT_EQ(failing.Open(), kIoOk);
+  failing.BeginJob();
+  ASSERT_EQ(failing.Write("page\r\n"), kIoOk);
+  EXPECT_EQ(failing.EndJob(), kIoDeviceError);
+  EXPECT_EQ(Contents(folder / "LPT1b"), "page\r\n");
+}
+
+}  // namespace
+}  // namespace console
