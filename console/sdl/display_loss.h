@@ -13,7 +13,8 @@
 
 namespace console {
 
-// A wait on a broken X connection spins until its timeout; so long at most.
+// A wait inside SDL on a broken X connection spins until its timeout; so long at most. The
+// console waits on the X connection itself where it can (WaitOnConnection), without a timeout.
 inline constexpr int kLongestEventWait = 500;  // ms
 
 class DisplayLossWatch {
@@ -31,6 +32,11 @@ class DisplayLossWatch {
   static bool Lost();
   // What happened, in words for the user; empty while nothing did.
   static std::string Reason();
+  // Sends what Xlib holds back, then waits until the X connection has something to read (or
+  // hangs up), `wake_fd` becomes readable or `timeout_ms` (-1: none) runs out. A broken
+  // connection is seen by the next SDL call that reads it. False when there is no X connection
+  // to wait on (another window system, or the display lost): the caller uses SDL's own wait.
+  static bool WaitOnConnection(int wake_fd, int timeout_ms);
 };
 
 }  // namespace console

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -46,6 +47,7 @@ QuitWatch::QuitWatch(std::uint32_t wake_event_type) : wake_event_type_(wake_even
   for (std::size_t i = 0; i < kQuitSignals.size(); ++i) {
     ::sigaction(kQuitSignals[i], &action, &g_previous[i]);
   }
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -59,6 +61,7 @@ QuitWatch::~QuitWatch() {
   }
   watcher_.join();
   g_write_fd = -1;
+  if (wake_fd_ >= 0) ::close(wake_fd_);
   ::close(pipe_[0]);
   ::close(pipe_[1]);
 }
@@ -74,6 +77,10 @@ void QuitWatch::Watch() {
       requested_ = true;
     }
     signalled_.notify_all();
+    if (wake_fd_ >= 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
+    }
     // Without a display the console waits for no events, and pushing one would reach the
     // broken connection (SDL wakes a waiting thread through it).
     if (DisplayLossWatch::Lost()) continue;
@@ -84,7 +91,12 @@ void QuitWatch::Watch() {
 }
 
 bool QuitWatch::TakeRequest() {
-  return requested_.exchange(false);
+  const bool requested = requested_.exchange(false);
+  if (requested && wake_fd_ >= 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
+  }
+  return requested;
 }
 
 void QuitWatch::SleepUnlessSignalled(int duration_ms) {

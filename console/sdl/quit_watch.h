@@ -22,6 +22,11 @@ class QuitWatch {
 
   // True once for every signal that came since the last call.
   bool TakeRequest();
+  // Readable while a request waits to be taken, for a console that waits with poll() instead of
+  // SDL_WaitEvent (-1 when there is none).
+  int WakeFd() const { return wake_fd_; }
+  // A request waits to be taken.
+  bool Pending() const { return requested_.load(); }
   // Sleeps up to `duration_ms` (without the event queue); returns early when a signal comes.
   void SleepUnlessSignalled(int duration_ms);
 
@@ -30,6 +35,7 @@ class QuitWatch {
 
   std::uint32_t wake_event_type_;
   int pipe_[2] = {-1, -1};
+  int wake_fd_ = -1;
   std::atomic<bool> requested_{false};
   std::mutex mutex_;
   std::condition_variable signalled_;

@@ -228,7 +228,24 @@ void SdlWindowConsole::SaveScreenshot() {
 void SdlWindowConsole::WaitForEvents(int timeout_ms) {
   Present();
   SDL_Event event{};
-  // Never without a timeout: a connection that breaks during the wait is seen only after it.
+  bool handled = false;
+  while (!DisplayLost() && SDL_PollEvent(&event) != 0) {
+    HandleEvent(event);
+    handled = true;
+  }
+  // On X the wait is the console's own, on the connection and the quit watch, and has no
+  // timeout of its own: an idle diary then never wakes. What came is taken at the next call.
+  const int wake_fd = quit_watch_ != nullptr ? quit_watch_->WakeFd() : -1;
+  if (handled || DisplayLost() || (quit_watch_ != nullptr && quit_watch_->Pending()) ||
+      DisplayLossWatch::WaitOnConnection(wake_fd, timeout_ms)) {
+    while (!DisplayLost() && SDL_PollEvent(&event) != 0) HandleEvent(event);
+    FlushPendingAlt();
+    if (quit_watch_ != nullptr && quit_watch_->TakeRequest()) quit_pending_ = true;
+    Present();
+    return;
+  }
+  // Elsewhere SDL waits, never without a timeout: a connection that breaks during the wait is
+  // seen only after it.
   const int slice =
       timeout_ms < 0 || timeout_ms > kLongestEventWait ? kLongestEventWait : timeout_ms;
   const Uint64 start = SDL_GetTicks64();

@@ -56,6 +56,7 @@ start_x() {
     sleep 0.1
   done
   export DISPLAY=":$n"
+  x_number=$n
 }
 
 stop_x() {
@@ -204,6 +205,8 @@ case "$case_name" in
           kill -9 "$x_pid"
           wait "$x_pid" 2>/dev/null || true
           x_pid=
+          # A killed server leaves its lock and socket; later runs need the display numbers.
+          rm -f "/tmp/.X${x_number}-lock" "/tmp/.X11-unix/X${x_number}"
           ;;
         windowkill)
           sleep 0.2
