@@ -15,6 +15,17 @@ long YearFileDays(int year) {
   return static_cast<long>(*last - *first) + 1;
 }
 
+bool IsYearFileName(std::string_view name) {
+  return name.size() == 4 && name.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool HasYearFileSize(std::uintmax_t bytes) {
+  const auto size_of = [](int year) {
+    return static_cast<std::uintmax_t>(YearFileDays(year)) * kLinesPerDay * kRecordSize;
+  };
+  return bytes == size_of(1990) || bytes == size_of(1992);
+}
+
 namespace {
 
 // Creates `temporary` and writes every record of the year into it, durable when this returns

@@ -6,7 +6,9 @@
 // the year's name holds either the old file whole or the new file whole; the old file is never
 // truncated. Used by zefra and by the diary when it saves into a year that has no file yet.
 
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "console/io_result.h"
 #include "storage/file_system.h"
@@ -16,6 +18,11 @@ namespace storage {
 // Days a YearFile of `year` holds: 1 January of the year through 2 January of the next, both
 // included (367 or 368); 0 for a year the calendar cannot count (before 1583).
 long YearFileDays(int year);
+
+// What a file the tools must never write over looks like: a name of four digits, or the size
+// of a YearFile of a common or a leap year.
+bool IsYearFileName(std::string_view name);
+bool HasYearFileSize(std::uintmax_t bytes);
 
 // What becomes of a file already at the year's name.
 enum class ExistingYearFile {

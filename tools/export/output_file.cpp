@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "storage/new_year_file.h"
 #include "tools/export/year_reader.h"
 
 namespace diarix_export {
@@ -50,16 +51,13 @@ std::string RefuseOutputTarget(const fs::path& target, const fs::path& diary_fol
   const fs::path diary = fs::weakly_canonical(diary_folder, error);
   if (IsInside(folder, error ? diary_folder : diary) || fs::equivalent(folder, diary_folder, error))
     return "lies in the diary folder";
-  const std::string name = target.filename().string();
-  if (name.size() == 4 && name.find_first_not_of("0123456789") == std::string::npos)
-    return "is named like a year file";
+  if (storage::IsYearFileName(target.filename().string())) return "is named like a year file";
   const fs::file_status status = fs::symlink_status(target, error);
   if (error || status.type() == fs::file_type::not_found) return {};
   if (status.type() == fs::file_type::symlink) return "is a symbolic link";
   if (status.type() != fs::file_type::regular) return "is not a regular file";
   const std::uintmax_t size = fs::file_size(target, error);
-  if (!error && (size == YearFileBytes(1990) || size == YearFileBytes(1992)))
-    return "has the size of a year file";
+  if (!error && storage::HasYearFileSize(size)) return "has the size of a year file";
   for (const fs::path& input : inputs) {
     if (fs::equivalent(target, input, error)) return "is one of the files read";
   }

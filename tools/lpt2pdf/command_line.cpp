@@ -39,17 +39,6 @@ constexpr std::string_view kUsage =
 
 enum LongOnly { kPrint = 256, kClear, kResetEjects, kHelp, kVersion };
 
-bool WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Copies the whole of `from` (a scratch file) to `to`.
 std::string CopyOut(int from, int to) {
   std::array<char, 64 * 1024> buffer{};

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/lpt2pdf/output_file.h"
+
 namespace lpt2pdf {
 
 namespace {
@@ -19,17 +21,6 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 std::string TooLarge(const std::string& name) {
   return name + ": larger than " + std::to_string(kMaxInputBytes >> 20) +
          " MB; not a print of the diary";
-}
-
-bool WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace

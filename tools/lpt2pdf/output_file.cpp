@@ -9,14 +9,14 @@
 #include <cstring>
 #include <random>
 
+#include "storage/new_year_file.h"
+
 namespace lpt2pdf {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uintmax_t kYearFileBytes = (365 + 2) * 14 * 70;      // 359,660
-constexpr std::uintmax_t kLeapYearFileBytes = (366 + 2) * 14 * 70;  // 360,640
 constexpr int kNameAttempts = 100;
 
 std::string ErrnoText(int error) {
@@ -34,10 +34,19 @@ int SyncFolder(const fs::path& folder) {
 }  // namespace
 
 bool LooksLikeYearFile(const fs::path& path, std::optional<std::uintmax_t> size) {
-  const std::string name = path.filename().string();
-  const bool year_name =
-      name.size() == 4 && name.find_first_not_of("0123456789") == std::string::npos;
-  return year_name || size == kYearFileBytes || size == kLeapYearFileBytes;
+  return storage::IsYearFileName(path.filename().string()) ||
+         (size && storage::HasYearFileSize(*size));
+}
+
+bool WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 std::string RefusedOutput(const fs::path& output, std::uint64_t input_device,

@@ -17,6 +17,9 @@ namespace lpt2pdf {
 // (365 or 366 days and two spare days, 14 records of 70 bytes).
 bool LooksLikeYearFile(const std::filesystem::path& path, std::optional<std::uintmax_t> size);
 
+// Writes all `length` bytes to `fd`, again after an interruption; false when a write fails.
+bool WriteAll(int fd, const char* data, std::size_t length);
+
 // Why `output` must not be written, or empty when it may: a year file, something that is not a
 // regular file (a symlink, a folder, a device), or the input itself (`input_device`,
 // `input_inode` of the file read, 0 for none).
