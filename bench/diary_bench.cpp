@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 #include "diary/diary.h"
 #include "storage/file_system.h"
 #include "storage/year_file.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 #include "generator/zefra.h"
 #include "storage/file_system.h"
 #include "storage/year_file.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 
 namespace console {
 
@@ -95,15 +95,15 @@ class DiaryConsole : public TextConsole {
   virtual void SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) = 0;
 
   // The printer port "LPT1". Every write reaches the device before it returns.
-  virtual IoResult OpenPrinter() = 0;
-  virtual IoResult WritePrinter(std::string_view bytes) = 0;
-  virtual IoResult ClosePrinter() = 0;
+  virtual basics::IoResult OpenPrinter() = 0;
+  virtual basics::IoResult WritePrinter(std::string_view bytes) = 0;
+  virtual basics::IoResult ClosePrinter() = 0;
   // A print job (one day print or month print) begins: the writes from here on belong to it.
   virtual void BeginPrintJob() = 0;
   // The job reached the port in full. The console may also hand it on (to the print command
   // of the configuration); kIoOk when that worked or there is nothing to do. Waits at most
   // 10 s; throws QuitRequested.
-  virtual IoResult EndPrintJob() = 0;
+  virtual basics::IoResult EndPrintJob() = 0;
 };
 
 }  // namespace console

@@ -81,7 +81,7 @@ void Diary::StartUp() {
   book.first_load = true;
   book.load_failed = true;
 
-  session.printer_open = c.OpenPrinter() == console::kIoOk;
+  session.printer_open = c.OpenPrinter() == basics::kIoOk;
   if (!session.printer_open) ErrorFlash("DRUCKER ?");
   session.start_date = c.GetSystemDate();
   ClearMonthBook();
@@ -238,10 +238,10 @@ int Diary::ExitSequence() {
   // A channel that never opened is not closed.
   if (session.printer_open) {
     session.printer_open = false;
-    const console::IoResult closed = c.ClosePrinter();
-    if (closed != console::kIoOk) {
+    const basics::IoResult closed = c.ClosePrinter();
+    if (closed != basics::kIoOk) {
       c.WriteText("Runtime error " + std::to_string(closed) + ": " +
-                  console::IoResultMeaning(closed) + " (LPT1)");
+                  basics::IoResultMeaning(closed) + " (LPT1)");
       c.WriteLineEnd();
       return closed;
     }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "calendar/day_numbers.h"
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
@@ -149,9 +149,9 @@ bool Diary::DateEntry() {
 
   // Day and Year are unsigned 16-bit and month signed, so a field holding a minus sign (a
   // negative value, or 0 when the sign stands alone) never passes the bounds.
-  const auto day = static_cast<std::uint16_t>(console::ParseInteger(entry.Copy(1, 2)).value);
-  const auto month = static_cast<std::int16_t>(console::ParseInteger(entry.Copy(3, 2)).value);
-  const auto year = static_cast<std::uint16_t>(console::ParseInteger(entry.Copy(5, 4)).value);
+  const auto day = static_cast<std::uint16_t>(basics::ParseInteger(entry.Copy(1, 2)).value);
+  const auto month = static_cast<std::int16_t>(basics::ParseInteger(entry.Copy(3, 2)).value);
+  const auto year = static_cast<std::uint16_t>(basics::ParseInteger(entry.Copy(5, 4)).value);
 
   bool valid = month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 1980 && year <= 2100;
   if (valid) {

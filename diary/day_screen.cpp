@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
@@ -125,7 +125,7 @@ int Diary::DayShown() const {
 
 std::string Diary::ShownAmount(const storage::DiaryLine& line) {
   // An amount that does not parse as a whole reads as 0 and shows as 0.00.
-  return console::FormatFixed(console::ParseReal(line.amount).value, 8, 2, 10);
+  return basics::FormatFixed(basics::ParseReal(line.amount).value, 8, 2, 10);
 }
 
 void Diary::EraseDayLines() {

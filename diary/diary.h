@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/pascal_string.h"
+#include "basics/pascal_string.h"
 #include "storage/file_system.h"
 #include "storage/journal.h"
 #include "storage/journal_replay.h"
@@ -21,7 +21,7 @@
 
 namespace diary {
 
-using console::PascalString;
+using basics::PascalString;
 using console::SystemDate;
 
 inline constexpr int kTextColumn = 1;
@@ -163,7 +163,7 @@ class Diary {
   void SettleJournalAfterSave(const std::vector<storage::LineRecord>& written);
   // Makes the missing YearFile of `year` at `path`, with the generator's bytes (and the diary
   // folder, 0700, when it is missing too).
-  console::IoResult MakeMissingYearFile(const std::filesystem::path& path, int year);
+  basics::IoResult MakeMissingYearFile(const std::filesystem::path& path, int year);
   void ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes);
 
   console::DiaryConsole& console_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
@@ -97,13 +97,13 @@ std::uint8_t ActionOfScanCode(std::uint8_t scan_code) {
 
 // 9999.99 as ParseReal reads it, so the text 9999.99 is accepted exactly at the limit.
 double AmountLimit() {
-  static const double limit = console::ParseReal("9999.99").value;
+  static const double limit = basics::ParseReal("9999.99").value;
   return limit;
 }
 
 // An amount as the day screen shows it: eight places with two decimals, ending at x 624.
 std::string ShownAmount(double value) {
-  return console::FormatFixed(value, 8, 2, 10);
+  return basics::FormatFixed(value, 8, 2, 10);
 }
 
 int ShownAmountX(const std::string& shown) {
@@ -364,7 +364,7 @@ class FieldEditor {
   // Tests the committed amount; only an accepted (or empty) one reaches the MonthBook, so a
   // rejected text is never saved, even when the program is ended during its correction.
   bool CommitAmount() {
-    const console::ParsedReal parsed = console::ParseReal(buffer_);
+    const basics::ParsedReal parsed = basics::ParseReal(buffer_);
     const bool accepted =
         buffer_.empty() || (parsed.error_position == 0 && parsed.value <= AmountLimit());
     if (!accepted) {
@@ -384,7 +384,7 @@ class FieldEditor {
   // The amount as Enter would commit it, without the beep of a refusal: a refused amount leaves
   // the line's amount as it is.
   bool CommitAmountAtQuit() {
-    const console::ParsedReal parsed = console::ParseReal(buffer_);
+    const basics::ParsedReal parsed = basics::ParseReal(buffer_);
     const bool accepted =
         buffer_.empty() || (parsed.error_position == 0 && parsed.value <= AmountLimit());
     if (accepted) line_.amount.Assign(buffer_);
@@ -397,7 +397,7 @@ class FieldEditor {
   void EraseShownAmount() {
     Bar(kAmountBarLeftX, kAmountBarRightX);
     if (line_.amount.empty()) return;
-    const std::string shown = ShownAmount(console::ParseReal(line_.amount).value);
+    const std::string shown = ShownAmount(basics::ParseReal(line_.amount).value);
     const int shown_x = ShownAmountX(shown);
     if (shown_x >= kAmountBarLeftX) return;
     const auto overhang = static_cast<std::size_t>((kAmountBarLeftX - shown_x) / 8);

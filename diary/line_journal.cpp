@@ -59,7 +59,7 @@ void Diary::TakeLine(int day, int line_number, const storage::DiaryLine& before)
   // known: such a line can only be rescued, never written over a record the diary never saw.
   entry.old_bytes =
       book.load_failed ? entry.new_bytes : book.file_records[day - 1][line_number - 1];
-  if (journal_->Append(entry) == console::kIoOk) {
+  if (journal_->Append(entry) == basics::kIoOk) {
     session.journal_flashed = false;
     return;
   }
@@ -111,15 +111,15 @@ void Diary::SettleJournalAfterSave(const std::vector<storage::LineRecord>& writt
 void Diary::ReplayJournal() {
   if (journal_ == nullptr) return;
   const storage::Journal::OpenReport opened = journal_->Open();
-  if (opened.read != console::kIoOk) {
+  if (opened.read != basics::kIoOk) {
     Report("diarix: the journal " + journal_->Path().string() + " cannot be read (" +
-           console::IoResultMeaning(opened.read) + "); it is kept as it is");
+           basics::IoResultMeaning(opened.read) + "); it is kept as it is");
     return;
   }
   if (opened.damaged_parts > 0) {
     Report("diarix: " + std::to_string(opened.damaged_bytes) +
            " damaged bytes of the journal were skipped" +
-           (opened.rescue == console::kIoOk
+           (opened.rescue == basics::kIoOk
                 ? "; they are kept in " + journal_->RescuePath().string()
                 : "; they stay in " + journal_->Path().string()));
   }
@@ -143,7 +143,7 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
              journal_->RescuePath().string());
     if (outcome.kept > 0)
       Report("diarix: " + Lines(outcome.kept) + " of " + year + " could not be written (" +
-             console::IoResultMeaning(outcome.failure) + "); they stay in the journal " +
+             basics::IoResultMeaning(outcome.failure) + "); they stay in the journal " +
              journal_->Path().string());
   }
 }

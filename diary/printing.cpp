@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
@@ -50,16 +50,16 @@ class PrinterLines {
     bytes += kLineEnd;
     // A port that did not open at start-up fails like a write to a channel that is not open;
     // the device is not asked at all.
-    const console::IoResult result =
-        port_open_ ? console_.WritePrinter(bytes) : console::kIoFileNotOpen;
-    failed_ = result != console::kIoOk;
+    const basics::IoResult result =
+        port_open_ ? console_.WritePrinter(bytes) : basics::kIoFileNotOpen;
+    failed_ = result != basics::kIoOk;
     return !failed_;
   }
   bool Failed() const { return failed_; }
   // The job is complete: ended in full unless a write failed.
   void Finish() {
     if (failed_) return;
-    failed_ = console_.EndPrintJob() != console::kIoOk;
+    failed_ = console_.EndPrintJob() != basics::kIoOk;
   }
 
  private:
@@ -81,8 +81,8 @@ std::string PrintLine(const storage::DiaryLine& line) {
   std::string out(line.text.view());
   out.append(kTextField - line.text.size(), ' ');
   out += kAmountGap;
-  const double value = console::ParseReal(line.amount).value;
-  if (value != 0) out += console::FormatFixed(value, 8, 2, 10);
+  const double value = basics::ParseReal(line.amount).value;
+  if (value != 0) out += basics::FormatFixed(value, 8, 2, 10);
   return out;
 }
 

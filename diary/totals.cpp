@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diary {
@@ -22,7 +22,7 @@ constexpr int kTotalCapacity = 10;
 void AddAmounts(const storage::MonthBook& book, int day, double& total) {
   if (day < 1 || day > storage::kDaysInBook) return;
   for (int line = 1; line <= storage::kLinesPerDay; ++line)
-    total = console::AddReals(total, console::ParseReal(book.Line(day, line).amount.view()).value);
+    total = basics::AddReals(total, basics::ParseReal(book.Line(day, line).amount.view()).value);
 }
 
 void DrawTotal(console::DiaryConsole& con, const std::string& text, int colour) {
@@ -34,7 +34,7 @@ void DrawTotal(console::DiaryConsole& con, const std::string& text, int colour) 
 // Shows `total` until a key is pressed, then removes it. An extended key is read whole, so its
 // second byte never reaches the command loop.
 void ShowUntilKey(console::DiaryConsole& con, double total) {
-  const std::string text = console::FormatFixed(total, kTotalWidth, kTotalDecimals, kTotalCapacity);
+  const std::string text = basics::FormatFixed(total, kTotalWidth, kTotalDecimals, kTotalCapacity);
   DrawTotal(con, text, console::kYellow);
   if (con.ReadKey() == 0) con.ReadKey();
   DrawTotal(con, text, console::kBlack);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 #include "diary/diary.h"
 #include "fuzz_check.h"
 #include "storage/file_system.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,17 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int decimals = data[9] % 12;  // 0..11
   const int capacity = 1 + data[10] % 64;
 
-  const std::string text = console::FormatFixed(value, width, decimals, capacity);
+  const std::string text = basics::FormatFixed(value, width, decimals, capacity);
   FUZZ_CHECK(static_cast<int>(text.size()) <= capacity);
 
-  const std::string whole = console::FormatFixed(value, width, decimals, 255);
+  const std::string whole = basics::FormatFixed(value, width, decimals, 255);
   FUZZ_CHECK(whole.compare(0, text.size(), text) == 0);  // the cut keeps the first characters
   if (!std::isfinite(value)) return 0;
   FUZZ_CHECK(static_cast<int>(whole.size()) >= width);
   if (value < 0) FUZZ_CHECK(whole.find('-') != std::string::npos);
   if (std::fabs(value) >= 1e15) return 0;
 
-  const console::ParsedReal back = console::ParseReal(whole);
+  const basics::ParsedReal back = basics::ParseReal(whole);
   FUZZ_CHECK(back.error_position == 0);
   // Half a unit of the last decimal, or of the 11th significant digit, whichever is larger, and
   // what reading the text back into 40 bits may add.

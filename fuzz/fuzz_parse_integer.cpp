@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const console::ParsedInteger parsed = console::ParseInteger(text);
+  const basics::ParsedInteger parsed = basics::ParseInteger(text);
 
   FUZZ_CHECK(parsed.error_position >= 0 &&
              parsed.error_position <= static_cast<int>(text.size()) + 1);

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "console/io_result.h"
-#include "console/number_conversions.h"
-#include "console/pascal_string.h"
+#include "basics/io_result.h"
+#include "basics/number_conversions.h"
+#include "basics/pascal_string.h"
 #include "storage/drives.h"
 #include "storage/folder_lock.h"
 #include "storage/new_year_file.h"
@@ -19,9 +19,9 @@
 namespace generator {
 namespace {
 
-using console::IoResult;
+using basics::IoResult;
 using console::TextConsole;
-using YearText = console::PascalString<4>;
+using YearText = basics::PascalString<4>;
 
 constexpr int kRefuseHz = 200;
 constexpr int kRefuseMs = 100;
@@ -121,7 +121,7 @@ Year AskYear(TextConsole& console) {
   for (;;) {
     Year year;
     year.text = ReadYearText(console);
-    const auto parsed = console::ParseInteger(year.text.view());
+    const auto parsed = basics::ParseInteger(year.text.view());
     if (parsed.value >= kFirstCountableYear) {
       year.value = static_cast<int>(parsed.value);
       if (storage::YearFileDays(year.value) > 0) return year;
@@ -144,7 +144,7 @@ int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view m
 }
 
 int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view file_name) {
-  return ReportRuntimeError(console, result, console::IoResultMeaning(result), file_name);
+  return ReportRuntimeError(console, result, basics::IoResultMeaning(result), file_name);
 }
 
 // True unless the file is a YearFile of `year` whose lines are all empty: a file that cannot be
@@ -155,10 +155,10 @@ bool HoldsEntries(storage::FileSystem& files, const std::filesystem::path& path,
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error || size != static_cast<std::uintmax_t>(expected) * storage::kRecordSize) return true;
   std::unique_ptr<storage::RecordFile> file;
-  if (files.OpenExisting(path, storage::kRecordSize, file) != console::kIoOk) return true;
+  if (files.OpenExisting(path, storage::kRecordSize, file) != basics::kIoOk) return true;
   storage::LineRecord record{};
   for (int i = 0; i < expected; ++i) {
-    if (file->Read(record) != console::kIoOk) return true;
+    if (file->Read(record) != basics::kIoOk) return true;
     const storage::RecordContents contents = storage::SplitRecord(record);
     if (!contents.text.empty() || !contents.amount.empty()) return true;
   }
@@ -173,9 +173,9 @@ IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& pat
     std::filesystem::path backup = path;
     backup += number == 1 ? std::string(".BAK") : ".BAK." + std::to_string(number);
     const IoResult result = files.Link(path, backup);
-    if (result != console::kIoFileExists) return result;
+    if (result != basics::kIoFileExists) return result;
   }
-  return console::kIoFileExists;
+  return basics::kIoFileExists;
 }
 
 int Run(TextConsole& console, storage::FileSystem& files,
@@ -201,9 +201,9 @@ int Run(TextConsole& console, storage::FileSystem& files,
   if (!lock.Held()) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-      return ReportRuntimeError(console, console::kIoPathNotFound, file_name);
+      return ReportRuntimeError(console, basics::kIoPathNotFound, file_name);
     }
-    return ReportRuntimeError(console, console::kIoAccessDenied, kDiaryOpenMeaning, file_name);
+    return ReportRuntimeError(console, basics::kIoAccessDenied, kDiaryOpenMeaning, file_name);
   }
   const std::filesystem::path path = folder / year.text.str();
   if (files.Exists(path) && HoldsEntries(files, path, year.value)) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/private_folders.h"
+#include "basics/private_folders.h"
 
 namespace storage {
 namespace {
@@ -47,8 +47,8 @@ std::filesystem::path DiaryFolder(const std::filesystem::path& drives) {
   return DriveFolder(drives, 'C') / "diarix";
 }
 
-console::IoResult EnsureDiaryFolder(const std::filesystem::path& drives) {
-  return console::MakePrivateFolders(DiaryFolder(drives));
+basics::IoResult EnsureDiaryFolder(const std::filesystem::path& drives) {
+  return basics::MakePrivateFolders(DiaryFolder(drives));
 }
 
 }  // namespace storage

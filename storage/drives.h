@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 
 namespace storage {
 
@@ -16,7 +16,7 @@ std::filesystem::path DriveFolder(const std::filesystem::path& drives, char lett
 // drive_c/diarix inside `drives`.
 std::filesystem::path DiaryFolder(const std::filesystem::path& drives);
 // Creates drive_c/diarix (mode 0700, parents too) when it is missing.
-console::IoResult EnsureDiaryFolder(const std::filesystem::path& drives);
+basics::IoResult EnsureDiaryFolder(const std::filesystem::path& drives);
 
 // Where the diary keeps its line journal, apart from the drives: $XDG_STATE_HOME/diarix, or
 // ~/.local/state/diarix when XDG_STATE_HOME is unset or not absolute.

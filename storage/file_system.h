@@ -10,11 +10,11 @@
 #include <memory>
 #include <span>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 
 namespace storage {
 
-using console::IoResult;
+using basics::IoResult;
 
 class RecordFile {
  public:

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "calendar/day_numbers.h"
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 
 namespace storage {
 namespace {
@@ -20,7 +20,7 @@ std::string Shown(const LineRecord& record) {
   const RecordContents contents = SplitRecord(record);
   const auto quoted = [](std::string_view bytes) {
     std::string out = "\"";
-    for (char c : console::Cp437ToUtf8(bytes)) {
+    for (char c : basics::Cp437ToUtf8(bytes)) {
       if (c == '"' || c == '\\') out += '\\';
       out += c;
     }
@@ -79,8 +79,8 @@ Journal::OpenReport Journal::Open() {
   keep_file_ = false;
   std::vector<std::uint8_t> bytes;
   const IoResult read = files_.Read(kJournalName, bytes);
-  if (read == console::kIoFileNotFound) return report;
-  if (read != console::kIoOk) {
+  if (read == basics::kIoFileNotFound) return report;
+  if (read != basics::kIoOk) {
     report.read = read;
     keep_file_ = true;
     return report;
@@ -96,7 +96,7 @@ Journal::OpenReport Journal::Open() {
     rescue += RescueText(part);
   }
   report.rescue = files_.Append(kRescueName, AsBytes(rescue));
-  if (report.rescue != console::kIoOk) {
+  if (report.rescue != basics::kIoOk) {
     // The damaged bytes have no other copy: the journal stays as it is.
     keep_file_ = true;
     return report;
@@ -125,13 +125,13 @@ IoResult Journal::Settle(const std::vector<bool>& leave, std::span<const Rescued
   const bool changed = kept.size() != pending_.size();
   pending_ = std::move(kept);
   if (changed) Rewrite();
-  return console::kIoOk;
+  return basics::kIoOk;
 }
 
 IoResult Journal::Rewrite() {
   // Entries that stay in a file that cannot be rewritten are written back from it again next
   // time, which changes nothing: their records already hold them.
-  if (keep_file_) return console::kIoOk;
+  if (keep_file_) return basics::kIoOk;
   std::vector<std::uint8_t> bytes;
   for (const JournalEntry& entry : pending_) {
     const auto frame = EncodeJournalEntry(entry);

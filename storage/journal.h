@@ -26,10 +26,10 @@ class Journal {
   explicit Journal(JournalFiles& files);
 
   struct OpenReport {
-    IoResult read = console::kIoOk;  // not kIoOk: the file is kept as it is and never rewritten
+    IoResult read = basics::kIoOk;  // not kIoOk: the file is kept as it is and never rewritten
     int damaged_parts = 0;           // moved to the rescue file (or kept, see rescue)
     std::size_t damaged_bytes = 0;
-    IoResult rescue = console::kIoOk;  // writing them to the rescue file
+    IoResult rescue = basics::kIoOk;  // writing them to the rescue file
   };
   // Reads what earlier runs left: their entries become Pending().
   OpenReport Open();

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 
 namespace storage {
 
-using console::IoResult;
+using basics::IoResult;
 
 class JournalFiles {
  public:

@@ -16,7 +16,7 @@ namespace storage {
 namespace {
 
 IoResult FromErrno(IoResult other) {
-  return console::IoResultFromErrno(errno, other);
+  return basics::IoResultFromErrno(errno, other);
 }
 
 // Closes on every way out.
@@ -32,8 +32,8 @@ class Descriptor {
   // The close's own result: a write error can first show here.
   IoResult Close() {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) return FromErrno(console::kIoWriteFailed);
-    return console::kIoOk;
+    if (::close(fd) != 0 && errno != EINTR) return FromErrno(basics::kIoWriteFailed);
+    return basics::kIoOk;
   }
 
  private:
@@ -53,19 +53,19 @@ IoResult WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FromErrno(console::kIoWriteFailed);
-    if (n == 0) return console::kIoWriteFailed;
+    if (n < 0) return FromErrno(basics::kIoWriteFailed);
+    if (n == 0) return basics::kIoWriteFailed;
     done += static_cast<std::size_t>(n);
   }
-  return console::kIoOk;
+  return basics::kIoOk;
 }
 
 IoResult SyncFolder(const std::filesystem::path& folder) {
   const int fd = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return FromErrno(console::kIoWriteFailed);
+  if (fd < 0) return FromErrno(basics::kIoWriteFailed);
   Descriptor dir(fd);
-  if (::fsync(dir.get()) != 0) return FromErrno(console::kIoWriteFailed);
-  return console::kIoOk;
+  if (::fsync(dir.get()) != 0) return FromErrno(basics::kIoWriteFailed);
+  return basics::kIoOk;
 }
 
 // Makes the folder and its missing parents, each 0700; the parent of every folder made is
@@ -82,10 +82,10 @@ IoResult EnsureFolder(const std::filesystem::path& folder) {
     const int error_number = errno;
     struct stat info {};
     if (::stat(at.c_str(), &info) != 0)
-      return console::IoResultFromErrno(error_number, console::kIoPathNotFound);
-    if (!S_ISDIR(info.st_mode)) return console::kIoPathNotFound;
+      return basics::IoResultFromErrno(error_number, basics::kIoPathNotFound);
+    if (!S_ISDIR(info.st_mode)) return basics::kIoPathNotFound;
   }
-  return console::kIoOk;
+  return basics::kIoOk;
 }
 
 class PosixJournalFiles final : public JournalFiles {
@@ -98,22 +98,22 @@ class PosixJournalFiles final : public JournalFiles {
     bytes.clear();
     const int fd = OpenRetrying(PathOf(name).c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) {
-      if (errno == ENOENT) return console::kIoFileNotFound;
-      return FromErrno(console::kIoAccessDenied);
+      if (errno == ENOENT) return basics::kIoFileNotFound;
+      return FromErrno(basics::kIoAccessDenied);
     }
     Descriptor file(fd);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return FromErrno(console::kIoReadFailed);
-    if (!S_ISREG(info.st_mode)) return console::kIoAccessDenied;
+    if (::fstat(file.get(), &info) != 0) return FromErrno(basics::kIoReadFailed);
+    if (!S_ISREG(info.st_mode)) return basics::kIoAccessDenied;
     std::uint8_t chunk[8192];
     for (;;) {
       const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return FromErrno(console::kIoReadFailed);
+      if (n < 0) return FromErrno(basics::kIoReadFailed);
       if (n == 0) break;
       bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    return console::kIoOk;
+    return basics::kIoOk;
   }
 
   IoResult Append(std::string_view name, std::span<const std::uint8_t> bytes) override {
@@ -125,32 +125,32 @@ class PosixJournalFiles final : public JournalFiles {
       created = false;
       fd = OpenRetrying(path.c_str(), O_WRONLY | O_NOFOLLOW);
     }
-    if (fd < 0) return FromErrno(console::kIoAccessDenied);
+    if (fd < 0) return FromErrno(basics::kIoAccessDenied);
     Descriptor file(fd);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return FromErrno(console::kIoWriteFailed);
-    if (!S_ISREG(info.st_mode)) return console::kIoAccessDenied;
+    if (::fstat(file.get(), &info) != 0) return FromErrno(basics::kIoWriteFailed);
+    if (!S_ISREG(info.st_mode)) return basics::kIoAccessDenied;
     // Written at the end as it is now, so that a failure can cut exactly its own bytes off.
     const off_t old_size = info.st_size;
-    IoResult result = console::kIoOk;
-    if (::lseek(file.get(), old_size, SEEK_SET) < 0) result = FromErrno(console::kIoWriteFailed);
+    IoResult result = basics::kIoOk;
+    if (::lseek(file.get(), old_size, SEEK_SET) < 0) result = FromErrno(basics::kIoWriteFailed);
     if (!result) result = WriteAll(file.get(), bytes);
-    if (!result && ::fsync(file.get()) != 0) result = FromErrno(console::kIoWriteFailed);
+    if (!result && ::fsync(file.get()) != 0) result = FromErrno(basics::kIoWriteFailed);
     if (result) {
       if (::ftruncate(file.get(), old_size) == 0) ::fsync(file.get());
       return result;
     }
     if (const IoResult closed = file.Close()) return closed;
     if (created) return SyncFolder(folder_);
-    return console::kIoOk;
+    return basics::kIoOk;
   }
 
   IoResult Replace(std::string_view name, std::span<const std::uint8_t> bytes) override {
     const auto path = PathOf(name);
     if (bytes.empty()) {
       if (::unlink(path.c_str()) != 0) {
-        if (errno == ENOENT) return console::kIoOk;
-        return FromErrno(console::kIoAccessDenied);
+        if (errno == ENOENT) return basics::kIoOk;
+        return FromErrno(basics::kIoAccessDenied);
       }
       return SyncFolder(folder_);
     }
@@ -159,13 +159,13 @@ class PosixJournalFiles final : public JournalFiles {
     temporary += ".new";
     ::unlink(temporary.c_str());  // left by an earlier run that was cut short
     const int fd = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-    if (fd < 0) return FromErrno(console::kIoAccessDenied);
+    if (fd < 0) return FromErrno(basics::kIoAccessDenied);
     Descriptor file(fd);
     IoResult result = WriteAll(file.get(), bytes);
-    if (!result && ::fsync(file.get()) != 0) result = FromErrno(console::kIoWriteFailed);
+    if (!result && ::fsync(file.get()) != 0) result = FromErrno(basics::kIoWriteFailed);
     if (!result) result = file.Close();
     if (!result && ::rename(temporary.c_str(), path.c_str()) != 0)
-      result = FromErrno(console::kIoAccessDenied);
+      result = FromErrno(basics::kIoAccessDenied);
     if (result) {
       ::unlink(temporary.c_str());
       return result;

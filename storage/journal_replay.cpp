@@ -35,11 +35,11 @@ ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordG
   };
   std::unique_ptr<RecordFile> file;
   IoResult opened = files.OpenExisting(path, kRecordSize, file);
-  if (opened == console::kIoPathNotFound && !files.Exists(path) && make) {
+  if (opened == basics::kIoPathNotFound && !files.Exists(path) && make) {
     if (const IoResult made = make(path)) return keep_all(made);
     opened = files.OpenExisting(path, kRecordSize, file);
   }
-  if (opened != console::kIoOk) return keep_all(opened);
+  if (opened != basics::kIoOk) return keep_all(opened);
 
   std::vector<std::size_t> leaving;
   std::vector<Journal::Rescued> rescuing;
@@ -106,7 +106,7 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
     outcome.year_file = name;
     outcomes.push_back(std::move(outcome));
   }
-  if (journal.Settle(leave, rescued) != console::kIoOk) {
+  if (journal.Settle(leave, rescued) != basics::kIoOk) {
     // The rescue file could not take them: they stay in the journal, and the lines they
     // stand for count as kept, not rescued.
     for (ReplayOutcome& outcome : outcomes) {
@@ -142,7 +142,7 @@ int SettleWrittenRecords(Journal& journal, std::string_view year_file, std::uint
     }
   }
   // When the rescue file cannot take them, they stay in the journal for the next start.
-  if (journal.Settle(leave, rescued) != console::kIoOk) return 0;
+  if (journal.Settle(leave, rescued) != basics::kIoOk) return 0;
   return lines;
 }
 

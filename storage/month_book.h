@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/pascal_string.h"
+#include "basics/pascal_string.h"
 #include "storage/file_system.h"
 #include "storage/year_file.h"
 
@@ -18,7 +18,7 @@ inline constexpr int kDaysInBook = 31;
 struct MonthBook {
   std::array<std::array<DiaryLine, kLinesPerDay>, kDaysInBook> lines{};
   std::uint16_t file_year = 0;              // the YearFile the book belongs to
-  console::PascalString<4> year_file_name;  // its name in the diary folder
+  basics::PascalString<4> year_file_name;  // its name in the diary folder
   // The month the book was last (fully) loaded for. Saves and the month-change test use this,
   // never a date read later, so a diary open over midnight writes a month back where it came from.
   std::uint16_t month = 0;

@@ -48,7 +48,7 @@ IoResult WriteRecords(FileSystem& files, const std::filesystem::path& temporary,
 IoResult WriteNewYearFile(FileSystem& files, const std::filesystem::path& path, int year,
                           ExistingYearFile existing) {
   const long days = YearFileDays(year);
-  if (days == 0) return console::kIoAccessDenied;
+  if (days == 0) return basics::kIoAccessDenied;
   std::filesystem::path temporary = path;
   temporary += ".TMP";
   // Left by a run that was killed: never a file anybody uses, as the lock is held.

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 #include "storage/file_system.h"
 
 namespace storage {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/pascal_string.h"
+#include "basics/pascal_string.h"
 
 namespace storage {
 
@@ -19,8 +19,8 @@ inline constexpr std::size_t kTextMax = 62;
 inline constexpr std::size_t kAmountMax = 7;
 
 using LineRecord = std::array<std::uint8_t, kRecordSize>;
-using Text = console::PascalString<kTextMax>;
-using Amount = console::PascalString<kAmountMax>;
+using Text = basics::PascalString<kTextMax>;
+using Amount = basics::PascalString<kAmountMax>;
 
 struct DiaryLine {
   Text text;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 #include "console/fonts/box_drawing.h"
 #include "console/fonts/hand_drawn_glyphs.h"
 
@@ -92,7 +92,7 @@ int EmbedBitmap(const std::string& font_path, const std::string& out_path) {
   std::array<std::array<std::uint8_t, 8>, 256> glyphs{};
   std::array<bool, 256> found{};
   for (int byte = 0; byte < 256; ++byte) {
-    const char32_t c = byte == 0 ? U' ' : console::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
+    const char32_t c = byte == 0 ? U' ' : basics::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
     const auto it = glyph_of_char.find(c);
     if (it == glyph_of_char.end()) continue;
     const std::size_t offset = 4 + it->second * glyph_bytes;

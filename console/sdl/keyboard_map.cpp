@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 
 namespace console {
 namespace {
@@ -282,7 +282,7 @@ std::string Utf8ToCp437(std::string_view utf8) {
       continue;
     }
     if (code_point < 0x20 || code_point == 0x7F) continue;
-    if (const auto byte = UnicodeToCp437(code_point)) bytes += static_cast<char>(*byte);
+    if (const auto byte = basics::UnicodeToCp437(code_point)) bytes += static_cast<char>(*byte);
   }
   return bytes;
 }

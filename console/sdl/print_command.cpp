@@ -113,14 +113,14 @@ class Spawned {
 PrintCommand::PrintCommand(std::vector<std::string> words, std::chrono::milliseconds time_limit)
     : words_(std::move(words)), time_limit_(time_limit) {}
 
-IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_requested) const {
-  if (words_.empty()) return kIoOk;
+basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_requested) const {
+  if (words_.empty()) return basics::kIoOk;
   const std::string& program = words_.front();
   const QuietSigpipe quiet;  // a command that stops reading is EPIPE, not the diary's end
   Spawned command;
   if (const int error = command.Start(words_); error != 0) {
     Tell(program, std::string("cannot start: ") + std::strerror(error));
-    return IoResultFromErrno(error, kIoDeviceError);
+    return basics::IoResultFromErrno(error, basics::kIoDeviceError);
   }
   const auto give_up = Clock::now() + time_limit_;
   bool input_failed = false;
@@ -141,9 +141,9 @@ IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_requested
       } else if (input_failed || !job.empty()) {
         Tell(program, "ended before it read the whole job");
       } else {
-        return kIoOk;
+        return basics::kIoOk;
       }
-      return kIoDeviceError;
+      return basics::kIoDeviceError;
     }
     if (quit_requested && quit_requested()) {
       command.KillAndReap();
@@ -153,7 +153,7 @@ IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_requested
     if (now >= give_up) {
       command.KillAndReap();
       Tell(program, "still running after " + std::to_string(time_limit_.count()) + " ms, killed");
-      return kIoDeviceError;
+      return basics::kIoDeviceError;
     }
     const auto slice = std::min<Clock::duration>(give_up - now, kLookEvery);
     const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());

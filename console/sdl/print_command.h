@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 
 namespace console {
 
@@ -29,7 +29,7 @@ class PrintCommand {
   // exited with another status, was killed, or ran over the limit). Each failure is also told on
   // standard error. While it waits, `quit_requested` is asked now and then; when it says yes, the
   // command is killed and QuitRequested thrown.
-  IoResult Run(std::string_view job, const QuitCheck& quit_requested = {}) const;
+  basics::IoResult Run(std::string_view job, const QuitCheck& quit_requested = {}) const;
 
  private:
   std::vector<std::string> words_;

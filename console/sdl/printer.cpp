@@ -11,9 +11,9 @@ Printer::Printer(std::filesystem::path lpt1, PrinterPort::QuitCheck quit_request
   if (!print_command.empty()) command_.emplace(std::move(print_command), time_limit);
 }
 
-IoResult Printer::Write(std::string_view bytes) {
-  const IoResult result = port_.Write(bytes);
-  if (result != kIoOk) {
+basics::IoResult Printer::Write(std::string_view bytes) {
+  const basics::IoResult result = port_.Write(bytes);
+  if (result != basics::kIoOk) {
     job_whole_ = false;
     job_.clear();
   } else if (job_whole_ && command_) {
@@ -27,10 +27,10 @@ void Printer::BeginJob() {
   job_whole_ = true;
 }
 
-IoResult Printer::EndJob() {
+basics::IoResult Printer::EndJob() {
   const bool whole = std::exchange(job_whole_, false);
   const std::string job = std::exchange(job_, {});
-  if (!command_ || !whole) return kIoOk;
+  if (!command_ || !whole) return basics::kIoOk;
   return command_->Run(job, quit_requested_);
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 #include "console/sdl/print_command.h"
 #include "console/sdl/printer_port.h"
 
@@ -25,13 +25,13 @@ class Printer {
           std::vector<std::string> print_command,
           std::chrono::milliseconds time_limit = PrintCommand::kTimeLimit);
 
-  IoResult Open() { return port_.Open(); }
-  IoResult Write(std::string_view bytes);
-  IoResult Close() { return port_.Close(); }
+  basics::IoResult Open() { return port_.Open(); }
+  basics::IoResult Write(std::string_view bytes);
+  basics::IoResult Close() { return port_.Close(); }
 
   void BeginJob();
   // Hands the job written since BeginJob to the print command, when there is one.
-  IoResult EndJob();
+  basics::IoResult EndJob();
 
  private:
   PrinterPort port_;

@@ -37,29 +37,29 @@ PrinterPort::~PrinterPort() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-IoResult PrinterPort::Open() {
+basics::IoResult PrinterPort::Open() {
   if (fd_ >= 0) Close();
   // Non-blocking: a named pipe without a reader fails at once (ENXIO) instead of waiting for
   // one, and a device that is busy cannot hold the open. The writes wait with a bound instead.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   for (;;) {
     fd_ = ::open(path_.c_str(), kFlags);
-    if (fd_ >= 0) return kIoOk;
+    if (fd_ >= 0) return basics::kIoOk;
     if (errno == EINTR) continue;
-    if (errno != ENOENT) return IoResultFromErrno(errno, kIoAccessDenied);
+    if (errno != ENOENT) return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
     // Only a missing LPT1 is created. A symlink whose device is gone (a printer unplugged)
     // must not turn into a file where the device belongs.
     struct stat link {};
-    if (::lstat(path_.c_str(), &link) == 0) return kIoPathNotFound;
+    if (::lstat(path_.c_str(), &link) == 0) return basics::kIoPathNotFound;
     fd_ = ::open(path_.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd_ >= 0) return kIoOk;
-    if (errno != EEXIST) return IoResultFromErrno(errno, kIoAccessDenied);
+    if (fd_ >= 0) return basics::kIoOk;
+    if (errno != EEXIST) return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
     // Made by someone else in the meantime: open that one.
   }
 }
 
-IoResult PrinterPort::Write(std::string_view bytes) {
-  if (fd_ < 0) return kIoFileNotOpen;
+basics::IoResult PrinterPort::Write(std::string_view bytes) {
+  if (fd_ < 0) return basics::kIoFileNotOpen;
   const QuietSigpipe quiet;  // a reader gone is EPIPE, a failed write
   auto give_up = Clock::now() + stall_limit_;
   bool refused_when_ready = false;
@@ -71,14 +71,14 @@ IoResult PrinterPort::Write(std::string_view bytes) {
       refused_when_ready = false;
       continue;
     }
-    if (written == 0) return kIoWriteFailed;
+    if (written == 0) return basics::kIoWriteFailed;
     const int error = errno;
     if (error == EINTR) continue;
-    if (error != EAGAIN && error != EWOULDBLOCK) return IoResultFromErrno(error, kIoWriteFailed);
-    if (!WaitUntilWritable(give_up, refused_when_ready)) return kIoDeviceError;
+    if (error != EAGAIN && error != EWOULDBLOCK) return basics::IoResultFromErrno(error, basics::kIoWriteFailed);
+    if (!WaitUntilWritable(give_up, refused_when_ready)) return basics::kIoDeviceError;
     refused_when_ready = true;
   }
-  return kIoOk;
+  return basics::kIoOk;
 }
 
 bool PrinterPort::WaitUntilWritable(Clock::time_point give_up, bool ready_but_refused) {
@@ -100,12 +100,12 @@ bool PrinterPort::WaitUntilWritable(Clock::time_point give_up, bool ready_but_re
   }
 }
 
-IoResult PrinterPort::Close() {
-  if (fd_ < 0) return kIoFileNotOpen;
+basics::IoResult PrinterPort::Close() {
+  if (fd_ < 0) return basics::kIoFileNotOpen;
   const int fd = std::exchange(fd_, -1);
   // After close the descriptor is gone whatever it returns; EINTR is not a failure of the data.
-  if (::close(fd) != 0 && errno != EINTR) return IoResultFromErrno(errno, kIoDeviceError);
-  return kIoOk;
+  if (::close(fd) != 0 && errno != EINTR) return basics::IoResultFromErrno(errno, basics::kIoDeviceError);
+  return basics::kIoOk;
 }
 
 }  // namespace console

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string_view>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 
 namespace console {
 
@@ -31,9 +31,9 @@ class PrinterPort {
   PrinterPort(const PrinterPort&) = delete;
   PrinterPort& operator=(const PrinterPort&) = delete;
 
-  IoResult Open();
-  IoResult Write(std::string_view bytes);
-  IoResult Close();
+  basics::IoResult Open();
+  basics::IoResult Write(std::string_view bytes);
+  basics::IoResult Close();
   bool IsOpen() const { return fd_ >= 0; }
 
  private:

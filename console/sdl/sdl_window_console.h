@@ -53,11 +53,11 @@ class SdlWindowConsole final : public WindowConsole {
   void SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) override {
     clock_.Set(year, month, day);
   }
-  IoResult OpenPrinter() override { return printer_.Open(); }
-  IoResult WritePrinter(std::string_view bytes) override { return printer_.Write(bytes); }
-  IoResult ClosePrinter() override { return printer_.Close(); }
+  basics::IoResult OpenPrinter() override { return printer_.Open(); }
+  basics::IoResult WritePrinter(std::string_view bytes) override { return printer_.Write(bytes); }
+  basics::IoResult ClosePrinter() override { return printer_.Close(); }
   void BeginPrintJob() override { printer_.BeginJob(); }
-  IoResult EndPrintJob() override { return printer_.EndJob(); }
+  basics::IoResult EndPrintJob() override { return printer_.EndJob(); }
 
   bool DisplayLost() const override { return DisplayLossWatch::Lost(); }
   std::string DisplayLoss() const override { return DisplayLossWatch::Reason(); }

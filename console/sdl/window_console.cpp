@@ -12,9 +12,9 @@
 #include <system_error>
 #include <utility>
 
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 #include "console/png_writer.h"
-#include "console/private_folders.h"
+#include "basics/private_folders.h"
 #include "console/sdl/sdl_window_console.h"
 #include "console/sdl/window_icon.h"
 
@@ -203,7 +203,7 @@ void SdlWindowConsole::SaveScreenshot() {
   namespace fs = std::filesystem;
   const fs::path folder = drives_folder_ / "screenshots";
   std::error_code error;
-  if (MakePrivateFolders(folder) != kIoOk) {
+  if (basics::MakePrivateFolders(folder) != basics::kIoOk) {
     std::fprintf(stderr, "Screenshot not saved: cannot make %s\n", folder.c_str());
     return;
   }
@@ -446,7 +446,7 @@ void SdlWindowConsole::Pause(int duration_ms) {
 }
 
 void SdlWindowConsole::WriteText(std::string_view bytes) {
-  const std::string utf8 = Cp437ToUtf8(bytes);
+  const std::string utf8 = basics::Cp437ToUtf8(bytes);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
 }

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 #include "console/sdl/speaker.h"
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/quit_signals.h"
@@ -147,7 +147,7 @@ class ScreenConsole final : public TextConsole {
     }
     if (first == 0) return;
     std::string text;
-    for (int row = first; row <= last; ++row) text += Cp437ToUtf8(grid_.VisibleRow(row)) + "\n";
+    for (int row = first; row <= last; ++row) text += basics::Cp437ToUtf8(grid_.VisibleRow(row)) + "\n";
     std::fflush(stdout);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);

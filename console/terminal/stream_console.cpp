@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 #include "console/sdl/speaker.h"
 #include "console/terminal/quit_signals.h"
 #include "console/terminal/text_grid.h"
@@ -75,7 +75,7 @@ class StreamConsole final : public TextConsole {
       std::string line = grid_.VisibleRow(row);
       line.erase(0, line.find_first_not_of(' '));
       if (line.empty()) continue;
-      PutOut(Cp437ToUtf8(line) + "\n");
+      PutOut(basics::Cp437ToUtf8(line) + "\n");
     }
   }
 

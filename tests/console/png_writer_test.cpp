@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 
 namespace console {
 namespace {

@@ -2,7 +2,7 @@
 // The scripted console that the diary's tests run on: key queue and quitting, virtual clock and
 // system date, sound log, text screen and printer port.
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 
 #include <gtest/gtest.h>
 
@@ -188,54 +188,54 @@ TEST(ScriptedTextScreen, WrapsAtTheRightEdgeAndScrollsAtTheBottom) {
 
 TEST(ScriptedPrinter, BytesReachThePortUnchanged) {
   ScriptedConsole c;
-  EXPECT_EQ(c.WritePrinter("x"), kIoFileNotOpen) << "not open yet";
-  ASSERT_EQ(c.OpenPrinter(), kIoOk);
+  EXPECT_EQ(c.WritePrinter("x"), basics::kIoFileNotOpen) << "not open yet";
+  ASSERT_EQ(c.OpenPrinter(), basics::kIoOk);
   EXPECT_TRUE(c.PrinterOpen());
   const std::string pcl = "\x1B(s1H \x1B(s72V          Montag\r\n\f";
-  EXPECT_EQ(c.WritePrinter(pcl), kIoOk);
-  EXPECT_EQ(c.WritePrinter(""), kIoOk);
-  EXPECT_EQ(c.WritePrinter(std::string("\0\xFF", 2)), kIoOk);
+  EXPECT_EQ(c.WritePrinter(pcl), basics::kIoOk);
+  EXPECT_EQ(c.WritePrinter(""), basics::kIoOk);
+  EXPECT_EQ(c.WritePrinter(std::string("\0\xFF", 2)), basics::kIoOk);
   EXPECT_EQ(c.PrinterBytes(), pcl + std::string("\0\xFF", 2));
-  EXPECT_EQ(c.ClosePrinter(), kIoOk);
+  EXPECT_EQ(c.ClosePrinter(), basics::kIoOk);
   EXPECT_FALSE(c.PrinterOpen());
-  EXPECT_EQ(c.WritePrinter("late"), kIoFileNotOpen);
-  EXPECT_EQ(c.ClosePrinter(), kIoFileNotOpen);
+  EXPECT_EQ(c.WritePrinter("late"), basics::kIoFileNotOpen);
+  EXPECT_EQ(c.ClosePrinter(), basics::kIoFileNotOpen);
 }
 
 TEST(ScriptedPrinter, WriteFailsAtTheChosenByteAndSendsNothingOfThatWrite) {
   ScriptedConsole c;
-  c.FailPrinterWriteAt(10, kIoDeviceError);
-  ASSERT_EQ(c.OpenPrinter(), kIoOk);
-  EXPECT_EQ(c.WritePrinter("0123456"), kIoOk);      // bytes 0..6
-  EXPECT_EQ(c.WritePrinter("789"), kIoOk);          // bytes 7..9
-  EXPECT_EQ(c.WritePrinter("ab"), kIoDeviceError);  // would carry byte 10
+  c.FailPrinterWriteAt(10, basics::kIoDeviceError);
+  ASSERT_EQ(c.OpenPrinter(), basics::kIoOk);
+  EXPECT_EQ(c.WritePrinter("0123456"), basics::kIoOk);      // bytes 0..6
+  EXPECT_EQ(c.WritePrinter("789"), basics::kIoOk);          // bytes 7..9
+  EXPECT_EQ(c.WritePrinter("ab"), basics::kIoDeviceError);  // would carry byte 10
   EXPECT_EQ(c.PrinterBytes(), "0123456789");
-  EXPECT_EQ(c.WritePrinter("c"), kIoDeviceError) << "the port stays failed at that byte";
+  EXPECT_EQ(c.WritePrinter("c"), basics::kIoDeviceError) << "the port stays failed at that byte";
   EXPECT_EQ(c.PrinterBytes(), "0123456789");
-  EXPECT_EQ(c.ClosePrinter(), kIoOk);
+  EXPECT_EQ(c.ClosePrinter(), basics::kIoOk);
 
   ScriptedConsole first;
-  first.FailPrinterWriteAt(0, kIoWriteFailed);
-  ASSERT_EQ(first.OpenPrinter(), kIoOk);
-  EXPECT_EQ(first.WritePrinter(""), kIoOk) << "an empty write carries no byte";
+  first.FailPrinterWriteAt(0, basics::kIoWriteFailed);
+  ASSERT_EQ(first.OpenPrinter(), basics::kIoOk);
+  EXPECT_EQ(first.WritePrinter(""), basics::kIoOk) << "an empty write carries no byte";
   EXPECT_EQ(first.WritePrinter("\x1B"
                                "E"),
-            kIoWriteFailed);
+            basics::kIoWriteFailed);
   EXPECT_EQ(first.PrinterBytes(), "");
 }
 
 TEST(ScriptedPrinter, OpenAndCloseCanFail) {
   ScriptedConsole c;
-  c.FailPrinterOpen(kIoAccessDenied);
-  EXPECT_EQ(c.OpenPrinter(), kIoAccessDenied);
+  c.FailPrinterOpen(basics::kIoAccessDenied);
+  EXPECT_EQ(c.OpenPrinter(), basics::kIoAccessDenied);
   EXPECT_FALSE(c.PrinterOpen());
-  EXPECT_EQ(c.WritePrinter("x"), kIoFileNotOpen);
+  EXPECT_EQ(c.WritePrinter("x"), basics::kIoFileNotOpen);
 
   ScriptedConsole d;
-  d.FailPrinterClose(kIoDeviceError);
-  ASSERT_EQ(d.OpenPrinter(), kIoOk);
-  EXPECT_EQ(d.WritePrinter("page"), kIoOk);
-  EXPECT_EQ(d.ClosePrinter(), kIoDeviceError);
+  d.FailPrinterClose(basics::kIoDeviceError);
+  ASSERT_EQ(d.OpenPrinter(), basics::kIoOk);
+  EXPECT_EQ(d.WritePrinter("page"), basics::kIoOk);
+  EXPECT_EQ(d.ClosePrinter(), basics::kIoDeviceError);
   EXPECT_EQ(d.PrinterBytes(), "page");
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 
 namespace console {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 #include "diary/diary.h"
 #include "storage/file_system.h"
 #include "storage/journal.h"
@@ -81,13 +81,13 @@ class PauseSnapshotConsole final : public console::DiaryConsole {
   void SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) override {
     inner_.SetSystemDate(year, month, day);
   }
-  console::IoResult OpenPrinter() override { return inner_.OpenPrinter(); }
-  console::IoResult WritePrinter(std::string_view bytes) override {
+  basics::IoResult OpenPrinter() override { return inner_.OpenPrinter(); }
+  basics::IoResult WritePrinter(std::string_view bytes) override {
     return inner_.WritePrinter(bytes);
   }
-  console::IoResult ClosePrinter() override { return inner_.ClosePrinter(); }
+  basics::IoResult ClosePrinter() override { return inner_.ClosePrinter(); }
   void BeginPrintJob() override { inner_.BeginPrintJob(); }
-  console::IoResult EndPrintJob() override { return inner_.EndPrintJob(); }
+  basics::IoResult EndPrintJob() override { return inner_.EndPrintJob(); }
 
  private:
   console::ScriptedConsole& inner_;

@@ -41,8 +41,8 @@ class FaultyJournalFiles final : public storage::JournalFiles {
  private:
   storage::JournalFiles& inner_;
   int append_from_ = 0;
-  storage::IoResult append_result_ = console::kIoOk;
-  storage::IoResult read_result_ = console::kIoOk;
+  storage::IoResult append_result_ = basics::kIoOk;
+  storage::IoResult read_result_ = basics::kIoOk;
   int appends_ = 0;
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "diary_fixture.h"
 
 namespace diary::testing {
@@ -119,8 +119,8 @@ struct FieldModel {
   bool Rejected() const {
     const std::string out = Committed();
     if (text || out.empty()) return false;
-    const auto parsed = console::ParseReal(out);
-    return parsed.error_position != 0 || parsed.value > console::ParseReal("9999.99").value;
+    const auto parsed = basics::ParseReal(out);
+    return parsed.error_position != 0 || parsed.value > basics::ParseReal("9999.99").value;
   }
 
   // The field's cells as the row shows them: the buffer, with the cursor glyph on p when p

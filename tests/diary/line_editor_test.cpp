@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "diary_fixture.h"
 
 namespace diary::testing {
@@ -457,7 +457,7 @@ TEST_F(LineEditorTest, RandomKeysNeverDrawOutsideTheRowNorLeaveStrayPixels) {
     const auto& marked = Line(diary().screen.cursor_y / 8 - 6);
     const bool wide_under_marker =
         diary().screen.column == kAmountColumn && !marked.amount.empty() &&
-        console::FormatFixed(console::ParseReal(marked.amount).value, 8, 2, 10).size() > 8;
+        basics::FormatFixed(basics::ParseReal(marked.amount).value, 8, 2, 10).size() > 8;
     if (!wide_under_marker) {
       diary().screen.column = column;
       diary().screen.cursor_x = column == kTextColumn ? 12 : 552;

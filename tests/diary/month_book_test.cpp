@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "diary_fixture.h"
-#include "storage/faulty_file_system.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace diary::testing {
 namespace {
@@ -182,7 +182,7 @@ TEST_F(MonthBookTest, FailuresFlashAndNeverConfirm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    faulty_->FailNth(c.op, c.nth, console::kIoDeviceError);
+    faulty_->FailNth(c.op, c.nth, basics::kIoDeviceError);
     PutLine(1, 1, 1990, 1, "Eins", "1");
     Open({1990, 1, 15, 1});
 

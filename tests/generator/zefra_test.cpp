@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/scripted_console.h"
-#include "storage/faulty_file_system.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/faulty_file_system.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
 #include "storage/year_file.h"
@@ -580,7 +580,7 @@ class KillingFileSystem final : public storage::FileSystem {
     std::shared_ptr<Counter> steps_;
   };
   storage::IoResult Wrap(storage::IoResult result, std::unique_ptr<storage::RecordFile>& file) {
-    if (result == console::kIoOk && file) file = std::make_unique<File>(std::move(file), steps_);
+    if (result == basics::kIoOk && file) file = std::make_unique<File>(std::move(file), steps_);
     return result;
   }
 

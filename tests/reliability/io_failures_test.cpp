@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reliability_fixture.h"
-#include "storage/faulty_file_system.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace diary::testing {
 namespace {
@@ -112,7 +112,7 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
     WriteYearFile(1990, original_1990);
     WriteYearFile(1991, original_1991);
     storage::FaultyFileSystem files(*files_);
-    files.FailNth(op, n, op == Op::kRead ? console::kIoReadFailed : console::kIoDeviceError);
+    files.FailNth(op, n, op == Op::kRead ? basics::kIoReadFailed : basics::kIoDeviceError);
 
     const int exit_code = RunScenario(files);
 

@@ -29,7 +29,7 @@
 
 #include "observing_file_system.h"
 #include "reliability_fixture.h"
-#include "storage/faulty_file_system.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace diary::testing {
 namespace {
@@ -403,7 +403,7 @@ TEST_F(RandomRunTest, InvariantsHoldWithFileCallsFailingAtRandom) {
     int call = 0;
     for (long i = 0; i < 20 * scale; ++i) {
       call += 1 + static_cast<int>(random() % static_cast<unsigned>(2 * every));
-      faults.FailNth(op, call, op == Op::kRead ? console::kIoReadFailed : console::kIoDeviceError);
+      faults.FailNth(op, call, op == Op::kRead ? basics::kIoReadFailed : basics::kIoDeviceError);
     }
   }
   RunRandomKeys(Presses(), Seed(), &faults);

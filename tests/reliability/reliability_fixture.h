@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 #include "diary/diary_fixture.h"
 #include "storage/year_file.h"
 

@@ -3,15 +3,15 @@
 
 #include <cstdio>
 
-#include "console/code_page_437.h"
-#include "console/number_conversions.h"
+#include "basics/code_page_437.h"
+#include "basics/number_conversions.h"
 #include "diary/diary.h"
 
 namespace diarix_export {
 namespace {
 
 std::string Utf8(const std::string& cp437) {
-  return console::Cp437ToUtf8(cp437);
+  return basics::Cp437ToUtf8(cp437);
 }
 
 std::string JsonString(const std::string& utf8) {
@@ -56,7 +56,7 @@ std::string Header(const Day& day) {
 }  // namespace
 
 std::string FormatValue(double value) {
-  return console::FormatFixed(value, 1, 2, 255);
+  return basics::FormatFixed(value, 1, 2, 255);
 }
 
 std::string IsoDate(const Date& date) {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "calendar/day_numbers.h"
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 #include "storage/new_year_file.h"
 
 namespace diarix_export {
@@ -31,7 +31,7 @@ Entry EntryOf(int line, const storage::RecordContents& contents) {
   entry.line = line;
   if (contents.has_text) entry.text = contents.text.str();
   entry.amount = contents.amount.str();
-  const auto parsed = console::ParseReal(entry.amount);
+  const auto parsed = basics::ParseReal(entry.amount);
   entry.readable = parsed.error_position == 0;
   entry.value = entry.readable ? parsed.value : 0.0;
   return entry;

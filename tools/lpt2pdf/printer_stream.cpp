@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 
 namespace lpt2pdf {
 
@@ -191,7 +191,7 @@ void PrinterStreamReader::PutByte(std::uint8_t b) {
   if (InRange(b, 32, 126)) {
     PutGlyph(std::string(1, static_cast<char>(b)));
   } else if (b >= 127) {
-    PutGlyph(console::Cp437ToUtf8(std::string(1, static_cast<char>(b))));
+    PutGlyph(basics::Cp437ToUtf8(std::string(1, static_cast<char>(b))));
   }
   // Other control bytes print nothing on a PCL printer.
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace basics {
 
 // The character a byte shows on the PC screen. Bytes 1 to 31 and 127 are the screen's symbols
 // (smileys, card suits, arrows, the house), not control characters; byte 0 is U+0000.
@@ -23,4 +23,4 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
 // Every byte as the UTF-8 form of its character.
 std::string Cp437ToUtf8(std::string_view bytes);
 
-}  // namespace console
+}  // namespace basics

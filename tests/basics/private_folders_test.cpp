@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/private_folders.h"
+#include "basics/private_folders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-namespace console {
+namespace basics {
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,4 +38,4 @@ TEST(PrivateFolders, EveryFolderMadeIsPrivateAndOthersStayAsTheyAre) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace basics

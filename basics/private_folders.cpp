@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "console/private_folders.h"
+#include "basics/private_folders.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-namespace console {
+namespace basics {
 
 IoResult MakePrivateFolders(const std::filesystem::path& folder) {
   // Folder by folder, as mkdir -p with a mode gives the mode only to the last one.
@@ -21,4 +21,4 @@ IoResult MakePrivateFolders(const std::filesystem::path& folder) {
   return kIoOk;
 }
 
-}  // namespace console
+}  // namespace basics

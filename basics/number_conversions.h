@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace basics {
 
 struct ParsedInteger {
   std::int32_t value = 0;
@@ -48,4 +48,4 @@ double AddReals(double a, double b);
 // the width, but only the first `capacity` characters remain.
 std::string FormatFixed(double value, int width, int decimals, int capacity);
 
-}  // namespace console
+}  // namespace basics

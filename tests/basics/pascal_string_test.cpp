@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "console/pascal_string.h"
+#include "basics/pascal_string.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace console {
+namespace basics {
 namespace {
 
 using Short = PascalString<5>;
@@ -84,4 +84,4 @@ TEST(PascalString, TruncateKeepsTheFirstCharacters) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace basics

@@ -3,7 +3,7 @@
 // I/O results as the DOS run time numbered them: 0 is success, anything else names the failure.
 // Every file and printer operation returns one; callers test it.
 
-namespace console {
+namespace basics {
 
 using IoResult = int;
 
@@ -25,4 +25,4 @@ const char* IoResultMeaning(IoResult result);
 // own, which depends on what the call was doing (a write that fails is a write error, and so on).
 IoResult IoResultFromErrno(int error_number, IoResult other);
 
-}  // namespace console
+}  // namespace basics

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 
 #include <array>
 
-namespace console {
+namespace basics {
 namespace {
 
 constexpr std::array<char32_t, 256> kUnicodeOfByte = {
@@ -88,4 +88,4 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace console
+}  // namespace basics

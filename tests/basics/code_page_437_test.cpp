@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "console/code_page_437.h"
+#include "basics/code_page_437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace console {
+namespace basics {
 namespace {
 
 TEST(CodePage437, KnownCharacters) {
@@ -64,4 +64,4 @@ TEST(CodePage437, Utf8OfEveryKindOfByte) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace basics

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "console/io_result.h"
+#include "basics/io_result.h"
 
 #include <cerrno>
 
-namespace console {
+namespace basics {
 
 const char* IoResultMeaning(IoResult result) {
   switch (result) {
@@ -62,4 +62,4 @@ IoResult IoResultFromErrno(int error_number, IoResult other) {
   }
 }
 
-}  // namespace console
+}  // namespace basics

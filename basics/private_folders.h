@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "console/io_result.h"
+#include "basics/io_result.h"
 
-namespace console {
+namespace basics {
 
 // Makes `folder` and the parents it lacks; kIoOk when it is a folder afterwards, kIoPathNotFound
 // when something on the way is not a folder, or the DOS number of the failed mkdir.
 IoResult MakePrivateFolders(const std::filesystem::path& folder);
 
-}  // namespace console
+}  // namespace basics

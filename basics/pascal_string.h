@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace basics {
 
 template <std::size_t Capacity>
 class PascalString {
@@ -93,4 +93,4 @@ class PascalString {
   std::size_t length_ = 0;
 };
 
-}  // namespace console
+}  // namespace basics

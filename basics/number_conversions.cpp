@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-namespace console {
+namespace basics {
 namespace {
 
 constexpr int kMaxExponent = 63;
@@ -325,4 +325,4 @@ std::string FormatFixed(double value, int width, int decimals, int capacity) {
   return text;
 }
 
-}  // namespace console
+}  // namespace basics

@@ -68,20 +68,20 @@ class ScriptedConsole final : public SurfaceConsole {
 
   // --- printer port ---
   const std::string& PrinterBytes() const;
-  void FailPrinterOpen(IoResult result);
+  void FailPrinterOpen(basics::IoResult result);
   // The write that would carry byte number `byte_index` (0-based) of the stream fails; the
   // bytes before it in that write are not sent either. With `after_ms` it fails only after
   // that much virtual time, as a printer that stopped taking bytes does.
-  void FailPrinterWriteAt(std::size_t byte_index, IoResult result, std::int64_t after_ms = 0);
+  void FailPrinterWriteAt(std::size_t byte_index, basics::IoResult result, std::int64_t after_ms = 0);
   // A quit request arrives while the write that would carry byte `byte_index` waits for a slow
   // printer: the write sends nothing and throws QuitRequested.
   void QuitDuringPrinterWriteAt(std::size_t byte_index);
-  void FailPrinterClose(IoResult result);
+  void FailPrinterClose(basics::IoResult result);
   bool PrinterOpen() const;
   // Every job that ended in full (EndPrintJob), as the print command would have got it.
   const std::vector<std::string>& PrintJobsEnded() const;
   // EndPrintJob takes `after_ms` of virtual time, then yields `result`, from now on.
-  void FailPrintJobEnd(IoResult result, std::int64_t after_ms = 0);
+  void FailPrintJobEnd(basics::IoResult result, std::int64_t after_ms = 0);
 
   // --- TextConsole ---
   std::uint8_t ReadKey() override;
@@ -99,11 +99,11 @@ class ScriptedConsole final : public SurfaceConsole {
   bool BreakChecking() const;
   SystemDate GetSystemDate() override;
   void SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) override;
-  IoResult OpenPrinter() override;
-  IoResult WritePrinter(std::string_view bytes) override;
-  IoResult ClosePrinter() override;
+  basics::IoResult OpenPrinter() override;
+  basics::IoResult WritePrinter(std::string_view bytes) override;
+  basics::IoResult ClosePrinter() override;
   void BeginPrintJob() override;
-  IoResult EndPrintJob() override;
+  basics::IoResult EndPrintJob() override;
 
  protected:
   void OnOpenGraphics() override;

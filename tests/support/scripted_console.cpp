@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 
 #include <array>
 #include <chrono>
@@ -57,18 +57,18 @@ struct ScriptedConsole::State {
 
   std::string printer_bytes;
   bool printer_open = false;
-  std::optional<IoResult> fail_open;
+  std::optional<basics::IoResult> fail_open;
   struct WriteFailure {
     std::size_t byte_index;
-    IoResult result;
+    basics::IoResult result;
     std::int64_t after_ms;
   };
   std::optional<WriteFailure> fail_write_at;
   std::optional<std::size_t> quit_write_at;
-  std::optional<IoResult> fail_close;
+  std::optional<basics::IoResult> fail_close;
   std::optional<std::size_t> job_start;  // where the job in progress begins in printer_bytes
   std::vector<std::string> jobs_ended;
-  IoResult job_end_result = kIoOk;
+  basics::IoResult job_end_result = basics::kIoOk;
   std::int64_t job_end_ms = 0;
 
   void Log(ConsoleEvent::Kind kind, int value) { events.push_back({kind, now_ms, value}); }
@@ -285,33 +285,33 @@ bool ScriptedConsole::BreakChecking() const {
 const std::string& ScriptedConsole::PrinterBytes() const {
   return state_->printer_bytes;
 }
-void ScriptedConsole::FailPrinterOpen(IoResult result) {
+void ScriptedConsole::FailPrinterOpen(basics::IoResult result) {
   state_->fail_open = result;
 }
-void ScriptedConsole::FailPrinterWriteAt(std::size_t byte_index, IoResult result,
+void ScriptedConsole::FailPrinterWriteAt(std::size_t byte_index, basics::IoResult result,
                                          std::int64_t after_ms) {
   state_->fail_write_at = State::WriteFailure{byte_index, result, after_ms};
 }
 void ScriptedConsole::QuitDuringPrinterWriteAt(std::size_t byte_index) {
   state_->quit_write_at = byte_index;
 }
-void ScriptedConsole::FailPrinterClose(IoResult result) {
+void ScriptedConsole::FailPrinterClose(basics::IoResult result) {
   state_->fail_close = result;
 }
 bool ScriptedConsole::PrinterOpen() const {
   return state_->printer_open;
 }
 
-IoResult ScriptedConsole::OpenPrinter() {
+basics::IoResult ScriptedConsole::OpenPrinter() {
   State& s = *state_;
-  if (s.fail_open && *s.fail_open != kIoOk) return *s.fail_open;
+  if (s.fail_open && *s.fail_open != basics::kIoOk) return *s.fail_open;
   s.printer_open = true;
-  return kIoOk;
+  return basics::kIoOk;
 }
 
-IoResult ScriptedConsole::WritePrinter(std::string_view bytes) {
+basics::IoResult ScriptedConsole::WritePrinter(std::string_view bytes) {
   State& s = *state_;
-  if (!s.printer_open) return kIoFileNotOpen;
+  if (!s.printer_open) return basics::kIoFileNotOpen;
   // Nothing sent so far reaches the byte named, so a failure stays until a write would carry it.
   const std::size_t first = s.printer_bytes.size();
   const auto carries = [&](std::size_t byte) {
@@ -321,18 +321,18 @@ IoResult ScriptedConsole::WritePrinter(std::string_view bytes) {
     s.quit_write_at.reset();
     throw QuitRequested{};
   }
-  if (s.fail_write_at && s.fail_write_at->result != kIoOk && carries(s.fail_write_at->byte_index)) {
+  if (s.fail_write_at && s.fail_write_at->result != basics::kIoOk && carries(s.fail_write_at->byte_index)) {
     AdvanceTime(s.fail_write_at->after_ms);
     return s.fail_write_at->result;
   }
   s.printer_bytes.append(bytes);
-  return kIoOk;
+  return basics::kIoOk;
 }
 
 const std::vector<std::string>& ScriptedConsole::PrintJobsEnded() const {
   return state_->jobs_ended;
 }
-void ScriptedConsole::FailPrintJobEnd(IoResult result, std::int64_t after_ms) {
+void ScriptedConsole::FailPrintJobEnd(basics::IoResult result, std::int64_t after_ms) {
   state_->job_end_result = result;
   state_->job_end_ms = after_ms;
 }
@@ -341,21 +341,21 @@ void ScriptedConsole::BeginPrintJob() {
   state_->job_start = state_->printer_bytes.size();
 }
 
-IoResult ScriptedConsole::EndPrintJob() {
+basics::IoResult ScriptedConsole::EndPrintJob() {
   State& s = *state_;
-  if (!s.job_start) return kIoOk;  // no job begun: nothing to hand on
+  if (!s.job_start) return basics::kIoOk;  // no job begun: nothing to hand on
   s.jobs_ended.push_back(s.printer_bytes.substr(*s.job_start));
   s.job_start.reset();
   AdvanceTime(s.job_end_ms);
   return s.job_end_result;
 }
 
-IoResult ScriptedConsole::ClosePrinter() {
+basics::IoResult ScriptedConsole::ClosePrinter() {
   State& s = *state_;
-  if (!s.printer_open) return kIoFileNotOpen;
+  if (!s.printer_open) return basics::kIoFileNotOpen;
   s.printer_open = false;
-  if (s.fail_close && *s.fail_close != kIoOk) return *s.fail_close;
-  return kIoOk;
+  if (s.fail_close && *s.fail_close != basics::kIoOk) return *s.fail_close;
+  return basics::kIoOk;
 }
 
 // --- reading the screen back ---

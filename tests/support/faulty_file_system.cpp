@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "storage/faulty_file_system.h"
+#include "tests/support/faulty_file_system.h"
 
 #include <utility>
 #include <vector>
@@ -25,7 +25,7 @@ struct FaultyFileSystem::State {
         return fault.result;
       }
     }
-    return console::kIoOk;
+    return basics::kIoOk;
   }
 };
 
@@ -94,7 +94,7 @@ IoResult FaultyFileSystem::OpenExisting(const std::filesystem::path& path, std::
   if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.OpenExisting(path, record_size, inner);
-  if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  if (result == basics::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }
 
@@ -104,7 +104,7 @@ IoResult FaultyFileSystem::Create(const std::filesystem::path& path, std::size_t
   if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.Create(path, record_size, inner);
-  if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  if (result == basics::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }
 
@@ -124,7 +124,7 @@ IoResult FaultyFileSystem::CreateNew(const std::filesystem::path& path, std::siz
   if (const IoResult fault = state_->Count(Operation::kCreateNew)) return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.CreateNew(path, record_size, inner);
-  if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  if (result == basics::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }
 
@@ -134,7 +134,7 @@ IoResult FaultyFileSystem::OpenReadOnly(const std::filesystem::path& path, std::
   if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.OpenReadOnly(path, record_size, inner);
-  if (result == console::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  if (result == basics::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/number_conversions.h"
+#include "basics/number_conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace console {
+namespace basics {
 namespace {
 
 struct RealCase {
@@ -287,4 +287,4 @@ TEST(FormatFixed, ShowsEveryTwoDecimalAmountAsTyped) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace basics
