@@ -2,34 +2,34 @@
 #include "basics/io_result.h"
 
 #include <cerrno>
+#include <ostream>
 
 namespace basics {
 
 const char* IoResultMeaning(IoResult result) {
   switch (result) {
-    case kIoOk:
+    case IoResult::kOk:
       return "No error";
-    case kIoFileNotFound:
+    case IoResult::kFileNotFound:
       return "File not found";
-    case kIoPathNotFound:
+    case IoResult::kPathNotFound:
       return "Path not found";
-    case kIoAccessDenied:
+    case IoResult::kAccessDenied:
       return "File access denied";
-    case kIoFileExists:
+    case IoResult::kFileExists:
       return "File exists";
-    case kIoReadFailed:
+    case IoResult::kReadFailed:
       return "Disk read error";
-    case kIoWriteFailed:
+    case IoResult::kWriteFailed:
       return "Disk write error";
-    case kIoFileNotOpen:
+    case IoResult::kFileNotOpen:
       return "File not open";
-    case kIoReadOnly:
+    case IoResult::kReadOnly:
       return "Disk is write-protected";
-    case kIoDeviceError:
+    case IoResult::kDeviceError:
       return "Hardware failure";
-    default:
-      return "I/O error";
   }
+  return "I/O error";
 }
 
 IoResult IoResultFromErrno(int error_number, IoResult other) {
@@ -38,28 +38,32 @@ IoResult IoResultFromErrno(int error_number, IoResult other) {
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return kIoPathNotFound;
+      return IoResult::kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return kIoAccessDenied;
+      return IoResult::kAccessDenied;
     case EEXIST:
-      return kIoFileExists;
+      return IoResult::kFileExists;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return kIoWriteFailed;
+      return IoResult::kWriteFailed;
     case EROFS:
-      return kIoReadOnly;
+      return IoResult::kReadOnly;
     case EIO:
     case ENXIO:  // a device file whose device is gone (a printer switched off)
     case ENODEV:
     case EBUSY:
-      return kIoDeviceError;
+      return IoResult::kDeviceError;
     default:
       return other;
   }
+}
+
+std::ostream& operator<<(std::ostream& out, IoResult result) {
+  return out << DosNumber(result) << " (" << IoResultMeaning(result) << ")";
 }
 
 }  // namespace basics

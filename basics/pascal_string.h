@@ -34,9 +34,7 @@ class PascalString {
   constexpr bool empty() const { return length_ == 0; }
   // The bound is always true; stating it lets the optimiser see that no copy of the text can
   // reach beyond the array.
-  constexpr std::string_view view() const {
-    return {chars_.data(), std::min(length_, Capacity)};
-  }
+  constexpr std::string_view view() const { return {chars_.data(), std::min(length_, Capacity)}; }
   std::string str() const { return std::string(view()); }
   operator std::string_view() const { return view(); }  // NOLINT: reads like the text it holds
 

@@ -15,10 +15,11 @@ IoResult MakePrivateFolders(const std::filesystem::path& folder) {
     if (::mkdir(at.c_str(), 0700) == 0) continue;
     const int error_number = errno;  // EEXIST for every folder that is already there
     struct stat info {};
-    if (::stat(at.c_str(), &info) != 0) return IoResultFromErrno(error_number, kIoPathNotFound);
-    if (!S_ISDIR(info.st_mode)) return kIoPathNotFound;
+    if (::stat(at.c_str(), &info) != 0)
+      return IoResultFromErrno(error_number, IoResult::kPathNotFound);
+    if (!S_ISDIR(info.st_mode)) return IoResult::kPathNotFound;
   }
-  return kIoOk;
+  return IoResult::kOk;
 }
 
 }  // namespace basics

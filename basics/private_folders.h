@@ -9,8 +9,9 @@
 
 namespace basics {
 
-// Makes `folder` and the parents it lacks; kIoOk when it is a folder afterwards, kIoPathNotFound
-// when something on the way is not a folder, or the DOS number of the failed mkdir.
+// Makes `folder` and the parents it lacks; IoResult::kOk when it is a folder afterwards,
+// IoResult::kPathNotFound when something on the way is not a folder, or the DOS number of the
+// failed mkdir.
 IoResult MakePrivateFolders(const std::filesystem::path& folder);
 
 }  // namespace basics

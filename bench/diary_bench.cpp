@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_console.h"
 #include "diary/diary.h"
 #include "storage/file_system.h"
 #include "storage/year_file.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

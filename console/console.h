@@ -101,7 +101,7 @@ class DiaryConsole : public TextConsole {
   // A print job (one day print or month print) begins: the writes from here on belong to it.
   virtual void BeginPrintJob() = 0;
   // The job reached the port in full. The console may also hand it on (to the print command
-  // of the configuration); kIoOk when that worked or there is nothing to do. Waits at most
+  // of the configuration); IoResult::kOk when that worked or there is nothing to do. Waits at most
   // 10 s; throws QuitRequested.
   virtual basics::IoResult EndPrintJob() = 0;
 };

@@ -81,7 +81,7 @@ void Diary::StartUp() {
   book.first_load = true;
   book.load_failed = true;
 
-  session.printer_open = c.OpenPrinter() == basics::kIoOk;
+  session.printer_open = c.OpenPrinter() == basics::IoResult::kOk;
   if (!session.printer_open) ErrorFlash("DRUCKER ?");
   session.start_date = c.GetSystemDate();
   ClearMonthBook();
@@ -239,11 +239,11 @@ int Diary::ExitSequence() {
   if (session.printer_open) {
     session.printer_open = false;
     const basics::IoResult closed = c.ClosePrinter();
-    if (closed != basics::kIoOk) {
-      c.WriteText("Runtime error " + std::to_string(closed) + ": " +
+    if (closed != basics::IoResult::kOk) {
+      c.WriteText("Runtime error " + std::to_string(basics::DosNumber(closed)) + ": " +
                   basics::IoResultMeaning(closed) + " (LPT1)");
       c.WriteLineEnd();
-      return closed;
+      return basics::DosNumber(closed);
     }
   }
   c.ClearText();

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/day_numbers.h"
 #include "basics/number_conversions.h"
+#include "calendar/day_numbers.h"
 #include "diary/diary.h"
 
 namespace diary {

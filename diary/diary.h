@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "basics/pascal_string.h"
+#include "console/console.h"
 #include "storage/file_system.h"
 #include "storage/journal.h"
 #include "storage/journal_replay.h"

@@ -59,7 +59,7 @@ void Diary::TakeLine(int day, int line_number, const storage::DiaryLine& before)
   // known: such a line can only be rescued, never written over a record the diary never saw.
   entry.old_bytes =
       book.load_failed ? entry.new_bytes : book.file_records[day - 1][line_number - 1];
-  if (journal_->Append(entry) == basics::kIoOk) {
+  if (journal_->Append(entry) == basics::IoResult::kOk) {
     session.journal_flashed = false;
     return;
   }
@@ -111,7 +111,7 @@ void Diary::SettleJournalAfterSave(const std::vector<storage::LineRecord>& writt
 void Diary::ReplayJournal() {
   if (journal_ == nullptr) return;
   const storage::Journal::OpenReport opened = journal_->Open();
-  if (opened.read != basics::kIoOk) {
+  if (opened.read != basics::IoResult::kOk) {
     Report("diarix: the journal " + journal_->Path().string() + " cannot be read (" +
            basics::IoResultMeaning(opened.read) + "); it is kept as it is");
     return;
@@ -119,7 +119,7 @@ void Diary::ReplayJournal() {
   if (opened.damaged_parts > 0) {
     Report("diarix: " + std::to_string(opened.damaged_bytes) +
            " damaged bytes of the journal were skipped" +
-           (opened.rescue == basics::kIoOk
+           (opened.rescue == basics::IoResult::kOk
                 ? "; they are kept in " + journal_->RescuePath().string()
                 : "; they stay in " + journal_->Path().string()));
   }

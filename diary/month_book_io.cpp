@@ -13,8 +13,8 @@
 
 namespace diary {
 
-using console::Font;
 using basics::IoResult;
+using console::Font;
 using console::TextDirection;
 
 namespace {
@@ -61,13 +61,13 @@ void Diary::LoadMonth() {
   // as the failed read of the first record; a file that does not exist yet is an empty month,
   // which the first save with a line in it makes.
   IoResult status = files_.OpenReadOnly(YearFilePath(), storage::kRecordSize, file);
-  book.file_missing = status == basics::kIoFileNotFound;
-  if (book.file_missing) status = basics::kIoOk;
+  book.file_missing = status == basics::IoResult::kFileNotFound;
+  if (book.file_missing) status = basics::IoResult::kOk;
   book.unjournaled = false;
   book.month = session.current_date.month;
   book.year = session.current_date.year;
   book.range = storage::ComputeMonthRange(book.month, book.year, book.file_year);
-  if (file && status == basics::kIoOk)
+  if (file && status == basics::IoResult::kOk)
     status = file->Seek(static_cast<std::uint32_t>(book.range.first));
 
   c.SetColor(console::kYellow);
@@ -78,10 +78,10 @@ void Diary::LoadMonth() {
     if (day > storage::kDaysInBook) break;
     // A missing file reads as the generator's empty records, which its first save writes.
     storage::LineRecord record = storage::EmptyRecord();
-    const IoResult read = status != basics::kIoOk ? status
-                          : file                   ? file->Read(record)
-                                                   : basics::kIoOk;
-    book.load_failed = read != basics::kIoOk;
+    const IoResult read = status != basics::IoResult::kOk ? status
+                          : file                          ? file->Read(record)
+                                                          : basics::IoResult::kOk;
+    book.load_failed = read != basics::IoResult::kOk;
     if (book.load_failed) {
       c.SetColor(console::kBlack);
       c.DrawText(560, 184, kLoading);
@@ -102,7 +102,7 @@ void Diary::LoadMonth() {
   c.SetColor(console::kBlack);
   c.DrawText(560, 184, kLoading);
   c.SetColor(console::kYellow);
-  if (closed != basics::kIoOk) {
+  if (closed != basics::IoResult::kOk) {
     ErrorFlash(kFileFailed);
   } else {
     Beep(440, 100);
@@ -110,11 +110,12 @@ void Diary::LoadMonth() {
 }
 
 basics::IoResult Diary::MakeMissingYearFile(const std::filesystem::path& path, int year) {
-  if (const IoResult made = storage::EnsureDiaryFolder(drives_folder_)) return made;
+  if (const IoResult made = storage::EnsureDiaryFolder(drives_folder_); made != IoResult::kOk)
+    return made;
   const IoResult result =
       storage::WriteNewYearFile(files_, path, year, storage::ExistingYearFile::kKeep);
   // Made meanwhile by zefra: the month goes into that file, as into any existing one.
-  return result == basics::kIoFileExists ? basics::kIoOk : result;
+  return result == basics::IoResult::kFileExists ? basics::IoResult::kOk : result;
 }
 
 bool Diary::SaveMonth() {
@@ -141,18 +142,18 @@ bool Diary::SaveMonth() {
   }
 
   std::unique_ptr<storage::RecordFile> file;
-  IoResult status = basics::kIoOk;
+  IoResult status = basics::IoResult::kOk;
   // A month without a line makes no file: there is nothing to keep.
   const bool write = !book.file_missing || any_line;
   if (write && book.file_missing) status = MakeMissingYearFile(YearFilePath(), book.file_year);
   // A failed open, allocation or seek shows at the first write.
-  if (write && status == basics::kIoOk)
+  if (write && status == basics::IoResult::kOk)
     status = files_.OpenExisting(YearFilePath(), storage::kRecordSize, file);
   // The month's space first: a full disk then fails before any record changes.
-  if (write && status == basics::kIoOk)
+  if (write && status == basics::IoResult::kOk)
     status = file->Allocate(static_cast<std::uint32_t>(book.range.first),
                             static_cast<std::uint32_t>(records.size()));
-  if (write && status == basics::kIoOk)
+  if (write && status == basics::IoResult::kOk)
     status = file->Seek(static_cast<std::uint32_t>(book.range.first));
   c.DrawText(555, 184, kSaving);
 
@@ -170,11 +171,11 @@ bool Diary::SaveMonth() {
 
   if (write) {
     for (const auto& record : records) {
-      const IoResult written = status != basics::kIoOk ? status : file->Write(record);
-      if (written != basics::kIoOk) return give_up();
+      const IoResult written = status != basics::IoResult::kOk ? status : file->Write(record);
+      if (written != basics::IoResult::kOk) return give_up();
     }
     // The beep below tells the user the month is safe: it must be on the disk by then.
-    if (status != basics::kIoOk || file->Sync() != basics::kIoOk) return give_up();
+    if (status != basics::IoResult::kOk || file->Sync() != basics::IoResult::kOk) return give_up();
   }
 
   c.SetColor(console::kBlack);
@@ -188,7 +189,7 @@ bool Diary::SaveMonth() {
     book.unjournaled = false;
   }
   // A close that fails after the sync is reported, but the records are on the disk.
-  if (file && file->Close() != basics::kIoOk) {
+  if (file && file->Close() != basics::IoResult::kOk) {
     ErrorFlash(kFileFailed);
   } else {
     Beep(440, 100);

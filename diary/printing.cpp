@@ -51,15 +51,15 @@ class PrinterLines {
     // A port that did not open at start-up fails like a write to a channel that is not open;
     // the device is not asked at all.
     const basics::IoResult result =
-        port_open_ ? console_.WritePrinter(bytes) : basics::kIoFileNotOpen;
-    failed_ = result != basics::kIoOk;
+        port_open_ ? console_.WritePrinter(bytes) : basics::IoResult::kFileNotOpen;
+    failed_ = result != basics::IoResult::kOk;
     return !failed_;
   }
   bool Failed() const { return failed_; }
   // The job is complete: ended in full unless a write failed.
   void Finish() {
     if (failed_) return;
-    failed_ = console_.EndPrintJob() != basics::kIoOk;
+    failed_ = console_.EndPrintJob() != basics::IoResult::kOk;
   }
 
  private:

@@ -136,11 +136,11 @@ Year AskYear(TextConsole& console) {
 // The one line a failed file operation leaves, below the "Bitte warten" line.
 int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view meaning,
                        std::string_view file_name) {
-  std::string line = "Runtime error " + std::to_string(result) + ": " + std::string(meaning) +
-                     " (" + std::string(file_name) + ")";
+  std::string line = "Runtime error " + std::to_string(basics::DosNumber(result)) + ": " +
+                     std::string(meaning) + " (" + std::string(file_name) + ")";
   console.WriteText(line);
   console.WriteLineEnd();
-  return result;
+  return basics::DosNumber(result);
 }
 
 int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view file_name) {
@@ -155,10 +155,10 @@ bool HoldsEntries(storage::FileSystem& files, const std::filesystem::path& path,
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error || size != static_cast<std::uintmax_t>(expected) * storage::kRecordSize) return true;
   std::unique_ptr<storage::RecordFile> file;
-  if (files.OpenExisting(path, storage::kRecordSize, file) != basics::kIoOk) return true;
+  if (files.OpenExisting(path, storage::kRecordSize, file) != basics::IoResult::kOk) return true;
   storage::LineRecord record{};
   for (int i = 0; i < expected; ++i) {
-    if (file->Read(record) != basics::kIoOk) return true;
+    if (file->Read(record) != basics::IoResult::kOk) return true;
     const storage::RecordContents contents = storage::SplitRecord(record);
     if (!contents.text.empty() || !contents.amount.empty()) return true;
   }
@@ -173,9 +173,9 @@ IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& pat
     std::filesystem::path backup = path;
     backup += number == 1 ? std::string(".BAK") : ".BAK." + std::to_string(number);
     const IoResult result = files.Link(path, backup);
-    if (result != basics::kIoFileExists) return result;
+    if (result != basics::IoResult::kFileExists) return result;
   }
-  return basics::kIoFileExists;
+  return basics::IoResult::kFileExists;
 }
 
 int Run(TextConsole& console, storage::FileSystem& files,
@@ -192,7 +192,8 @@ int Run(TextConsole& console, storage::FileSystem& files,
   std::filesystem::path folder = storage::DriveFolder(drives_folder, drive);
   if (drive == 'C') {
     folder = storage::DiaryFolder(drives_folder);
-    if (const IoResult result = storage::EnsureDiaryFolder(drives_folder)) {
+    if (const IoResult result = storage::EnsureDiaryFolder(drives_folder);
+        result != IoResult::kOk) {
       return ReportRuntimeError(console, result, file_name);
     }
   }
@@ -201,18 +202,20 @@ int Run(TextConsole& console, storage::FileSystem& files,
   if (!lock.Held()) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-      return ReportRuntimeError(console, basics::kIoPathNotFound, file_name);
+      return ReportRuntimeError(console, basics::IoResult::kPathNotFound, file_name);
     }
-    return ReportRuntimeError(console, basics::kIoAccessDenied, kDiaryOpenMeaning, file_name);
+    return ReportRuntimeError(console, basics::IoResult::kAccessDenied, kDiaryOpenMeaning,
+                              file_name);
   }
   const std::filesystem::path path = folder / year.text.str();
   if (files.Exists(path) && HoldsEntries(files, path, year.value)) {
-    if (const IoResult result = KeepBackup(files, path)) {
+    if (const IoResult result = KeepBackup(files, path); result != IoResult::kOk) {
       return ReportRuntimeError(console, result, file_name);
     }
   }
   if (const IoResult result =
-          storage::WriteNewYearFile(files, path, year.value, storage::ExistingYearFile::kReplace)) {
+          storage::WriteNewYearFile(files, path, year.value, storage::ExistingYearFile::kReplace);
+      result != IoResult::kOk) {
     return ReportRuntimeError(console, result, file_name);
   }
 

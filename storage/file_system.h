@@ -49,15 +49,15 @@ class FileSystem {
 
   // Calls for making a file whole before it takes its name; what new_year_file.h builds on.
   // Creates a file that must not exist yet (mode 0600): a file, folder or symlink of that name,
-  // dangling or not, makes it fail with kIoFileExists, so nothing is ever created through a
+  // dangling or not, makes it fail with IoResult::kFileExists, so nothing is ever created through a
   // symlink somebody planted.
   virtual IoResult CreateNew(const std::filesystem::path& path, std::size_t record_size,
                              std::unique_ptr<RecordFile>& file) = 0;
   // Gives the file `from` the second name `to` (a hard link; a symlink at `from` is linked, not
-  // followed). Fails with kIoFileExists when `to` is taken: it never replaces anything.
+  // followed). Fails with IoResult::kFileExists when `to` is taken: it never replaces anything.
   virtual IoResult Link(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
-  // Removes the name `path` (a symlink itself, never what it points to); kIoPathNotFound when
-  // there is none.
+  // Removes the name `path` (a symlink itself, never what it points to); IoResult::kPathNotFound
+  // when there is none.
   virtual IoResult Remove(const std::filesystem::path& path) = 0;
   // Makes the names in `folder` durable (fsync of the folder): after a rename or a link.
   virtual IoResult SyncFolder(const std::filesystem::path& folder) = 0;
@@ -65,7 +65,7 @@ class FileSystem {
   // --- reading only, allocation ---
   // Opens an existing file for reading only, so a read-only file, folder or mount can be read.
   // A file that does not exist, or a folder on its way that does not (ENOENT and only that), is
-  // kIoFileNotFound.
+  // IoResult::kFileNotFound.
   virtual IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
                                 std::unique_ptr<RecordFile>& file) = 0;
 };

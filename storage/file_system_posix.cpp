@@ -25,69 +25,70 @@ class PosixRecordFile final : public RecordFile {
   PosixRecordFile& operator=(const PosixRecordFile&) = delete;
 
   IoResult Seek(std::uint32_t record) override {
-    if (fd_ < 0) return basics::kIoFileNotOpen;
+    if (fd_ < 0) return basics::IoResult::kFileNotOpen;
     const auto offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
     if (::lseek(fd_, offset, SEEK_SET) < 0)
-      return basics::IoResultFromErrno(errno, basics::kIoReadFailed);
-    return basics::kIoOk;
+      return basics::IoResultFromErrno(errno, basics::IoResult::kReadFailed);
+    return basics::IoResult::kOk;
   }
 
   IoResult Read(std::span<std::uint8_t> record) override {
-    if (fd_ < 0) return basics::kIoFileNotOpen;
-    if (record.size() != record_size_) return basics::kIoReadFailed;
+    if (fd_ < 0) return basics::IoResult::kFileNotOpen;
+    if (record.size() != record_size_) return basics::IoResult::kReadFailed;
     std::size_t done = 0;
     while (done < record.size()) {
       const ssize_t n = ::read(fd_, record.data() + done, record.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return basics::IoResultFromErrno(errno, basics::kIoReadFailed);
-      if (n == 0) return basics::kIoReadFailed;  // the file ends inside or before the record
+      if (n < 0) return basics::IoResultFromErrno(errno, basics::IoResult::kReadFailed);
+      if (n == 0)
+        return basics::IoResult::kReadFailed;  // the file ends inside or before the record
       done += static_cast<std::size_t>(n);
     }
-    return basics::kIoOk;
+    return basics::IoResult::kOk;
   }
 
   IoResult Write(std::span<const std::uint8_t> record) override {
-    if (fd_ < 0) return basics::kIoFileNotOpen;
-    if (record.size() != record_size_) return basics::kIoWriteFailed;
+    if (fd_ < 0) return basics::IoResult::kFileNotOpen;
+    if (record.size() != record_size_) return basics::IoResult::kWriteFailed;
     std::size_t done = 0;
     while (done < record.size()) {
       const ssize_t n = ::write(fd_, record.data() + done, record.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return basics::IoResultFromErrno(errno, basics::kIoWriteFailed);
-      if (n == 0) return basics::kIoWriteFailed;
+      if (n < 0) return basics::IoResultFromErrno(errno, basics::IoResult::kWriteFailed);
+      if (n == 0) return basics::IoResult::kWriteFailed;
       done += static_cast<std::size_t>(n);
     }
-    return basics::kIoOk;
+    return basics::IoResult::kOk;
   }
 
   IoResult Sync() override {
-    if (fd_ < 0) return basics::kIoFileNotOpen;
-    if (::fsync(fd_) != 0) return basics::IoResultFromErrno(errno, basics::kIoWriteFailed);
-    return basics::kIoOk;
+    if (fd_ < 0) return basics::IoResult::kFileNotOpen;
+    if (::fsync(fd_) != 0) return basics::IoResultFromErrno(errno, basics::IoResult::kWriteFailed);
+    return basics::IoResult::kOk;
   }
 
   IoResult Allocate(std::uint32_t first, std::uint32_t count) override {
-    if (fd_ < 0) return basics::kIoFileNotOpen;
+    if (fd_ < 0) return basics::IoResult::kFileNotOpen;
     const auto offset = static_cast<off_t>(first) * static_cast<off_t>(record_size_);
     const auto length = static_cast<off_t>(count) * static_cast<off_t>(record_size_);
-    if (length == 0) return basics::kIoOk;
+    if (length == 0) return basics::IoResult::kOk;
     // Where the file system has no allocation call of its own, the C library reserves the
     // blocks itself, without changing a byte that is already there.
     int error = 0;
     do {
       error = ::posix_fallocate(fd_, offset, length);
     } while (error == EINTR);
-    if (error != 0) return basics::IoResultFromErrno(error, basics::kIoWriteFailed);
-    return basics::kIoOk;
+    if (error != 0) return basics::IoResultFromErrno(error, basics::IoResult::kWriteFailed);
+    return basics::IoResult::kOk;
   }
 
   IoResult Close() override {
-    if (fd_ < 0) return basics::kIoFileNotOpen;
+    if (fd_ < 0) return basics::IoResult::kFileNotOpen;
     const int fd = fd_;
     fd_ = -1;  // the descriptor is gone even when close reports an error
     if (::close(fd) != 0 && errno != EINTR)
-      return basics::IoResultFromErrno(errno, basics::kIoWriteFailed);
-    return basics::kIoOk;
+      return basics::IoResultFromErrno(errno, basics::IoResult::kWriteFailed);
+    return basics::IoResult::kOk;
   }
 
  private:
@@ -98,7 +99,7 @@ class PosixRecordFile final : public RecordFile {
 IoResult Open(const std::filesystem::path& path, int flags, std::size_t record_size,
               std::unique_ptr<RecordFile>& file) {
   file.reset();
-  if (record_size == 0) return basics::kIoAccessDenied;
+  if (record_size == 0) return basics::IoResult::kAccessDenied;
   int fd = -1;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
@@ -108,13 +109,14 @@ IoResult Open(const std::filesystem::path& path, int flags, std::size_t record_s
     // dangling link is there, though: it is a failure, never a file to be made.
     if (errno == ENOENT && (flags & O_ACCMODE) == O_RDONLY) {
       struct stat entry {};
-      if (::lstat(path.c_str(), &entry) != 0 && errno == ENOENT) return basics::kIoFileNotFound;
-      return basics::kIoPathNotFound;
+      if (::lstat(path.c_str(), &entry) != 0 && errno == ENOENT)
+        return basics::IoResult::kFileNotFound;
+      return basics::IoResult::kPathNotFound;
     }
-    return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
+    return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
   }
   file = std::make_unique<PosixRecordFile>(fd, record_size);
-  return basics::kIoOk;
+  return basics::IoResult::kOk;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -131,9 +133,9 @@ class PosixFileSystem final : public FileSystem {
 
   IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
-      return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
+      return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
     }
-    return basics::kIoOk;
+    return basics::IoResult::kOk;
   }
 
   bool Exists(const std::filesystem::path& path) override {
@@ -148,14 +150,14 @@ class PosixFileSystem final : public FileSystem {
 
   IoResult Link(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0)
-      return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
-    return basics::kIoOk;
+      return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
+    return basics::IoResult::kOk;
   }
 
   IoResult Remove(const std::filesystem::path& path) override {
     if (::unlink(path.c_str()) != 0)
-      return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
-    return basics::kIoOk;
+      return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
+    return basics::IoResult::kOk;
   }
 
   IoResult SyncFolder(const std::filesystem::path& folder) override {
@@ -164,13 +166,13 @@ class PosixFileSystem final : public FileSystem {
     do {
       fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
+    if (fd < 0) return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
     // Some file systems cannot sync a folder (EINVAL); their names are as durable as they get.
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     const int error = errno;
     ::close(fd);
-    if (!synced) return basics::IoResultFromErrno(error, basics::kIoWriteFailed);
-    return basics::kIoOk;
+    if (!synced) return basics::IoResultFromErrno(error, basics::IoResult::kWriteFailed);
+    return basics::IoResult::kOk;
   }
 
   IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,

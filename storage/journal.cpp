@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "calendar/day_numbers.h"
 #include "basics/code_page_437.h"
+#include "calendar/day_numbers.h"
 
 namespace storage {
 namespace {
@@ -79,8 +79,8 @@ Journal::OpenReport Journal::Open() {
   keep_file_ = false;
   std::vector<std::uint8_t> bytes;
   const IoResult read = files_.Read(kJournalName, bytes);
-  if (read == basics::kIoFileNotFound) return report;
-  if (read != basics::kIoOk) {
+  if (read == basics::IoResult::kFileNotFound) return report;
+  if (read != basics::IoResult::kOk) {
     report.read = read;
     keep_file_ = true;
     return report;
@@ -96,7 +96,7 @@ Journal::OpenReport Journal::Open() {
     rescue += RescueText(part);
   }
   report.rescue = files_.Append(kRescueName, AsBytes(rescue));
-  if (report.rescue != basics::kIoOk) {
+  if (report.rescue != basics::IoResult::kOk) {
     // The damaged bytes have no other copy: the journal stays as it is.
     keep_file_ = true;
     return report;
@@ -116,7 +116,8 @@ IoResult Journal::Settle(const std::vector<bool>& leave, std::span<const Rescued
   if (!rescued.empty()) {
     std::string text;
     for (const Rescued& r : rescued) text += RescueText(r.entry, r.file_bytes);
-    if (const IoResult result = files_.Append(kRescueName, AsBytes(text))) return result;
+    if (const IoResult result = files_.Append(kRescueName, AsBytes(text)); result != IoResult::kOk)
+      return result;
   }
   std::vector<JournalEntry> kept;
   for (std::size_t i = 0; i < pending_.size(); ++i) {
@@ -125,13 +126,13 @@ IoResult Journal::Settle(const std::vector<bool>& leave, std::span<const Rescued
   const bool changed = kept.size() != pending_.size();
   pending_ = std::move(kept);
   if (changed) Rewrite();
-  return basics::kIoOk;
+  return basics::IoResult::kOk;
 }
 
 IoResult Journal::Rewrite() {
   // Entries that stay in a file that cannot be rewritten are written back from it again next
   // time, which changes nothing: their records already hold them.
-  if (keep_file_) return basics::kIoOk;
+  if (keep_file_) return basics::IoResult::kOk;
   std::vector<std::uint8_t> bytes;
   for (const JournalEntry& entry : pending_) {
     const auto frame = EncodeJournalEntry(entry);

@@ -26,16 +26,17 @@ class Journal {
   explicit Journal(JournalFiles& files);
 
   struct OpenReport {
-    IoResult read = basics::kIoOk;  // not kIoOk: the file is kept as it is and never rewritten
-    int damaged_parts = 0;           // moved to the rescue file (or kept, see rescue)
+    IoResult read =
+        basics::IoResult::kOk;  // not IoResult::kOk: the file is kept as it is and never rewritten
+    int damaged_parts = 0;      // moved to the rescue file (or kept, see rescue)
     std::size_t damaged_bytes = 0;
-    IoResult rescue = basics::kIoOk;  // writing them to the rescue file
+    IoResult rescue = basics::IoResult::kOk;  // writing them to the rescue file
   };
   // Reads what earlier runs left: their entries become Pending().
   OpenReport Open();
 
-  // Appends the entry; durable when the result is kIoOk. The entry is pending either way, as
-  // the line it stands for is in memory until its month is written.
+  // Appends the entry; durable when the result is IoResult::kOk. The entry is pending either way,
+  // as the line it stands for is in memory until its month is written.
   IoResult Append(const JournalEntry& entry);
 
   const std::vector<JournalEntry>& Pending() const { return pending_; }

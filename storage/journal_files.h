@@ -22,7 +22,7 @@ class JournalFiles {
  public:
   virtual ~JournalFiles() = default;
   virtual std::filesystem::path PathOf(std::string_view name) const = 0;
-  // The whole file; kIoFileNotFound when it does not exist.
+  // The whole file; IoResult::kFileNotFound when it does not exist.
   virtual IoResult Read(std::string_view name, std::vector<std::uint8_t>& bytes) = 0;
   // Appends and makes the bytes durable before it returns: fsync of the file, and of the folder
   // when the file is new. The folder is made (0700) when it is missing, the file 0600. A failed

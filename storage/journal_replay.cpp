@@ -35,19 +35,19 @@ ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordG
   };
   std::unique_ptr<RecordFile> file;
   IoResult opened = files.OpenExisting(path, kRecordSize, file);
-  if (opened == basics::kIoPathNotFound && !files.Exists(path) && make) {
-    if (const IoResult made = make(path)) return keep_all(made);
+  if (opened == basics::IoResult::kPathNotFound && !files.Exists(path) && make) {
+    if (const IoResult made = make(path); made != IoResult::kOk) return keep_all(made);
     opened = files.OpenExisting(path, kRecordSize, file);
   }
-  if (opened != basics::kIoOk) return keep_all(opened);
+  if (opened != basics::IoResult::kOk) return keep_all(opened);
 
   std::vector<std::size_t> leaving;
   std::vector<Journal::Rescued> rescuing;
   for (const auto& [record, group] : groups) {
     LineRecord bytes{};
     IoResult result = file->Seek(record);
-    if (!result) result = file->Read(bytes);
-    if (result) {
+    if (result == IoResult::kOk) result = file->Read(bytes);
+    if (result != IoResult::kOk) {
       file->Close();
       return keep_all(result);
     }
@@ -60,8 +60,8 @@ ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordG
         continue;
       }
       result = file->Seek(record);
-      if (!result) result = file->Write(last);
-      if (result) {
+      if (result == IoResult::kOk) result = file->Write(last);
+      if (result != IoResult::kOk) {
         file->Close();
         return keep_all(result);
       }
@@ -70,7 +70,7 @@ ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordG
     leaving.insert(leaving.end(), group.begin(), group.end());
   }
   if (outcome.written > 0) {
-    if (const IoResult synced = file->Sync()) {
+    if (const IoResult synced = file->Sync(); synced != IoResult::kOk) {
       file->Close();
       return keep_all(synced);
     }
@@ -106,7 +106,7 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
     outcome.year_file = name;
     outcomes.push_back(std::move(outcome));
   }
-  if (journal.Settle(leave, rescued) != basics::kIoOk) {
+  if (journal.Settle(leave, rescued) != basics::IoResult::kOk) {
     // The rescue file could not take them: they stay in the journal, and the lines they
     // stand for count as kept, not rescued.
     for (ReplayOutcome& outcome : outcomes) {
@@ -142,7 +142,7 @@ int SettleWrittenRecords(Journal& journal, std::string_view year_file, std::uint
     }
   }
   // When the rescue file cannot take them, they stay in the journal for the next start.
-  if (journal.Settle(leave, rescued) != basics::kIoOk) return 0;
+  if (journal.Settle(leave, rescued) != basics::IoResult::kOk) return 0;
   return lines;
 }
 

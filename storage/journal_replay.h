@@ -24,7 +24,7 @@ struct ReplayOutcome {
   int written = 0;        // lines written into the file
   int rescued = 0;        // lines moved to the rescue file
   int kept = 0;           // lines left in the journal: the file failed
-  IoResult failure = basics::kIoOk;
+  IoResult failure = basics::IoResult::kOk;
 };
 
 // Makes the empty YearFile at `path` when it is missing (the generator's bytes).

@@ -17,7 +17,7 @@ inline constexpr int kDaysInBook = 31;
 
 struct MonthBook {
   std::array<std::array<DiaryLine, kLinesPerDay>, kDaysInBook> lines{};
-  std::uint16_t file_year = 0;              // the YearFile the book belongs to
+  std::uint16_t file_year = 0;             // the YearFile the book belongs to
   basics::PascalString<4> year_file_name;  // its name in the diary folder
   // The month the book was last (fully) loaded for. Saves and the month-change test use this,
   // never a date read later, so a diary open over midnight writes a month back where it came from.

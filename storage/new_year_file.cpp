@@ -29,17 +29,19 @@ bool HasYearFileSize(std::uintmax_t bytes) {
 namespace {
 
 // Creates `temporary` and writes every record of the year into it, durable when this returns
-// kIoOk. The file is closed either way.
+// IoResult::kOk. The file is closed either way.
 IoResult WriteRecords(FileSystem& files, const std::filesystem::path& temporary, long days) {
   std::unique_ptr<RecordFile> file;
-  if (const IoResult result = files.CreateNew(temporary, kRecordSize, file)) return result;
+  if (const IoResult result = files.CreateNew(temporary, kRecordSize, file);
+      result != IoResult::kOk)
+    return result;
   const LineRecord empty = EmptyRecord();
   for (long day = 0; day < days; ++day) {
     for (int line = 0; line < kLinesPerDay; ++line) {
-      if (const IoResult result = file->Write(empty)) return result;
+      if (const IoResult result = file->Write(empty); result != IoResult::kOk) return result;
     }
   }
-  if (const IoResult result = file->Sync()) return result;
+  if (const IoResult result = file->Sync(); result != IoResult::kOk) return result;
   return file->Close();
 }
 
@@ -48,13 +50,13 @@ IoResult WriteRecords(FileSystem& files, const std::filesystem::path& temporary,
 IoResult WriteNewYearFile(FileSystem& files, const std::filesystem::path& path, int year,
                           ExistingYearFile existing) {
   const long days = YearFileDays(year);
-  if (days == 0) return basics::kIoAccessDenied;
+  if (days == 0) return basics::IoResult::kAccessDenied;
   std::filesystem::path temporary = path;
   temporary += ".TMP";
   // Left by a run that was killed: never a file anybody uses, as the lock is held.
   files.Remove(temporary);
 
-  if (const IoResult result = WriteRecords(files, temporary, days)) {
+  if (const IoResult result = WriteRecords(files, temporary, days); result != IoResult::kOk) {
     files.Remove(temporary);
     return result;
   }
@@ -62,7 +64,7 @@ IoResult WriteNewYearFile(FileSystem& files, const std::filesystem::path& path, 
   // replaces it otherwise. Either way the year's name never stands for a half-written file.
   const IoResult placed = existing == ExistingYearFile::kKeep ? files.Link(temporary, path)
                                                               : files.Rename(temporary, path);
-  if (placed) {
+  if (placed != IoResult::kOk) {
     files.Remove(temporary);
     return placed;
   }

@@ -26,7 +26,7 @@ bool HasYearFileSize(std::uintmax_t bytes);
 
 // What becomes of a file already at the year's name.
 enum class ExistingYearFile {
-  kKeep,     // it stays untouched and the call fails with kIoFileExists
+  kKeep,     // it stays untouched and the call fails with IoResult::kFileExists
   kReplace,  // the new file takes its name in one rename (the caller has kept what it needs)
 };
 

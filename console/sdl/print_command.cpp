@@ -114,13 +114,13 @@ PrintCommand::PrintCommand(std::vector<std::string> words, std::chrono::millisec
     : words_(std::move(words)), time_limit_(time_limit) {}
 
 basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_requested) const {
-  if (words_.empty()) return basics::kIoOk;
+  if (words_.empty()) return basics::IoResult::kOk;
   const std::string& program = words_.front();
   const QuietSigpipe quiet;  // a command that stops reading is EPIPE, not the diary's end
   Spawned command;
   if (const int error = command.Start(words_); error != 0) {
     Tell(program, std::string("cannot start: ") + std::strerror(error));
-    return basics::IoResultFromErrno(error, basics::kIoDeviceError);
+    return basics::IoResultFromErrno(error, basics::IoResult::kDeviceError);
   }
   const auto give_up = Clock::now() + time_limit_;
   bool input_failed = false;
@@ -141,9 +141,9 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
       } else if (input_failed || !job.empty()) {
         Tell(program, "ended before it read the whole job");
       } else {
-        return basics::kIoOk;
+        return basics::IoResult::kOk;
       }
-      return basics::kIoDeviceError;
+      return basics::IoResult::kDeviceError;
     }
     if (quit_requested && quit_requested()) {
       command.KillAndReap();
@@ -153,7 +153,7 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     if (now >= give_up) {
       command.KillAndReap();
       Tell(program, "still running after " + std::to_string(time_limit_.count()) + " ms, killed");
-      return basics::kIoDeviceError;
+      return basics::IoResult::kDeviceError;
     }
     const auto slice = std::min<Clock::duration>(give_up - now, kLookEvery);
     const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());

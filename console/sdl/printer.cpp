@@ -13,7 +13,7 @@ Printer::Printer(std::filesystem::path lpt1, PrinterPort::QuitCheck quit_request
 
 basics::IoResult Printer::Write(std::string_view bytes) {
   const basics::IoResult result = port_.Write(bytes);
-  if (result != basics::kIoOk) {
+  if (result != basics::IoResult::kOk) {
     job_whole_ = false;
     job_.clear();
   } else if (job_whole_ && command_) {
@@ -30,7 +30,7 @@ void Printer::BeginJob() {
 basics::IoResult Printer::EndJob() {
   const bool whole = std::exchange(job_whole_, false);
   const std::string job = std::exchange(job_, {});
-  if (!command_ || !whole) return basics::kIoOk;
+  if (!command_ || !whole) return basics::IoResult::kOk;
   return command_->Run(job, quit_requested_);
 }
 

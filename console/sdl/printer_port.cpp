@@ -44,22 +44,22 @@ basics::IoResult PrinterPort::Open() {
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   for (;;) {
     fd_ = ::open(path_.c_str(), kFlags);
-    if (fd_ >= 0) return basics::kIoOk;
+    if (fd_ >= 0) return basics::IoResult::kOk;
     if (errno == EINTR) continue;
-    if (errno != ENOENT) return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
+    if (errno != ENOENT) return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
     // Only a missing LPT1 is created. A symlink whose device is gone (a printer unplugged)
     // must not turn into a file where the device belongs.
     struct stat link {};
-    if (::lstat(path_.c_str(), &link) == 0) return basics::kIoPathNotFound;
+    if (::lstat(path_.c_str(), &link) == 0) return basics::IoResult::kPathNotFound;
     fd_ = ::open(path_.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd_ >= 0) return basics::kIoOk;
-    if (errno != EEXIST) return basics::IoResultFromErrno(errno, basics::kIoAccessDenied);
+    if (fd_ >= 0) return basics::IoResult::kOk;
+    if (errno != EEXIST) return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
     // Made by someone else in the meantime: open that one.
   }
 }
 
 basics::IoResult PrinterPort::Write(std::string_view bytes) {
-  if (fd_ < 0) return basics::kIoFileNotOpen;
+  if (fd_ < 0) return basics::IoResult::kFileNotOpen;
   const QuietSigpipe quiet;  // a reader gone is EPIPE, a failed write
   auto give_up = Clock::now() + stall_limit_;
   bool refused_when_ready = false;
@@ -71,14 +71,15 @@ basics::IoResult PrinterPort::Write(std::string_view bytes) {
       refused_when_ready = false;
       continue;
     }
-    if (written == 0) return basics::kIoWriteFailed;
+    if (written == 0) return basics::IoResult::kWriteFailed;
     const int error = errno;
     if (error == EINTR) continue;
-    if (error != EAGAIN && error != EWOULDBLOCK) return basics::IoResultFromErrno(error, basics::kIoWriteFailed);
-    if (!WaitUntilWritable(give_up, refused_when_ready)) return basics::kIoDeviceError;
+    if (error != EAGAIN && error != EWOULDBLOCK)
+      return basics::IoResultFromErrno(error, basics::IoResult::kWriteFailed);
+    if (!WaitUntilWritable(give_up, refused_when_ready)) return basics::IoResult::kDeviceError;
     refused_when_ready = true;
   }
-  return basics::kIoOk;
+  return basics::IoResult::kOk;
 }
 
 bool PrinterPort::WaitUntilWritable(Clock::time_point give_up, bool ready_but_refused) {
@@ -101,11 +102,12 @@ bool PrinterPort::WaitUntilWritable(Clock::time_point give_up, bool ready_but_re
 }
 
 basics::IoResult PrinterPort::Close() {
-  if (fd_ < 0) return basics::kIoFileNotOpen;
+  if (fd_ < 0) return basics::IoResult::kFileNotOpen;
   const int fd = std::exchange(fd_, -1);
   // After close the descriptor is gone whatever it returns; EINTR is not a failure of the data.
-  if (::close(fd) != 0 && errno != EINTR) return basics::IoResultFromErrno(errno, basics::kIoDeviceError);
-  return basics::kIoOk;
+  if (::close(fd) != 0 && errno != EINTR)
+    return basics::IoResultFromErrno(errno, basics::IoResult::kDeviceError);
+  return basics::IoResult::kOk;
 }
 
 }  // namespace console

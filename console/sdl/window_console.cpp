@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "basics/code_page_437.h"
-#include "console/png_writer.h"
 #include "basics/private_folders.h"
+#include "console/png_writer.h"
 #include "console/sdl/sdl_window_console.h"
 #include "console/sdl/window_icon.h"
 
@@ -203,7 +203,7 @@ void SdlWindowConsole::SaveScreenshot() {
   namespace fs = std::filesystem;
   const fs::path folder = drives_folder_ / "screenshots";
   std::error_code error;
-  if (basics::MakePrivateFolders(folder) != basics::kIoOk) {
+  if (basics::MakePrivateFolders(folder) != basics::IoResult::kOk) {
     std::fprintf(stderr, "Screenshot not saved: cannot make %s\n", folder.c_str());
     return;
   }

@@ -147,7 +147,8 @@ class ScreenConsole final : public TextConsole {
     }
     if (first == 0) return;
     std::string text;
-    for (int row = first; row <= last; ++row) text += basics::Cp437ToUtf8(grid_.VisibleRow(row)) + "\n";
+    for (int row = first; row <= last; ++row)
+      text += basics::Cp437ToUtf8(grid_.VisibleRow(row)) + "\n";
     std::fflush(stdout);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);

@@ -21,19 +21,19 @@ TEST(PrivateFolders, EveryFolderMadeIsPrivateAndOthersStayAsTheyAre) {
   fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   const auto mode = [](const fs::path& path) { return fs::status(path).permissions(); };
 
-  ASSERT_EQ(MakePrivateFolders(root / "a" / "b" / "c"), kIoOk);
+  ASSERT_EQ(MakePrivateFolders(root / "a" / "b" / "c"), IoResult::kOk);
   EXPECT_EQ(mode(root / "a"), fs::perms::owner_all);
   EXPECT_EQ(mode(root / "a" / "b" / "c"), fs::perms::owner_all);
   EXPECT_EQ(mode(root), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  EXPECT_EQ(MakePrivateFolders(root / "a" / "b"), kIoOk);  // already there
+  EXPECT_EQ(MakePrivateFolders(root / "a" / "b"), IoResult::kOk);  // already there
 
   // A symlink to a folder is a folder; a file on the way is not.
   fs::create_directory_symlink(root / "a", root / "link");
-  EXPECT_EQ(MakePrivateFolders(root / "link" / "d"), kIoOk);
+  EXPECT_EQ(MakePrivateFolders(root / "link" / "d"), IoResult::kOk);
   EXPECT_TRUE(fs::is_directory(root / "a" / "d"));
   std::ofstream(root / "file") << "x";
-  EXPECT_EQ(MakePrivateFolders(root / "file" / "e"), kIoPathNotFound);
-  EXPECT_EQ(MakePrivateFolders(root / "file"), kIoPathNotFound);
+  EXPECT_EQ(MakePrivateFolders(root / "file" / "e"), IoResult::kPathNotFound);
+  EXPECT_EQ(MakePrivateFolders(root / "file"), IoResult::kPathNotFound);
   fs::remove_all(root);
 }
 

@@ -188,54 +188,55 @@ TEST(ScriptedTextScreen, WrapsAtTheRightEdgeAndScrollsAtTheBottom) {
 
 TEST(ScriptedPrinter, BytesReachThePortUnchanged) {
   ScriptedConsole c;
-  EXPECT_EQ(c.WritePrinter("x"), basics::kIoFileNotOpen) << "not open yet";
-  ASSERT_EQ(c.OpenPrinter(), basics::kIoOk);
+  EXPECT_EQ(c.WritePrinter("x"), basics::IoResult::kFileNotOpen) << "not open yet";
+  ASSERT_EQ(c.OpenPrinter(), basics::IoResult::kOk);
   EXPECT_TRUE(c.PrinterOpen());
   const std::string pcl = "\x1B(s1H \x1B(s72V          Montag\r\n\f";
-  EXPECT_EQ(c.WritePrinter(pcl), basics::kIoOk);
-  EXPECT_EQ(c.WritePrinter(""), basics::kIoOk);
-  EXPECT_EQ(c.WritePrinter(std::string("\0\xFF", 2)), basics::kIoOk);
+  EXPECT_EQ(c.WritePrinter(pcl), basics::IoResult::kOk);
+  EXPECT_EQ(c.WritePrinter(""), basics::IoResult::kOk);
+  EXPECT_EQ(c.WritePrinter(std::string("\0\xFF", 2)), basics::IoResult::kOk);
   EXPECT_EQ(c.PrinterBytes(), pcl + std::string("\0\xFF", 2));
-  EXPECT_EQ(c.ClosePrinter(), basics::kIoOk);
+  EXPECT_EQ(c.ClosePrinter(), basics::IoResult::kOk);
   EXPECT_FALSE(c.PrinterOpen());
-  EXPECT_EQ(c.WritePrinter("late"), basics::kIoFileNotOpen);
-  EXPECT_EQ(c.ClosePrinter(), basics::kIoFileNotOpen);
+  EXPECT_EQ(c.WritePrinter("late"), basics::IoResult::kFileNotOpen);
+  EXPECT_EQ(c.ClosePrinter(), basics::IoResult::kFileNotOpen);
 }
 
 TEST(ScriptedPrinter, WriteFailsAtTheChosenByteAndSendsNothingOfThatWrite) {
   ScriptedConsole c;
-  c.FailPrinterWriteAt(10, basics::kIoDeviceError);
-  ASSERT_EQ(c.OpenPrinter(), basics::kIoOk);
-  EXPECT_EQ(c.WritePrinter("0123456"), basics::kIoOk);      // bytes 0..6
-  EXPECT_EQ(c.WritePrinter("789"), basics::kIoOk);          // bytes 7..9
-  EXPECT_EQ(c.WritePrinter("ab"), basics::kIoDeviceError);  // would carry byte 10
+  c.FailPrinterWriteAt(10, basics::IoResult::kDeviceError);
+  ASSERT_EQ(c.OpenPrinter(), basics::IoResult::kOk);
+  EXPECT_EQ(c.WritePrinter("0123456"), basics::IoResult::kOk);      // bytes 0..6
+  EXPECT_EQ(c.WritePrinter("789"), basics::IoResult::kOk);          // bytes 7..9
+  EXPECT_EQ(c.WritePrinter("ab"), basics::IoResult::kDeviceError);  // would carry byte 10
   EXPECT_EQ(c.PrinterBytes(), "0123456789");
-  EXPECT_EQ(c.WritePrinter("c"), basics::kIoDeviceError) << "the port stays failed at that byte";
+  EXPECT_EQ(c.WritePrinter("c"), basics::IoResult::kDeviceError)
+      << "the port stays failed at that byte";
   EXPECT_EQ(c.PrinterBytes(), "0123456789");
-  EXPECT_EQ(c.ClosePrinter(), basics::kIoOk);
+  EXPECT_EQ(c.ClosePrinter(), basics::IoResult::kOk);
 
   ScriptedConsole first;
-  first.FailPrinterWriteAt(0, basics::kIoWriteFailed);
-  ASSERT_EQ(first.OpenPrinter(), basics::kIoOk);
-  EXPECT_EQ(first.WritePrinter(""), basics::kIoOk) << "an empty write carries no byte";
+  first.FailPrinterWriteAt(0, basics::IoResult::kWriteFailed);
+  ASSERT_EQ(first.OpenPrinter(), basics::IoResult::kOk);
+  EXPECT_EQ(first.WritePrinter(""), basics::IoResult::kOk) << "an empty write carries no byte";
   EXPECT_EQ(first.WritePrinter("\x1B"
                                "E"),
-            basics::kIoWriteFailed);
+            basics::IoResult::kWriteFailed);
   EXPECT_EQ(first.PrinterBytes(), "");
 }
 
 TEST(ScriptedPrinter, OpenAndCloseCanFail) {
   ScriptedConsole c;
-  c.FailPrinterOpen(basics::kIoAccessDenied);
-  EXPECT_EQ(c.OpenPrinter(), basics::kIoAccessDenied);
+  c.FailPrinterOpen(basics::IoResult::kAccessDenied);
+  EXPECT_EQ(c.OpenPrinter(), basics::IoResult::kAccessDenied);
   EXPECT_FALSE(c.PrinterOpen());
-  EXPECT_EQ(c.WritePrinter("x"), basics::kIoFileNotOpen);
+  EXPECT_EQ(c.WritePrinter("x"), basics::IoResult::kFileNotOpen);
 
   ScriptedConsole d;
-  d.FailPrinterClose(basics::kIoDeviceError);
-  ASSERT_EQ(d.OpenPrinter(), basics::kIoOk);
-  EXPECT_EQ(d.WritePrinter("page"), basics::kIoOk);
-  EXPECT_EQ(d.ClosePrinter(), basics::kIoDeviceError);
+  d.FailPrinterClose(basics::IoResult::kDeviceError);
+  ASSERT_EQ(d.OpenPrinter(), basics::IoResult::kOk);
+  EXPECT_EQ(d.WritePrinter("page"), basics::IoResult::kOk);
+  EXPECT_EQ(d.ClosePrinter(), basics::IoResult::kDeviceError);
   EXPECT_EQ(d.PrinterBytes(), "page");
 }
 

@@ -78,10 +78,10 @@ std::string BigJob() {
 
 TEST_F(PrintCommandFixture, TheCommandGetsTheWholeJobAndItsWordsAsGiven) {
   const std::string job = BigJob();  // far more than a pipe holds
-  EXPECT_EQ(PrintCommand(KeepInput(folder / "job")).Run(job), basics::kIoOk);
+  EXPECT_EQ(PrintCommand(KeepInput(folder / "job")).Run(job), basics::IoResult::kOk);
   EXPECT_EQ(Contents(folder / "job"), job);
 
-  EXPECT_EQ(PrintCommand(KeepInput(folder / "empty")).Run(""), basics::kIoOk);
+  EXPECT_EQ(PrintCommand(KeepInput(folder / "empty")).Run(""), basics::IoResult::kOk);
   EXPECT_TRUE(fs::exists(folder / "empty"));
   EXPECT_EQ(Contents(folder / "empty"), "");
 
@@ -89,7 +89,7 @@ TEST_F(PrintCommandFixture, TheCommandGetsTheWholeJobAndItsWordsAsGiven) {
   const Words words = {
       "sh", "-c", "cat > /dev/null; printf '%s|' \"$@\" > \"$0\"", folder / "args", "a b", "$HOME",
       "*",  ""};
-  EXPECT_EQ(PrintCommand(words).Run("x"), basics::kIoOk);
+  EXPECT_EQ(PrintCommand(words).Run("x"), basics::IoResult::kOk);
   EXPECT_EQ(Contents(folder / "args"), "a b|$HOME|*||");
 }
 
@@ -112,7 +112,7 @@ TEST_F(PrintCommandFixture, EveryWayToFailIsAFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_NE(PrintCommand(c.words, milliseconds(5000)).Run(BigJob()), basics::kIoOk);
+    EXPECT_NE(PrintCommand(c.words, milliseconds(5000)).Run(BigJob()), basics::IoResult::kOk);
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
 }
@@ -121,7 +121,7 @@ TEST_F(PrintCommandFixture, OverTheTimeLimitItIsKilledWithWhatItStarted) {
   // The command starts a helper of its own, writes both process ids and waits.
   const fs::path pids = folder / "pids";
   const Words words = {"sh", "-c", "sleep 30 & echo $! $$ > \"$0\"; cat > /dev/null; wait", pids};
-  EXPECT_EQ(PrintCommand(words, milliseconds(300)).Run("job\r\n"), basics::kIoDeviceError);
+  EXPECT_EQ(PrintCommand(words, milliseconds(300)).Run("job\r\n"), basics::IoResult::kDeviceError);
   const auto started = Pids(pids);
   ASSERT_EQ(started.size(), 2u);
   for (const pid_t pid : started) EXPECT_TRUE(EndsSoon(pid)) << pid;
@@ -143,37 +143,37 @@ TEST_F(PrintCommandFixture, ThePrinterHandsOnOnlyJobsThatReachedThePortInFull) {
   const fs::path lpt1 = folder / "LPT1";
   const fs::path job = folder / "job";
   Printer printer(lpt1, {}, KeepInput(job));
-  ASSERT_EQ(printer.Open(), basics::kIoOk);
-  ASSERT_EQ(printer.Write("before any job\r\n"), basics::kIoOk);
+  ASSERT_EQ(printer.Open(), basics::IoResult::kOk);
+  ASSERT_EQ(printer.Write("before any job\r\n"), basics::IoResult::kOk);
   printer.BeginJob();
-  ASSERT_EQ(printer.Write("Montag\r\n"), basics::kIoOk);
+  ASSERT_EQ(printer.Write("Montag\r\n"), basics::IoResult::kOk);
   ASSERT_EQ(printer.Write(std::string("\x1b"
                                       "E\0\r\n",
                                       5)),
-            basics::kIoOk);
-  EXPECT_EQ(printer.EndJob(), basics::kIoOk);
+            basics::IoResult::kOk);
+  EXPECT_EQ(printer.EndJob(), basics::IoResult::kOk);
   EXPECT_EQ(Contents(job), std::string("Montag\r\n\x1b"
                                        "E\0\r\n",
                                        13));
   EXPECT_EQ(Contents(lpt1), "before any job\r\n" + Contents(job));
-  ASSERT_EQ(printer.Close(), basics::kIoOk);
+  ASSERT_EQ(printer.Close(), basics::IoResult::kOk);
 
   // A port that fails a write: that job goes nowhere else either.
   fs::remove(job);
   fs::create_symlink("/dev/full", folder / "full");
   Printer full(folder / "full", {}, KeepInput(job));
-  ASSERT_EQ(full.Open(), basics::kIoOk);
+  ASSERT_EQ(full.Open(), basics::IoResult::kOk);
   full.BeginJob();
-  EXPECT_NE(full.Write("page\r\n"), basics::kIoOk);
-  EXPECT_EQ(full.EndJob(), basics::kIoOk);
+  EXPECT_NE(full.Write("page\r\n"), basics::IoResult::kOk);
+  EXPECT_EQ(full.EndJob(), basics::IoResult::kOk);
   EXPECT_FALSE(fs::exists(job));
 
   // A command that fails: the job is in LPT1 all the same.
   Printer failing(folder / "LPT1b", {}, {"false"});
-  ASSERT_EQ(failing.Open(), basics::kIoOk);
+  ASSERT_EQ(failing.Open(), basics::IoResult::kOk);
   failing.BeginJob();
-  ASSERT_EQ(failing.Write("page\r\n"), basics::kIoOk);
-  EXPECT_EQ(failing.EndJob(), basics::kIoDeviceError);
+  ASSERT_EQ(failing.Write("page\r\n"), basics::IoResult::kOk);
+  EXPECT_EQ(failing.EndJob(), basics::IoResult::kDeviceError);
   EXPECT_EQ(Contents(folder / "LPT1b"), "page\r\n");
 }
 

@@ -48,59 +48,59 @@ struct PrinterFixture : ::testing::Test {
 TEST_F(PrinterFixture, CreatesLpt1PrivateAndWritesBeforeReturning) {
   ::umask(022);
   PrinterPort port(folder / "LPT1");
-  ASSERT_EQ(port.Open(), basics::kIoOk);
+  ASSERT_EQ(port.Open(), basics::IoResult::kOk);
   struct stat info {};
   ASSERT_EQ(::stat((folder / "LPT1").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   // Every byte, a NUL and an escape sequence too, is in the file while the port stays open.
   const std::string bytes("\x1b&l1O\0Zeile\r\n", 13);
-  ASSERT_EQ(port.Write(bytes), basics::kIoOk);
+  ASSERT_EQ(port.Write(bytes), basics::IoResult::kOk);
   EXPECT_EQ(Contents(), bytes);
-  ASSERT_EQ(port.Close(), basics::kIoOk);
+  ASSERT_EQ(port.Close(), basics::IoResult::kOk);
 }
 
 TEST_F(PrinterFixture, AppendsToWhatIsThere) {
   { std::ofstream(folder / "LPT1", std::ios::binary) << "earlier\r\n"; }
   PrinterPort port(folder / "LPT1");
-  ASSERT_EQ(port.Open(), basics::kIoOk);
-  ASSERT_EQ(port.Write("later"), basics::kIoOk);
-  ASSERT_EQ(port.Close(), basics::kIoOk);
-  ASSERT_EQ(port.Open(), basics::kIoOk);
-  ASSERT_EQ(port.Write("!"), basics::kIoOk);
+  ASSERT_EQ(port.Open(), basics::IoResult::kOk);
+  ASSERT_EQ(port.Write("later"), basics::IoResult::kOk);
+  ASSERT_EQ(port.Close(), basics::IoResult::kOk);
+  ASSERT_EQ(port.Open(), basics::IoResult::kOk);
+  ASSERT_EQ(port.Write("!"), basics::IoResult::kOk);
   EXPECT_EQ(Contents(), "earlier\r\nlater!");
 }
 
 TEST_F(PrinterFixture, FailuresAreDosResults) {
   PrinterPort missing_folder(folder / "no-such-folder" / "LPT1");
-  EXPECT_EQ(missing_folder.Open(), basics::kIoPathNotFound);
-  EXPECT_EQ(missing_folder.Write("x"), basics::kIoFileNotOpen);
-  EXPECT_EQ(missing_folder.Close(), basics::kIoFileNotOpen);
+  EXPECT_EQ(missing_folder.Open(), basics::IoResult::kPathNotFound);
+  EXPECT_EQ(missing_folder.Write("x"), basics::IoResult::kFileNotOpen);
+  EXPECT_EQ(missing_folder.Close(), basics::IoResult::kFileNotOpen);
 
   // A device that takes no more, in the place of a printer.
   fs::create_symlink("/dev/full", folder / "LPT1");
   PrinterPort full(folder / "LPT1");
-  ASSERT_EQ(full.Open(), basics::kIoOk);
-  EXPECT_EQ(full.Write("page"), basics::kIoWriteFailed);
-  EXPECT_EQ(full.Close(), basics::kIoOk);
-  EXPECT_EQ(full.Close(), basics::kIoFileNotOpen);
+  ASSERT_EQ(full.Open(), basics::IoResult::kOk);
+  EXPECT_EQ(full.Write("page"), basics::IoResult::kWriteFailed);
+  EXPECT_EQ(full.Close(), basics::IoResult::kOk);
+  EXPECT_EQ(full.Close(), basics::IoResult::kFileNotOpen);
 }
 
 TEST_F(PrinterFixture, ASymlinkToADeviceThatIsGoneFailsAndCreatesNothing) {
   fs::create_directories(folder / "dev");
   fs::create_symlink(folder / "dev" / "lp0", folder / "LPT1");
   PrinterPort port(folder / "LPT1");
-  EXPECT_EQ(port.Open(), basics::kIoPathNotFound);
+  EXPECT_EQ(port.Open(), basics::IoResult::kPathNotFound);
   EXPECT_FALSE(fs::exists(folder / "dev" / "lp0"));
-  EXPECT_EQ(port.Write("x"), basics::kIoFileNotOpen);
+  EXPECT_EQ(port.Write("x"), basics::IoResult::kFileNotOpen);
 }
 
 TEST_F(PrinterFixture, ASymlinkLeadsToTheDevice) {
   { std::ofstream(folder / "device", std::ios::binary); }  // the device node's stand-in
   fs::create_symlink(folder / "device", folder / "LPT1");
   PrinterPort port(folder / "LPT1");
-  ASSERT_EQ(port.Open(), basics::kIoOk);
-  ASSERT_EQ(port.Write("E"), basics::kIoOk);
+  ASSERT_EQ(port.Open(), basics::IoResult::kOk);
+  ASSERT_EQ(port.Write("E"), basics::IoResult::kOk);
   EXPECT_TRUE(fs::is_symlink(folder / "LPT1"));
   EXPECT_EQ(fs::file_size(folder / "device"), 1u);
 }
@@ -108,9 +108,9 @@ TEST_F(PrinterFixture, ASymlinkLeadsToTheDevice) {
 TEST_F(PrinterFixture, ASymlinkToACharacterDeviceOrAPipeKeepsWorking) {
   fs::create_symlink("/dev/null", folder / "LPT1");
   PrinterPort device(folder / "LPT1");
-  ASSERT_EQ(device.Open(), basics::kIoOk);
-  EXPECT_EQ(device.Write("page\r\n"), basics::kIoOk);
-  EXPECT_EQ(device.Close(), basics::kIoOk);
+  ASSERT_EQ(device.Open(), basics::IoResult::kOk);
+  EXPECT_EQ(device.Write("page\r\n"), basics::IoResult::kOk);
+  EXPECT_EQ(device.Close(), basics::IoResult::kOk);
   EXPECT_TRUE(fs::is_symlink(folder / "LPT1"));
 }
 
@@ -171,7 +171,7 @@ bool SigpipePendingOrBlocked() {
 
 TEST_F(PipePrinterFixture, NobodyReadingFailsTheOpenAtOnce) {
   PrinterPort port(Lpt1());
-  EXPECT_EQ(port.Open(), basics::kIoDeviceError);
+  EXPECT_EQ(port.Open(), basics::IoResult::kDeviceError);
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(fs::status(Lpt1()).type(), fs::file_type::fifo);
 }
@@ -185,14 +185,14 @@ TEST_F(PipePrinterFixture, AReaderThatGoesAwayFailsTheWriteWithoutSigpipe) {
 
   StartReading();
   PrinterPort port(Lpt1());
-  ASSERT_EQ(port.Open(), basics::kIoOk);
-  ASSERT_EQ(port.Write("first line\r\n"), basics::kIoOk);
+  ASSERT_EQ(port.Open(), basics::IoResult::kOk);
+  ASSERT_EQ(port.Write("first line\r\n"), basics::IoResult::kOk);
   EXPECT_EQ(Drain(), "first line\r\n");
   StopReading();
-  EXPECT_EQ(port.Write("second line\r\n"), basics::kIoWriteFailed);
-  EXPECT_EQ(port.Write("third line\r\n"), basics::kIoWriteFailed);  // and stays failed
+  EXPECT_EQ(port.Write("second line\r\n"), basics::IoResult::kWriteFailed);
+  EXPECT_EQ(port.Write("third line\r\n"), basics::IoResult::kWriteFailed);  // and stays failed
   EXPECT_FALSE(SigpipePendingOrBlocked());
-  EXPECT_EQ(port.Close(), basics::kIoOk);
+  EXPECT_EQ(port.Close(), basics::IoResult::kOk);
   ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
@@ -203,7 +203,7 @@ TEST_F(PipePrinterFixture, ASlowReaderGetsEveryByteInOrder) {
   std::atomic<int> waits{0};
   PrinterPort port(
       Lpt1(), [&] { return ++waits < 0; }, std::chrono::milliseconds(500));
-  ASSERT_EQ(port.Open(), basics::kIoOk);
+  ASSERT_EQ(port.Open(), basics::IoResult::kOk);
   const std::string job = Job(64 * 1024);
   std::string got;
   std::thread slow([&] {
@@ -212,7 +212,7 @@ TEST_F(PipePrinterFixture, ASlowReaderGetsEveryByteInOrder) {
       got += ReadSome(1024);
     }
   });
-  EXPECT_EQ(port.Write(job), basics::kIoOk);
+  EXPECT_EQ(port.Write(job), basics::IoResult::kOk);
   slow.join();
   EXPECT_EQ(got, job);
   EXPECT_GT(waits, 0) << "the write never had to wait";
@@ -221,15 +221,15 @@ TEST_F(PipePrinterFixture, ASlowReaderGetsEveryByteInOrder) {
 TEST_F(PipePrinterFixture, APrinterThatTakesNothingFailsAfterTheStallLimit) {
   StartReading();
   PrinterPort port(Lpt1(), {}, std::chrono::milliseconds(200));
-  ASSERT_EQ(port.Open(), basics::kIoOk);
+  ASSERT_EQ(port.Open(), basics::IoResult::kOk);
   const std::string job = Job(20'000);
-  EXPECT_EQ(port.Write(job), basics::kIoDeviceError);
+  EXPECT_EQ(port.Write(job), basics::IoResult::kDeviceError);
   // What the pipe took is the job's beginning, and the port is still usable afterwards.
   const std::string taken = Drain();
   EXPECT_GT(taken.size(), 0u);
   EXPECT_LT(taken.size(), job.size());
   EXPECT_EQ(taken, job.substr(0, taken.size()));
-  EXPECT_EQ(port.Write("next\r\n"), basics::kIoOk);
+  EXPECT_EQ(port.Write("next\r\n"), basics::IoResult::kOk);
   EXPECT_EQ(Drain(), "next\r\n");
 }
 
@@ -238,12 +238,12 @@ TEST_F(PipePrinterFixture, AQuitRequestEndsTheWaitForTheStalledPrinter) {
   int asked = 0;
   // The default stall limit of 10 s: only the quit request can end this write early.
   PrinterPort port(Lpt1(), [&] { return ++asked == 3; });
-  ASSERT_EQ(port.Open(), basics::kIoOk);
+  ASSERT_EQ(port.Open(), basics::IoResult::kOk);
   EXPECT_THROW(port.Write(Job(20'000)), QuitRequested);
   EXPECT_EQ(asked, 3);
   // A write that never waits does not ask.
   Drain();
-  EXPECT_EQ(port.Write("x"), basics::kIoOk);
+  EXPECT_EQ(port.Write("x"), basics::IoResult::kOk);
   EXPECT_EQ(asked, 3);
 }
 

@@ -34,7 +34,7 @@ TEST(WindowConsoleDeathTest, NoDisplayEndsTheProgramAtTheFirstDrawing) {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         auto console = MakeWindowConsole(TestFolder());
         // Everything that needs no picture works without one.
-        if (console->OpenPrinter() != basics::kIoPathNotFound) std::_Exit(2);
+        if (console->OpenPrinter() != basics::IoResult::kPathNotFound) std::_Exit(2);
         console->Pause(10);
         console->SetColor(kYellow);  // the first drawing operation
         std::_Exit(3);
@@ -115,11 +115,11 @@ TEST(WindowConsole, DateAndPrinterGoThroughTheDrivesFolder) {
     auto console = MakeWindowConsole(folder);
     console->SetSystemDate(2100, 12, 30);
     EXPECT_EQ(console->GetSystemDate().weekday, 4);
-    ASSERT_EQ(console->OpenPrinter(), basics::kIoOk);
+    ASSERT_EQ(console->OpenPrinter(), basics::IoResult::kOk);
     EXPECT_EQ(console->WritePrinter("\x1b"
                                     "E"),
-              basics::kIoOk);
-    EXPECT_EQ(console->ClosePrinter(), basics::kIoOk);
+              basics::IoResult::kOk);
+    EXPECT_EQ(console->ClosePrinter(), basics::IoResult::kOk);
   }
   EXPECT_EQ(fs::file_size(folder / "LPT1"), 2u);
   fs::remove_all(folder);

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_console.h"
 #include "diary/diary.h"
 #include "storage/file_system.h"
 #include "storage/journal.h"
 #include "storage/journal_files.h"
 #include "storage/year_file.h"
+#include "tests/support/scripted_console.h"
 
 namespace diary::testing {
 

@@ -26,7 +26,7 @@ class FaultyJournalFiles final : public storage::JournalFiles {
 
   std::filesystem::path PathOf(std::string_view name) const override { return inner_.PathOf(name); }
   storage::IoResult Read(std::string_view name, std::vector<std::uint8_t>& bytes) override {
-    if (read_result_) return read_result_;
+    if (read_result_ != storage::IoResult::kOk) return read_result_;
     return inner_.Read(name, bytes);
   }
   storage::IoResult Append(std::string_view name, std::span<const std::uint8_t> bytes) override {
@@ -41,8 +41,8 @@ class FaultyJournalFiles final : public storage::JournalFiles {
  private:
   storage::JournalFiles& inner_;
   int append_from_ = 0;
-  storage::IoResult append_result_ = basics::kIoOk;
-  storage::IoResult read_result_ = basics::kIoOk;
+  storage::IoResult append_result_ = basics::IoResult::kOk;
+  storage::IoResult read_result_ = basics::IoResult::kOk;
   int appends_ = 0;
 };
 

@@ -14,8 +14,8 @@
 
 #include "diary_fixture.h"
 #include "faulty_journal_files.h"
-#include "tests/support/faulty_file_system.h"
 #include "storage/journal_format.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace diary::testing {
 namespace {
@@ -241,7 +241,7 @@ TEST_F(LineJournalTest, AJournalThatCannotBeReadIsKeptAndTheDiaryGoesOn) {
   const auto bytes = storage::EncodeJournalEntry(EntryOfLineOne("", "Neu"));
   WriteJournal(bytes);
   FaultyJournalFiles faulty(journal_files_ref());
-  faulty.FailReads(basics::kIoReadFailed);
+  faulty.FailReads(basics::IoResult::kReadFailed);
   UseJournalFiles(faulty);
 
   EXPECT_EQ(StartAndQuit(), 0);
@@ -255,7 +255,7 @@ TEST_F(LineJournalTest, AJournalThatCannotBeReadIsKeptAndTheDiaryGoesOn) {
 
 TEST_F(LineJournalTest, AJournalThatCannotBeWrittenFlashesOnceAndTheLinesAreStillSaved) {
   FaultyJournalFiles faulty(journal_files_ref());
-  faulty.FailAppendsFrom(1, basics::kIoWriteFailed);
+  faulty.FailAppendsFrom(1, basics::IoResult::kWriteFailed);
   UseJournalFiles(faulty);
   auto& c = StartConsole({1990, 1, 31, 3});
   for (const char* text : {"eins", "zwei"}) {
@@ -276,7 +276,7 @@ TEST_F(LineJournalTest, AJournalThatCannotBeWrittenFlashesOnceAndTheLinesAreStil
 
 TEST_F(LineJournalTest, AFailedLastSaveEndsWithCodeOneAndTheNextStartWritesTheLine) {
   storage::FaultyFileSystem faulty(*files_);
-  faulty.FailFrom(Op::kWrite, 1, basics::kIoWriteFailed);
+  faulty.FailFrom(Op::kWrite, 1, basics::IoResult::kWriteFailed);
   UseFileSystem(faulty);
   auto& c = StartConsole({1990, 1, 31, 3});
   c.QueueKey(kEnter);
@@ -303,7 +303,7 @@ TEST_F(LineJournalTest, AFullDiskFailsTheSaveBeforeAnyRecordChanges) {
   PutLine(31, 1, 1990, 1, "Alt", "5");
   const auto before = FileBytes(1990);
   storage::FaultyFileSystem faulty(*files_);
-  faulty.FailNth(Op::kAllocate, 1, basics::kIoWriteFailed);
+  faulty.FailNth(Op::kAllocate, 1, basics::IoResult::kWriteFailed);
   UseFileSystem(faulty);
   auto& c = StartConsole({1990, 1, 31, 3});
   c.QueueKey(kEnter);
@@ -325,28 +325,30 @@ class ReadOnlyFileSystem final : public storage::FileSystem {
   storage::IoResult OpenExisting(const std::filesystem::path&, std::size_t,
                                  std::unique_ptr<storage::RecordFile>& file) override {
     file.reset();
-    return basics::kIoReadOnly;
+    return basics::IoResult::kReadOnly;
   }
   storage::IoResult Create(const std::filesystem::path&, std::size_t,
                            std::unique_ptr<storage::RecordFile>& file) override {
     file.reset();
-    return basics::kIoReadOnly;
+    return basics::IoResult::kReadOnly;
   }
   storage::IoResult Rename(const std::filesystem::path&, const std::filesystem::path&) override {
-    return basics::kIoReadOnly;
+    return basics::IoResult::kReadOnly;
   }
   bool Exists(const std::filesystem::path& path) override { return inner_.Exists(path); }
   storage::IoResult CreateNew(const std::filesystem::path&, std::size_t,
                               std::unique_ptr<storage::RecordFile>& file) override {
     file.reset();
-    return basics::kIoReadOnly;
+    return basics::IoResult::kReadOnly;
   }
   storage::IoResult Link(const std::filesystem::path&, const std::filesystem::path&) override {
-    return basics::kIoReadOnly;
+    return basics::IoResult::kReadOnly;
   }
-  storage::IoResult Remove(const std::filesystem::path&) override { return basics::kIoReadOnly; }
+  storage::IoResult Remove(const std::filesystem::path&) override {
+    return basics::IoResult::kReadOnly;
+  }
   storage::IoResult SyncFolder(const std::filesystem::path&) override {
-    return basics::kIoReadOnly;
+    return basics::IoResult::kReadOnly;
   }
   storage::IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
                                  std::unique_ptr<storage::RecordFile>& file) override {

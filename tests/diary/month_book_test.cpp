@@ -182,7 +182,7 @@ TEST_F(MonthBookTest, FailuresFlashAndNeverConfirm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    faulty_->FailNth(c.op, c.nth, basics::kIoDeviceError);
+    faulty_->FailNth(c.op, c.nth, basics::IoResult::kDeviceError);
     PutLine(1, 1, 1990, 1, "Eins", "1");
     Open({1990, 1, 15, 1});
 

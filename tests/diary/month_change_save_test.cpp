@@ -57,7 +57,7 @@ class MonthChangeSaveTest : public DiaryTest {
 };
 
 TEST_F(MonthChangeSaveTest, NextDayGoesOnAndTheNextSaveWritesTheLineBackFromTheJournal) {
-  faulty_->FailNth(Op::kWrite, 1, basics::kIoWriteFailed);
+  faulty_->FailNth(Op::kWrite, 1, basics::IoResult::kWriteFailed);
   TypeOnLineTwoThen({0, kEnd});
   WatchAfterLeaving(2);
 
@@ -77,7 +77,7 @@ TEST_F(MonthChangeSaveTest, NextDayGoesOnAndTheNextSaveWritesTheLineBackFromTheJ
 }
 
 TEST_F(MonthChangeSaveTest, BackInTheMonthItsLinesComeFromTheJournal) {
-  faulty_->FailNth(Op::kWrite, 1, basics::kIoWriteFailed);
+  faulty_->FailNth(Op::kWrite, 1, basics::IoResult::kWriteFailed);
   TypeOnLineTwoThen({0, kEnd, 0, kHome});
   std::string shown_back_in_january;
   con().SetBeforeReadKey([&](std::size_t read) {
@@ -95,7 +95,7 @@ TEST_F(MonthChangeSaveTest, BackInTheMonthItsLinesComeFromTheJournal) {
 }
 
 TEST_F(MonthChangeSaveTest, ADateInAnotherMonthGoesOnAfterAFailedSave) {
-  faulty_->FailNth(Op::kSync, 1, basics::kIoWriteFailed);
+  faulty_->FailNth(Op::kSync, 1, basics::IoResult::kWriteFailed);
   std::vector<std::uint8_t> keys = {0, kF1};
   for (char c : std::string("15031990")) keys.push_back(static_cast<std::uint8_t>(c));
   TypeOnLineTwoThen(keys);
@@ -119,14 +119,14 @@ class MonthChangeWithoutJournalTest : public MonthChangeSaveTest {
   void SetUp() override {
     MonthChangeSaveTest::SetUp();
     journal_faults_ = std::make_unique<FaultyJournalFiles>(journal_files_ref());
-    journal_faults_->FailAppendsFrom(1, basics::kIoWriteFailed);
+    journal_faults_->FailAppendsFrom(1, basics::IoResult::kWriteFailed);
     UseJournalFiles(*journal_faults_);
   }
   std::unique_ptr<FaultyJournalFiles> journal_faults_;
 };
 
 TEST_F(MonthChangeWithoutJournalTest, NextDayStaysOnTheDayAndTheScreenStillShowsIt) {
-  faulty_->FailNth(Op::kWrite, 1, basics::kIoWriteFailed);
+  faulty_->FailNth(Op::kWrite, 1, basics::IoResult::kWriteFailed);
   TypeOnLineTwoThen({0, kEnd, 0, kEnd});
   std::string line_two{};
   con().SetBeforeReadKey([&](std::size_t read) {
@@ -150,7 +150,7 @@ TEST_F(MonthChangeWithoutJournalTest, NextDayStaysOnTheDayAndTheScreenStillShows
 }
 
 TEST_F(MonthChangeWithoutJournalTest, ADateInAnotherMonthStaysOnTheDay) {
-  faulty_->FailNth(Op::kSync, 1, basics::kIoWriteFailed);
+  faulty_->FailNth(Op::kSync, 1, basics::IoResult::kWriteFailed);
   std::vector<std::uint8_t> keys = {0, kF1};
   for (char c : std::string("15031990")) keys.push_back(static_cast<std::uint8_t>(c));
   TypeOnLineTwoThen(keys);

@@ -226,7 +226,7 @@ TEST_F(PrintingTest, MonthPrintStopsAtTheFirstFailedWriteAndGoesBackToTheStartDa
   // stream ends with the 9th day.
   std::string sent;
   for (int d = 1; d <= 9; ++d) sent += MonthDay(Date(d, 1, 1990));
-  c.FailPrinterWriteAt(sent.size() + 5, basics::kIoDeviceError);
+  c.FailPrinterWriteAt(sent.size() + 5, basics::IoResult::kDeviceError);
   c.QueueExtended(kAltF3);
   c.QueueExtended(kEnd);  // the diary goes on from the day it showed: End leads to the 16th
 
@@ -255,7 +255,7 @@ TEST_F(PrintingTest, DayPrintStopsAtTheFirstFailedWrite) {
   // Fails in print line 5: the empty line, heading, rule, lines 1, reset, 2, 3 and 4 got out.
   const std::string sent = kEmptyLine + Heading("Montag, 15. 1.1990") + Rule(79) + kBlankPrintLine +
                            kResetLine + kBlankPrintLine + kBlankPrintLine + kBlankPrintLine;
-  c.FailPrinterWriteAt(sent.size() + 67, basics::kIoDeviceError);
+  c.FailPrinterWriteAt(sent.size() + 67, basics::IoResult::kDeviceError);
   c.QueueExtended(kF3);
 
   EXPECT_EQ(RunDiary(), 0);
@@ -268,7 +268,7 @@ TEST_F(PrintingTest, PortThatFailedToOpenFailsBothPrintsAtOnce) {
   MakeYearFile(1990);
   PutLine(15, 1, 1990, 1, "Heute", "1");
   auto& c = StartConsoleWithSnapshots(Date(15, 1, 1990));
-  c.FailPrinterOpen(basics::kIoDeviceError);
+  c.FailPrinterOpen(basics::IoResult::kDeviceError);
   c.QueueExtended(kF3);
   c.QueueExtended(kAltF3);
 
@@ -292,7 +292,7 @@ TEST_F(PrintingTest, NothingReachesAPortTheDiaryDidNotOpen) {
   // Given a device that would take the bytes but a diary whose open had failed.
   MakeYearFile(1990);
   auto& c = StartConsole(Date(15, 1, 1990));
-  ASSERT_EQ(c.OpenPrinter(), basics::kIoOk);
+  ASSERT_EQ(c.OpenPrinter(), basics::IoResult::kOk);
   c.OpenGraphics();
   diary().session.printer_open = false;
   diary().session.current_date = Date(15, 1, 1990);
@@ -319,7 +319,7 @@ TEST_F(PrintingTest, EachPrintThatReachedThePortInFullIsHandedOnOnce) {
   std::vector<std::string> lines(14, kBlankPrintLine);
   lines[0] = Printed("Heute", "   12.50");
   const std::string day = DayPrint(Date(15, 1, 1990), lines);
-  c.FailPrinterWriteAt(day.size() + month.size() + 40, basics::kIoDeviceError);
+  c.FailPrinterWriteAt(day.size() + month.size() + 40, basics::IoResult::kDeviceError);
 
   EXPECT_EQ(RunDiary(), 0);
 
@@ -333,7 +333,7 @@ TEST_F(PrintingTest, AFailedHandOnFlashesDruckerOnceAndTheDiaryGoesOn) {
   MakeYearFile(1990);
   PutLine(16, 1, 1990, 1, "Morgen", "2");
   auto& c = StartConsoleWithSnapshots(Date(15, 1, 1990));
-  c.FailPrintJobEnd(basics::kIoDeviceError, 10'000);
+  c.FailPrintJobEnd(basics::IoResult::kDeviceError, 10'000);
   c.QueueExtended(kF3);
   c.QueueExtended(kAltF3);
   c.QueueExtended(kEnd);

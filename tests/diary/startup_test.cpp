@@ -139,7 +139,7 @@ TEST_F(StartUpTest, TheFirstLineSavedMakesTheYearFileWithTheGeneratorsBytes) {
   // zefra's file for 1990, with March as the diary writes it.
   const auto reference = root_ / "zefra-1990";
   ASSERT_EQ(storage::WriteNewYearFile(*files_, reference, 1990, storage::ExistingYearFile::kKeep),
-            basics::kIoOk);
+            basics::IoResult::kOk);
   std::ifstream in(reference, std::ios::binary);
   Bytes expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto march = storage::ComputeMonthRange(3, 1990, 1990);
@@ -158,7 +158,7 @@ TEST_F(StartUpTest, TheFirstLineSavedMakesTheYearFileWithTheGeneratorsBytes) {
 TEST_F(StartUpTest, APrinterThatCannotBeOpenedIsReportedOnceAndNeverClosed) {
   MakeYearFile(1990);
   StartConsoleWithSnapshots({1990, 3, 4, 0});
-  con().FailPrinterOpen(basics::kIoDeviceError);
+  con().FailPrinterOpen(basics::IoResult::kDeviceError);
   con().QueueKeys("\x1b\x1b");
 
   EXPECT_EQ(RunDiary(), 0);
@@ -180,7 +180,7 @@ TEST_F(StartUpTest, AQuitDuringThePrinterFlashLeavesTheDateAlone) {
   // The window is closed while "DRUCKER ?" stands, before the start-up date has been read.
   MakeYearFile(1990);
   StartConsoleWithSnapshots({1990, 3, 4, 0});
-  con().FailPrinterOpen(basics::kIoDeviceError);
+  con().FailPrinterOpen(basics::IoResult::kDeviceError);
   snapshots().QuitFromPause(1);
 
   EXPECT_EQ(RunDiary(), 0);
@@ -195,15 +195,15 @@ TEST_F(StartUpTest, AFailedPrinterCloseAtExitEndsWithARunTimeErrorReport) {
   MakeYearFile(1990);
   PutLine(4, 3, 1990, 1, "Brot", "12");
   StartConsole({1990, 3, 4, 0});
-  con().FailPrinterClose(basics::kIoDeviceError);
+  con().FailPrinterClose(basics::IoResult::kDeviceError);
   con().QueueKeys("\x1b\x1b");
 
-  EXPECT_EQ(RunDiary(), basics::kIoDeviceError);
+  EXPECT_EQ(RunDiary(), basics::DosNumber(basics::IoResult::kDeviceError));
 
   std::string text;
   for (int row = 1; row <= 25; ++row) text += con().TextRow(row);
   const std::string report = std::string("Runtime error 162: ") +
-                             basics::IoResultMeaning(basics::kIoDeviceError) + " (LPT1)";
+                             basics::IoResultMeaning(basics::IoResult::kDeviceError) + " (LPT1)";
   EXPECT_NE(text.find(report), std::string::npos) << text;
   // The month was saved before: the line now carries the separator.
   const auto bytes = FileBytes(1990);

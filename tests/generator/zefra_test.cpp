@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/scripted_console.h"
-#include "tests/support/faulty_file_system.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
 #include "storage/year_file.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/scripted_console.h"
 
 namespace generator {
 namespace {
@@ -462,7 +462,7 @@ TEST_F(ZefraTest, AFailedFileOperationLeavesTheOldFileWhole) {
     WriteFile(DriveCFile("1990"), old);
     console::ScriptedConsole console;
     storage::FaultyFileSystem files(*real_);
-    files.FailNth(c.op, c.n, c.result);
+    files.FailNth(c.op, c.n, static_cast<basics::IoResult>(c.result));
     console.QueueKeys("c1990");
     EXPECT_EQ(RunZefra(console, files, drives_), c.result);
 
@@ -580,7 +580,8 @@ class KillingFileSystem final : public storage::FileSystem {
     std::shared_ptr<Counter> steps_;
   };
   storage::IoResult Wrap(storage::IoResult result, std::unique_ptr<storage::RecordFile>& file) {
-    if (result == basics::kIoOk && file) file = std::make_unique<File>(std::move(file), steps_);
+    if (result == basics::IoResult::kOk && file)
+      file = std::make_unique<File>(std::move(file), steps_);
     return result;
   }
 

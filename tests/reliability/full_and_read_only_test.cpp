@@ -53,9 +53,10 @@ class FullAndReadOnlyTest : public ReliabilityTest {
     std::fclose(filler);
     // Not one page more: a write into a hole of the YearFile cannot find room.
     std::unique_ptr<storage::RecordFile> probe;
-    ASSERT_EQ(files_->Create(folder_ / "probe", storage::kRecordSize, probe), basics::kIoOk);
+    ASSERT_EQ(files_->Create(folder_ / "probe", storage::kRecordSize, probe),
+              basics::IoResult::kOk);
     const auto record = storage::FormRecord("x", "");
-    ASSERT_EQ(probe->Write(record), basics::kIoWriteFailed);  // ENOSPC
+    ASSERT_EQ(probe->Write(record), basics::IoResult::kWriteFailed);  // ENOSPC
     probe->Close();
     std::filesystem::remove(folder_ / "probe");
   }
@@ -128,7 +129,8 @@ TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
   // line waits in the journal (which lies outside the drives folder) and the exit says so.
   ASSERT_TRUE(RemountReadOnly());
   std::unique_ptr<storage::RecordFile> file;
-  EXPECT_EQ(files_->OpenExisting(YearFile(1990), storage::kRecordSize, file), basics::kIoReadOnly);
+  EXPECT_EQ(files_->OpenExisting(YearFile(1990), storage::kRecordSize, file),
+            basics::IoResult::kReadOnly);
   bool old_line_shown = false;
   StartConsoleWithSnapshots(Date(31, 1, 1990));
   con().SetBeforeReadKey([&](std::size_t read) {

@@ -112,7 +112,8 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
     WriteYearFile(1990, original_1990);
     WriteYearFile(1991, original_1991);
     storage::FaultyFileSystem files(*files_);
-    files.FailNth(op, n, op == Op::kRead ? basics::kIoReadFailed : basics::kIoDeviceError);
+    files.FailNth(op, n,
+                  op == Op::kRead ? basics::IoResult::kReadFailed : basics::IoResult::kDeviceError);
 
     const int exit_code = RunScenario(files);
 

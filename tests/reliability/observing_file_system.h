@@ -91,12 +91,12 @@ class ObservingFileSystem final : public storage::FileSystem {
         : path_(std::move(path)), inner_(std::move(inner)), shared_(std::move(shared)) {}
     storage::IoResult Seek(std::uint32_t record) override {
       const storage::IoResult result = inner_->Seek(record);
-      if (result == basics::kIoOk) position_ = record;
+      if (result == basics::IoResult::kOk) position_ = record;
       return result;
     }
     storage::IoResult Read(std::span<std::uint8_t> record) override {
       const storage::IoResult result = inner_->Read(record);
-      if (result == basics::kIoOk) ++position_;
+      if (result == basics::IoResult::kOk) ++position_;
       return result;
     }
     storage::IoResult Write(std::span<const std::uint8_t> record) override {
@@ -105,7 +105,7 @@ class ObservingFileSystem final : public storage::FileSystem {
       if (shared_->hooks.before_write) shared_->hooks.before_write(shared_->writes);
       if (shared_->hooks.on_write) shared_->hooks.on_write(path_, position_, record);
       const storage::IoResult result = inner_->Write(record);
-      if (result == basics::kIoOk) ++position_;
+      if (result == basics::IoResult::kOk) ++position_;
       return result;
     }
     storage::IoResult Sync() override {
@@ -132,7 +132,7 @@ class ObservingFileSystem final : public storage::FileSystem {
 
   storage::IoResult Wrap(const std::filesystem::path& path, storage::IoResult result,
                          std::unique_ptr<storage::RecordFile>& file) {
-    if (result == basics::kIoOk && file)
+    if (result == basics::IoResult::kOk && file)
       file = std::make_unique<File>(path, std::move(file), shared_);
     return result;
   }

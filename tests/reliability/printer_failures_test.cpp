@@ -67,7 +67,7 @@ TEST_F(PrinterFailureTest, EveryWriteOfBothPrintsFailsOnItsOwn) {
     SCOPED_TRACE("write at byte " + std::to_string(start));
     WriteYearFile(1990, original);
     const int exit_code = RunScenario([start](console::ScriptedConsole& c) {
-      c.FailPrinterWriteAt(start, basics::kIoDeviceError);
+      c.FailPrinterWriteAt(start, basics::IoResult::kDeviceError);
     });
 
     EXPECT_EQ(exit_code, 0);
@@ -93,9 +93,10 @@ TEST_F(PrinterFailureTest, APortThatFailsToOpenOrToCloseLosesNothing) {
 
   // Open: reported once at start-up, then by each print at once; the port is never closed.
   WriteYearFile(1990, original);
-  EXPECT_EQ(
-      RunScenario([](console::ScriptedConsole& c) { c.FailPrinterOpen(basics::kIoDeviceError); }),
-      0);
+  EXPECT_EQ(RunScenario([](console::ScriptedConsole& c) {
+              c.FailPrinterOpen(basics::IoResult::kDeviceError);
+            }),
+            0);
   EXPECT_EQ(FlashMessages(), (std::vector<std::string>{"DRUCKER ?", "DRUCKER ?", "DRUCKER ?"}));
   EXPECT_EQ(CountErrorFlashes(con().Events()), 3);
   EXPECT_TRUE(con().PrinterBytes().empty());
@@ -104,9 +105,10 @@ TEST_F(PrinterFailureTest, APortThatFailsToOpenOrToCloseLosesNothing) {
 
   // Close: the month is saved and the date restored before the run-time error ends the program.
   WriteYearFile(1990, original);
-  EXPECT_EQ(
-      RunScenario([](console::ScriptedConsole& c) { c.FailPrinterClose(basics::kIoDeviceError); }),
-      basics::kIoDeviceError);
+  EXPECT_EQ(RunScenario([](console::ScriptedConsole& c) {
+              c.FailPrinterClose(basics::IoResult::kDeviceError);
+            }),
+            basics::DosNumber(basics::IoResult::kDeviceError));
   EXPECT_EQ(CountErrorFlashes(con().Events()), 0);
   EXPECT_EQ(ReadYearFile(1990), clean);
   EXPECT_EQ(LastDateSet(con().Events()), 19900215);
@@ -117,7 +119,7 @@ TEST_F(PrinterFailureTest, AStalledPrinterCostsOneStallPerPrintNotOnePerLine) {
   // The port fails a write after 10 s without taking a byte; each print gives up at the first.
   MakeFiles();
   console::ScriptedConsole& c = StartConsoleWithSnapshots(Date(15, 2, 1990));
-  c.FailPrinterWriteAt(0, basics::kIoDeviceError, 10'000);
+  c.FailPrinterWriteAt(0, basics::IoResult::kDeviceError, 10'000);
   Extended(kF3);
   Extended(kAltF3);
   c.QueueKey(kEsc);

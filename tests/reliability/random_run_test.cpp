@@ -403,7 +403,9 @@ TEST_F(RandomRunTest, InvariantsHoldWithFileCallsFailingAtRandom) {
     int call = 0;
     for (long i = 0; i < 20 * scale; ++i) {
       call += 1 + static_cast<int>(random() % static_cast<unsigned>(2 * every));
-      faults.FailNth(op, call, op == Op::kRead ? basics::kIoReadFailed : basics::kIoDeviceError);
+      faults.FailNth(
+          op, call,
+          op == Op::kRead ? basics::IoResult::kReadFailed : basics::IoResult::kDeviceError);
     }
   }
   RunRandomKeys(Presses(), Seed(), &faults);

@@ -17,9 +17,9 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/support/scripted_console.h"
 #include "diary/diary_fixture.h"
 #include "storage/year_file.h"
+#include "tests/support/scripted_console.h"
 
 namespace diary::testing {
 

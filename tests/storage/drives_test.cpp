@@ -84,19 +84,19 @@ class DiaryFolderTest : public ::testing::Test {
 
 TEST_F(DiaryFolderTest, CreatesDriveCAndItsDiaryFolderPrivately) {
   const fs::path drives = root_ / "share" / "diarix";
-  ASSERT_EQ(EnsureDiaryFolder(drives), basics::kIoOk);
+  ASSERT_EQ(EnsureDiaryFolder(drives), basics::IoResult::kOk);
   EXPECT_TRUE(fs::is_directory(DiaryFolder(drives)));
   for (const fs::path& made : {root_ / "share", drives, drives / "drive_c", DiaryFolder(drives)}) {
     EXPECT_EQ(Mode(made), 0700u) << made;
   }
   // No other drive comes into being, and a second call finds everything in place.
   EXPECT_FALSE(fs::exists(drives / "drive_a"));
-  ASSERT_EQ(EnsureDiaryFolder(drives), basics::kIoOk);
+  ASSERT_EQ(EnsureDiaryFolder(drives), basics::IoResult::kOk);
 }
 
 TEST_F(DiaryFolderTest, AFileInTheWayIsAMissingPath) {
   std::ofstream(root_ / "drive_c") << "not a folder";
-  EXPECT_EQ(EnsureDiaryFolder(root_), basics::kIoPathNotFound);
+  EXPECT_EQ(EnsureDiaryFolder(root_), basics::IoResult::kPathNotFound);
 }
 
 }  // namespace

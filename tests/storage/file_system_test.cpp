@@ -47,11 +47,11 @@ class FileSystemTest : public ::testing::Test {
   // Creates `path` holding `count` records, record i filled with the byte i + 1.
   void WriteRecords(const fs::path& path, int count) {
     std::unique_ptr<RecordFile> file;
-    ASSERT_EQ(files_->Create(path, kSize, file), basics::kIoOk);
+    ASSERT_EQ(files_->Create(path, kSize, file), basics::IoResult::kOk);
     for (int i = 0; i < count; ++i) {
-      ASSERT_EQ(file->Write(Filled(static_cast<std::uint8_t>(i + 1))), basics::kIoOk);
+      ASSERT_EQ(file->Write(Filled(static_cast<std::uint8_t>(i + 1))), basics::IoResult::kOk);
     }
-    ASSERT_EQ(file->Close(), basics::kIoOk);
+    ASSERT_EQ(file->Close(), basics::IoResult::kOk);
   }
 
   fs::path folder_;
@@ -64,19 +64,19 @@ TEST_F(FileSystemTest, RecordsRoundTripByRecordNumber) {
   EXPECT_EQ(fs::file_size(path), 3 * kSize);
 
   std::unique_ptr<RecordFile> file;
-  ASSERT_EQ(files_->OpenExisting(path, kSize, file), basics::kIoOk);
+  ASSERT_EQ(files_->OpenExisting(path, kSize, file), basics::IoResult::kOk);
   Record record{};
-  ASSERT_EQ(file->Seek(2), basics::kIoOk);
-  ASSERT_EQ(file->Read(record), basics::kIoOk);
+  ASSERT_EQ(file->Seek(2), basics::IoResult::kOk);
+  ASSERT_EQ(file->Read(record), basics::IoResult::kOk);
   EXPECT_EQ(record, Filled(3));
 
   // Overwriting record 1 in place leaves its neighbours and the size as they were.
-  ASSERT_EQ(file->Seek(1), basics::kIoOk);
-  ASSERT_EQ(file->Write(Filled(0xEE)), basics::kIoOk);
-  ASSERT_EQ(file->Read(record), basics::kIoOk);  // the position moved on to record 2
+  ASSERT_EQ(file->Seek(1), basics::IoResult::kOk);
+  ASSERT_EQ(file->Write(Filled(0xEE)), basics::IoResult::kOk);
+  ASSERT_EQ(file->Read(record), basics::IoResult::kOk);  // the position moved on to record 2
   EXPECT_EQ(record, Filled(3));
-  ASSERT_EQ(file->Sync(), basics::kIoOk);
-  ASSERT_EQ(file->Close(), basics::kIoOk);
+  ASSERT_EQ(file->Sync(), basics::IoResult::kOk);
+  ASSERT_EQ(file->Close(), basics::IoResult::kOk);
 
   const std::vector<std::uint8_t> bytes = FileBytes(path);
   ASSERT_EQ(bytes.size(), 3 * kSize);
@@ -104,44 +104,48 @@ TEST_F(FileSystemTest, ReadingPastTheEndOrAShortRecordFails) {
     out << "half a record";
   }
   std::unique_ptr<RecordFile> file;
-  ASSERT_EQ(files_->OpenExisting(path, kSize, file), basics::kIoOk);
+  ASSERT_EQ(files_->OpenExisting(path, kSize, file), basics::IoResult::kOk);
   Record record{};
-  EXPECT_EQ(file->Read(record), basics::kIoOk);
-  EXPECT_EQ(file->Read(record), basics::kIoReadFailed);  // 13 bytes where 70 are needed
-  ASSERT_EQ(file->Seek(7), basics::kIoOk);
-  EXPECT_EQ(file->Read(record), basics::kIoReadFailed);
+  EXPECT_EQ(file->Read(record), basics::IoResult::kOk);
+  EXPECT_EQ(file->Read(record), basics::IoResult::kReadFailed);  // 13 bytes where 70 are needed
+  ASSERT_EQ(file->Seek(7), basics::IoResult::kOk);
+  EXPECT_EQ(file->Read(record), basics::IoResult::kReadFailed);
 }
 
 TEST_F(FileSystemTest, FailuresGiveTheirDosNumbers) {
   WriteRecords(folder_ / "plain", 1);
   std::unique_ptr<RecordFile> file;
 
-  EXPECT_EQ(files_->OpenExisting(folder_ / "missing", kSize, file), basics::kIoPathNotFound);
+  EXPECT_EQ(files_->OpenExisting(folder_ / "missing", kSize, file),
+            basics::IoResult::kPathNotFound);
   EXPECT_EQ(file, nullptr);
   EXPECT_EQ(files_->Create(folder_ / "no_such_drive" / "1990", kSize, file),
-            basics::kIoPathNotFound);
+            basics::IoResult::kPathNotFound);
   // A file where a folder should be (ENOTDIR) is a missing path as well.
-  EXPECT_EQ(files_->Create(folder_ / "plain" / "1990", kSize, file), basics::kIoPathNotFound);
-  EXPECT_EQ(files_->OpenExisting(folder_, kSize, file), basics::kIoAccessDenied);  // a folder
-  EXPECT_EQ(files_->Rename(folder_ / "missing", folder_ / "other"), basics::kIoPathNotFound);
+  EXPECT_EQ(files_->Create(folder_ / "plain" / "1990", kSize, file),
+            basics::IoResult::kPathNotFound);
+  EXPECT_EQ(files_->OpenExisting(folder_, kSize, file),
+            basics::IoResult::kAccessDenied);  // a folder
+  EXPECT_EQ(files_->Rename(folder_ / "missing", folder_ / "other"),
+            basics::IoResult::kPathNotFound);
 
   // /dev/full fails every write with ENOSPC: the full disk.
-  ASSERT_EQ(files_->OpenExisting("/dev/full", kSize, file), basics::kIoOk);
-  EXPECT_EQ(file->Write(Filled(1)), basics::kIoWriteFailed);
+  ASSERT_EQ(files_->OpenExisting("/dev/full", kSize, file), basics::IoResult::kOk);
+  EXPECT_EQ(file->Write(Filled(1)), basics::IoResult::kWriteFailed);
 
   // A closed file refuses everything.
-  ASSERT_EQ(files_->OpenExisting(folder_ / "plain", kSize, file), basics::kIoOk);
-  ASSERT_EQ(file->Close(), basics::kIoOk);
+  ASSERT_EQ(files_->OpenExisting(folder_ / "plain", kSize, file), basics::IoResult::kOk);
+  ASSERT_EQ(file->Close(), basics::IoResult::kOk);
   Record record{};
-  EXPECT_EQ(file->Read(record), basics::kIoFileNotOpen);
-  EXPECT_EQ(file->Write(record), basics::kIoFileNotOpen);
-  EXPECT_EQ(file->Close(), basics::kIoFileNotOpen);
+  EXPECT_EQ(file->Read(record), basics::IoResult::kFileNotOpen);
+  EXPECT_EQ(file->Write(record), basics::IoResult::kFileNotOpen);
+  EXPECT_EQ(file->Close(), basics::IoResult::kFileNotOpen);
 }
 
 TEST_F(FileSystemTest, RenameReplacesTheTarget) {
   WriteRecords(folder_ / "new", 2);
   WriteRecords(folder_ / "old", 1);
-  ASSERT_EQ(files_->Rename(folder_ / "new", folder_ / "old"), basics::kIoOk);
+  ASSERT_EQ(files_->Rename(folder_ / "new", folder_ / "old"), basics::IoResult::kOk);
   EXPECT_FALSE(files_->Exists(folder_ / "new"));
   EXPECT_TRUE(files_->Exists(folder_ / "old"));
   EXPECT_EQ(fs::file_size(folder_ / "old"), 2 * kSize);
@@ -149,18 +153,18 @@ TEST_F(FileSystemTest, RenameReplacesTheTarget) {
 
 TEST_F(FileSystemTest, FaultyFileSystemFailsExactlyTheChosenCalls) {
   FaultyFileSystem faulty(*files_);
-  faulty.FailNth(Operation::kWrite, 2, basics::kIoDeviceError);
-  faulty.FailFrom(Operation::kWrite, 4, basics::kIoWriteFailed);
+  faulty.FailNth(Operation::kWrite, 2, basics::IoResult::kDeviceError);
+  faulty.FailFrom(Operation::kWrite, 4, basics::IoResult::kWriteFailed);
   const fs::path path = folder_ / "1990";
 
   std::unique_ptr<RecordFile> file;
-  ASSERT_EQ(faulty.Create(path, kSize, file), basics::kIoOk);
-  EXPECT_EQ(file->Write(Filled(1)), basics::kIoOk);
-  EXPECT_EQ(file->Write(Filled(2)), basics::kIoDeviceError);
-  EXPECT_EQ(file->Write(Filled(3)), basics::kIoOk);
-  EXPECT_EQ(file->Write(Filled(4)), basics::kIoWriteFailed);
-  EXPECT_EQ(file->Write(Filled(5)), basics::kIoWriteFailed);
-  EXPECT_EQ(file->Close(), basics::kIoOk);
+  ASSERT_EQ(faulty.Create(path, kSize, file), basics::IoResult::kOk);
+  EXPECT_EQ(file->Write(Filled(1)), basics::IoResult::kOk);
+  EXPECT_EQ(file->Write(Filled(2)), basics::IoResult::kDeviceError);
+  EXPECT_EQ(file->Write(Filled(3)), basics::IoResult::kOk);
+  EXPECT_EQ(file->Write(Filled(4)), basics::IoResult::kWriteFailed);
+  EXPECT_EQ(file->Write(Filled(5)), basics::IoResult::kWriteFailed);
+  EXPECT_EQ(file->Close(), basics::IoResult::kOk);
   EXPECT_EQ(faulty.Calls(Operation::kWrite), 5);
   EXPECT_EQ(faulty.Calls(Operation::kClose), 1);
 
@@ -174,34 +178,35 @@ TEST_F(FileSystemTest, FaultyFileSystemFailsExactlyTheChosenCalls) {
 TEST_F(FileSystemTest, FaultyFileSystemCountsEachKindOverAllFiles) {
   WriteRecords(folder_ / "a", 2);
   FaultyFileSystem faulty(*files_);
-  faulty.FailNth(Operation::kOpen, 2, basics::kIoPathNotFound);
-  faulty.FailNth(Operation::kRead, 2, basics::kIoReadFailed);
-  faulty.FailNth(Operation::kSeek, 1, basics::kIoDeviceError);
-  faulty.FailNth(Operation::kSync, 1, basics::kIoWriteFailed);
-  faulty.FailNth(Operation::kClose, 1, basics::kIoReadOnly);
-  faulty.FailNth(Operation::kRename, 1, basics::kIoAccessDenied);
+  faulty.FailNth(Operation::kOpen, 2, basics::IoResult::kPathNotFound);
+  faulty.FailNth(Operation::kRead, 2, basics::IoResult::kReadFailed);
+  faulty.FailNth(Operation::kSeek, 1, basics::IoResult::kDeviceError);
+  faulty.FailNth(Operation::kSync, 1, basics::IoResult::kWriteFailed);
+  faulty.FailNth(Operation::kClose, 1, basics::IoResult::kReadOnly);
+  faulty.FailNth(Operation::kRename, 1, basics::IoResult::kAccessDenied);
 
   std::unique_ptr<RecordFile> first;
   std::unique_ptr<RecordFile> second;
-  ASSERT_EQ(faulty.OpenExisting(folder_ / "a", kSize, first), basics::kIoOk);
-  EXPECT_EQ(faulty.Create(folder_ / "b", kSize, second), basics::kIoPathNotFound);
+  ASSERT_EQ(faulty.OpenExisting(folder_ / "a", kSize, first), basics::IoResult::kOk);
+  EXPECT_EQ(faulty.Create(folder_ / "b", kSize, second), basics::IoResult::kPathNotFound);
   EXPECT_EQ(second, nullptr);
   EXPECT_FALSE(faulty.Exists(folder_ / "b"));  // the failed create made nothing
-  ASSERT_EQ(faulty.Create(folder_ / "b", kSize, second), basics::kIoOk);
+  ASSERT_EQ(faulty.Create(folder_ / "b", kSize, second), basics::IoResult::kOk);
 
   Record record{};
-  EXPECT_EQ(first->Seek(1), basics::kIoDeviceError);
-  EXPECT_EQ(first->Read(record), basics::kIoOk);
-  EXPECT_EQ(record, Filled(1));                             // the failed seek did not move
-  EXPECT_EQ(second->Read(record), basics::kIoReadFailed);  // the second read, in another file
-  EXPECT_EQ(first->Sync(), basics::kIoWriteFailed);
-  EXPECT_EQ(first->Close(), basics::kIoReadOnly);
+  EXPECT_EQ(first->Seek(1), basics::IoResult::kDeviceError);
+  EXPECT_EQ(first->Read(record), basics::IoResult::kOk);
+  EXPECT_EQ(record, Filled(1));  // the failed seek did not move
+  EXPECT_EQ(second->Read(record),
+            basics::IoResult::kReadFailed);  // the second read, in another file
+  EXPECT_EQ(first->Sync(), basics::IoResult::kWriteFailed);
+  EXPECT_EQ(first->Close(), basics::IoResult::kReadOnly);
   // The failed close still released the real file.
-  EXPECT_EQ(first->Close(), basics::kIoFileNotOpen);
+  EXPECT_EQ(first->Close(), basics::IoResult::kFileNotOpen);
 
-  EXPECT_EQ(faulty.Rename(folder_ / "a", folder_ / "c"), basics::kIoAccessDenied);
+  EXPECT_EQ(faulty.Rename(folder_ / "a", folder_ / "c"), basics::IoResult::kAccessDenied);
   EXPECT_TRUE(faulty.Exists(folder_ / "a"));
-  EXPECT_EQ(faulty.Rename(folder_ / "a", folder_ / "c"), basics::kIoOk);
+  EXPECT_EQ(faulty.Rename(folder_ / "a", folder_ / "c"), basics::IoResult::kOk);
   EXPECT_EQ(faulty.Calls(Operation::kOpen), 3);
   EXPECT_EQ(faulty.Calls(Operation::kRename), 2);
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/faulty_file_system.h"
 #include "storage/file_system.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace storage {
 namespace {
@@ -58,7 +58,7 @@ class NewYearFileTest : public ::testing::Test {
 
 TEST_F(NewYearFileTest, AMissingYearIsMadeWholeWithOwnerOnlyAccess) {
   ASSERT_EQ(WriteNewYearFile(*files_, folder_ / "1992", 1992, ExistingYearFile::kKeep),
-            basics::kIoOk);
+            basics::IoResult::kOk);
   EXPECT_TRUE(IsEmpty1992(folder_ / "1992"));
   EXPECT_EQ(fs::status(folder_ / "1992").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
@@ -69,9 +69,9 @@ TEST_F(NewYearFileTest, KeepLeavesATakenNameAsItWas) {
   std::ofstream(folder_ / "1992") << "entries";
   fs::create_symlink(root_ / "outside", folder_ / "1993");  // dangling, still a taken name
   EXPECT_EQ(WriteNewYearFile(*files_, folder_ / "1992", 1992, ExistingYearFile::kKeep),
-            basics::kIoFileExists);
+            basics::IoResult::kFileExists);
   EXPECT_EQ(WriteNewYearFile(*files_, folder_ / "1993", 1993, ExistingYearFile::kKeep),
-            basics::kIoFileExists);
+            basics::IoResult::kFileExists);
   EXPECT_EQ(FileText(folder_ / "1992"), "entries");
   EXPECT_TRUE(fs::is_symlink(folder_ / "1993"));
   EXPECT_FALSE(fs::exists(root_ / "outside"));
@@ -88,7 +88,7 @@ TEST_F(NewYearFileTest, PlantedNamesNeverLeadOutOfTheFolder) {
     SCOPED_TRACE(year);
     ASSERT_EQ(
         WriteNewYearFile(*files_, folder_ / std::to_string(year), year, ExistingYearFile::kReplace),
-        basics::kIoOk);
+        basics::IoResult::kOk);
   }
   EXPECT_TRUE(IsEmpty1992(folder_ / "1992"));
   EXPECT_EQ(fs::file_size(folder_ / "1990"), 367u * 14 * 70);
@@ -104,9 +104,9 @@ TEST_F(NewYearFileTest, AFailureRemovesTheTemporaryFileAndKeepsTheOldOne) {
     SCOPED_TRACE(static_cast<int>(op));
     std::ofstream(folder_ / "1992") << "entries";
     FaultyFileSystem files(*files_);
-    files.FailNth(op, 1, basics::kIoDeviceError);
+    files.FailNth(op, 1, basics::IoResult::kDeviceError);
     EXPECT_EQ(WriteNewYearFile(files, folder_ / "1992", 1992, ExistingYearFile::kReplace),
-              basics::kIoDeviceError);
+              basics::IoResult::kDeviceError);
     EXPECT_EQ(FileText(folder_ / "1992"), "entries");
     EXPECT_EQ(Names(), std::vector<std::string>{"1992"});
   }

@@ -25,7 +25,7 @@ struct FaultyFileSystem::State {
         return fault.result;
       }
     }
-    return basics::kIoOk;
+    return basics::IoResult::kOk;
   }
 };
 
@@ -40,30 +40,35 @@ class FaultyRecordFile final : public RecordFile {
       : inner_(std::move(inner)), state_(std::move(state)) {}
 
   IoResult Seek(std::uint32_t record) override {
-    if (const IoResult fault = state_->Count(Operation::kSeek)) return fault;
+    if (const IoResult fault = state_->Count(Operation::kSeek); fault != IoResult::kOk)
+      return fault;
     return inner_->Seek(record);
   }
   IoResult Read(std::span<std::uint8_t> record) override {
-    if (const IoResult fault = state_->Count(Operation::kRead)) return fault;
+    if (const IoResult fault = state_->Count(Operation::kRead); fault != IoResult::kOk)
+      return fault;
     return inner_->Read(record);
   }
   IoResult Write(std::span<const std::uint8_t> record) override {
-    if (const IoResult fault = state_->Count(Operation::kWrite)) return fault;
+    if (const IoResult fault = state_->Count(Operation::kWrite); fault != IoResult::kOk)
+      return fault;
     return inner_->Write(record);
   }
   IoResult Sync() override {
-    if (const IoResult fault = state_->Count(Operation::kSync)) return fault;
+    if (const IoResult fault = state_->Count(Operation::kSync); fault != IoResult::kOk)
+      return fault;
     return inner_->Sync();
   }
   IoResult Allocate(std::uint32_t first, std::uint32_t count) override {
-    if (const IoResult fault = state_->Count(Operation::kAllocate)) return fault;
+    if (const IoResult fault = state_->Count(Operation::kAllocate); fault != IoResult::kOk)
+      return fault;
     return inner_->Allocate(first, count);
   }
   // A failed close still releases the inner file, as a descriptor is gone after a failed close.
   IoResult Close() override {
     const IoResult fault = state_->Count(Operation::kClose);
     const IoResult result = inner_->Close();
-    return fault ? fault : result;
+    return fault != IoResult::kOk ? fault : result;
   }
 
  private:
@@ -91,26 +96,29 @@ int FaultyFileSystem::Calls(Operation op) const {
 IoResult FaultyFileSystem::OpenExisting(const std::filesystem::path& path, std::size_t record_size,
                                         std::unique_ptr<RecordFile>& file) {
   file.reset();
-  if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
+  if (const IoResult fault = state_->Count(Operation::kOpen); fault != IoResult::kOk) return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.OpenExisting(path, record_size, inner);
-  if (result == basics::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  if (result == basics::IoResult::kOk)
+    file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }
 
 IoResult FaultyFileSystem::Create(const std::filesystem::path& path, std::size_t record_size,
                                   std::unique_ptr<RecordFile>& file) {
   file.reset();
-  if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
+  if (const IoResult fault = state_->Count(Operation::kOpen); fault != IoResult::kOk) return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.Create(path, record_size, inner);
-  if (result == basics::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  if (result == basics::IoResult::kOk)
+    file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }
 
 IoResult FaultyFileSystem::Rename(const std::filesystem::path& from,
                                   const std::filesystem::path& to) {
-  if (const IoResult fault = state_->Count(Operation::kRename)) return fault;
+  if (const IoResult fault = state_->Count(Operation::kRename); fault != IoResult::kOk)
+    return fault;
   return inner_.Rename(from, to);
 }
 
@@ -121,36 +129,41 @@ bool FaultyFileSystem::Exists(const std::filesystem::path& path) {
 IoResult FaultyFileSystem::CreateNew(const std::filesystem::path& path, std::size_t record_size,
                                      std::unique_ptr<RecordFile>& file) {
   file.reset();
-  if (const IoResult fault = state_->Count(Operation::kCreateNew)) return fault;
+  if (const IoResult fault = state_->Count(Operation::kCreateNew); fault != IoResult::kOk)
+    return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.CreateNew(path, record_size, inner);
-  if (result == basics::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  if (result == basics::IoResult::kOk)
+    file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }
 
 IoResult FaultyFileSystem::OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
                                         std::unique_ptr<RecordFile>& file) {
   file.reset();
-  if (const IoResult fault = state_->Count(Operation::kOpen)) return fault;
+  if (const IoResult fault = state_->Count(Operation::kOpen); fault != IoResult::kOk) return fault;
   std::unique_ptr<RecordFile> inner;
   const IoResult result = inner_.OpenReadOnly(path, record_size, inner);
-  if (result == basics::kIoOk) file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
+  if (result == basics::IoResult::kOk)
+    file = std::make_unique<FaultyRecordFile>(std::move(inner), state_);
   return result;
 }
 
 IoResult FaultyFileSystem::Link(const std::filesystem::path& from,
                                 const std::filesystem::path& to) {
-  if (const IoResult fault = state_->Count(Operation::kLink)) return fault;
+  if (const IoResult fault = state_->Count(Operation::kLink); fault != IoResult::kOk) return fault;
   return inner_.Link(from, to);
 }
 
 IoResult FaultyFileSystem::Remove(const std::filesystem::path& path) {
-  if (const IoResult fault = state_->Count(Operation::kRemove)) return fault;
+  if (const IoResult fault = state_->Count(Operation::kRemove); fault != IoResult::kOk)
+    return fault;
   return inner_.Remove(path);
 }
 
 IoResult FaultyFileSystem::SyncFolder(const std::filesystem::path& folder) {
-  if (const IoResult fault = state_->Count(Operation::kSyncFolder)) return fault;
+  if (const IoResult fault = state_->Count(Operation::kSyncFolder); fault != IoResult::kOk)
+    return fault;
   return inner_.SyncFolder(folder);
 }
 

@@ -6,7 +6,7 @@
 // way, also as root, where permission bits stop nothing.
 //
 //   storage::FaultyFileSystem files(*real);
-//   files.FailNth(storage::FaultyFileSystem::Operation::kWrite, 3, basics::kIoWriteFailed);
+//   files.FailNth(storage::FaultyFileSystem::Operation::kWrite, 3, basics::IoResult::kWriteFailed);
 
 #include <array>
 #include <cstddef>

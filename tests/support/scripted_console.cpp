@@ -68,7 +68,7 @@ struct ScriptedConsole::State {
   std::optional<basics::IoResult> fail_close;
   std::optional<std::size_t> job_start;  // where the job in progress begins in printer_bytes
   std::vector<std::string> jobs_ended;
-  basics::IoResult job_end_result = basics::kIoOk;
+  basics::IoResult job_end_result = basics::IoResult::kOk;
   std::int64_t job_end_ms = 0;
 
   void Log(ConsoleEvent::Kind kind, int value) { events.push_back({kind, now_ms, value}); }
@@ -304,14 +304,14 @@ bool ScriptedConsole::PrinterOpen() const {
 
 basics::IoResult ScriptedConsole::OpenPrinter() {
   State& s = *state_;
-  if (s.fail_open && *s.fail_open != basics::kIoOk) return *s.fail_open;
+  if (s.fail_open && *s.fail_open != basics::IoResult::kOk) return *s.fail_open;
   s.printer_open = true;
-  return basics::kIoOk;
+  return basics::IoResult::kOk;
 }
 
 basics::IoResult ScriptedConsole::WritePrinter(std::string_view bytes) {
   State& s = *state_;
-  if (!s.printer_open) return basics::kIoFileNotOpen;
+  if (!s.printer_open) return basics::IoResult::kFileNotOpen;
   // Nothing sent so far reaches the byte named, so a failure stays until a write would carry it.
   const std::size_t first = s.printer_bytes.size();
   const auto carries = [&](std::size_t byte) {
@@ -321,12 +321,13 @@ basics::IoResult ScriptedConsole::WritePrinter(std::string_view bytes) {
     s.quit_write_at.reset();
     throw QuitRequested{};
   }
-  if (s.fail_write_at && s.fail_write_at->result != basics::kIoOk && carries(s.fail_write_at->byte_index)) {
+  if (s.fail_write_at && s.fail_write_at->result != basics::IoResult::kOk &&
+      carries(s.fail_write_at->byte_index)) {
     AdvanceTime(s.fail_write_at->after_ms);
     return s.fail_write_at->result;
   }
   s.printer_bytes.append(bytes);
-  return basics::kIoOk;
+  return basics::IoResult::kOk;
 }
 
 const std::vector<std::string>& ScriptedConsole::PrintJobsEnded() const {
@@ -343,7 +344,7 @@ void ScriptedConsole::BeginPrintJob() {
 
 basics::IoResult ScriptedConsole::EndPrintJob() {
   State& s = *state_;
-  if (!s.job_start) return basics::kIoOk;  // no job begun: nothing to hand on
+  if (!s.job_start) return basics::IoResult::kOk;  // no job begun: nothing to hand on
   s.jobs_ended.push_back(s.printer_bytes.substr(*s.job_start));
   s.job_start.reset();
   AdvanceTime(s.job_end_ms);
@@ -352,10 +353,10 @@ basics::IoResult ScriptedConsole::EndPrintJob() {
 
 basics::IoResult ScriptedConsole::ClosePrinter() {
   State& s = *state_;
-  if (!s.printer_open) return basics::kIoFileNotOpen;
+  if (!s.printer_open) return basics::IoResult::kFileNotOpen;
   s.printer_open = false;
-  if (s.fail_close && *s.fail_close != basics::kIoOk) return *s.fail_close;
-  return basics::kIoOk;
+  if (s.fail_close && *s.fail_close != basics::IoResult::kOk) return *s.fail_close;
+  return basics::IoResult::kOk;
 }
 
 // --- reading the screen back ---

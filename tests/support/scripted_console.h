@@ -72,7 +72,8 @@ class ScriptedConsole final : public SurfaceConsole {
   // The write that would carry byte number `byte_index` (0-based) of the stream fails; the
   // bytes before it in that write are not sent either. With `after_ms` it fails only after
   // that much virtual time, as a printer that stopped taking bytes does.
-  void FailPrinterWriteAt(std::size_t byte_index, basics::IoResult result, std::int64_t after_ms = 0);
+  void FailPrinterWriteAt(std::size_t byte_index, basics::IoResult result,
+                          std::int64_t after_ms = 0);
   // A quit request arrives while the write that would carry byte `byte_index` waits for a slow
   // printer: the write sends nothing and throws QuitRequested.
   void QuitDuringPrinterWriteAt(std::size_t byte_index);

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "calendar/day_numbers.h"
 #include "basics/number_conversions.h"
+#include "calendar/day_numbers.h"
 #include "storage/new_year_file.h"
 
 namespace diarix_export {
