@@ -7,7 +7,8 @@
 //   audio <t> <device> <ms>   the sound device opened (0: none), how long that took
 //   window <t> <w>x<h>        the window created, its size
 //   renderer <t> <name>       the renderer the window got
-//   wait <t> <timeout_ms>     the program starts to wait for events (-1: for ever)
+//   wait <t> <timeout_ms>     the program starts to wait for events (-1: for ever): an SDL
+//                             event wait, or on X a poll() of diarix's own on the connection
 //   key <t> <type>            a key press or text input taken from the queue
 //   present <t> <ms>          a frame handed to the display (a renderer's present or an update
 //                             of the window surface), when that call returned and how long it
@@ -16,10 +17,14 @@
 //   audio_init <t> <r> <ms>   SDL's audio subsystem started (r < 0: failed), how long it took
 //   audio_quit <t> <ms>       SDL's audio subsystem ended, how long that took
 // Only the calls diarix makes itself pass through here; SDL's calls among its own functions do
-// not, so nothing is counted twice.
+// not, so nothing is counted twice. poll() is the exception, as libraries call it too: it is
+// traced only when the program's own code calls it on the main thread.
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <link.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +57,33 @@ void Trace(const char* what, const char* detail) {
 template <typename Function>
 Function Real(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// The start of the program's own mapping: the first object dl_iterate_phdr reports.
+const void* ProgramBase() {
+  static const void* base = [] {
+    const void* first_load = nullptr;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+              *static_cast<const void**>(out) =
+                  reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+              break;
+            }
+          }
+          return 1;  // the program comes first; stop there
+        },
+        &first_load);
+    Dl_info found{};
+    return first_load != nullptr && dladdr(first_load, &found) != 0 ? found.dli_fbase : nullptr;
+  }();
+  return base;
+}
+
+bool CalledFromProgram(const void* return_address) {
+  Dl_info caller{};
+  return dladdr(return_address, &caller) != 0 && caller.dli_fbase == ProgramBase();
 }
 
 void TraceKey(int got, const SDL_Event* event) {
@@ -186,6 +218,16 @@ int SDL_PollEvent(SDL_Event* event) {
   const int got = real(event);
   TraceKey(got, event);
   return got;
+}
+
+int poll(pollfd* fds, nfds_t count, int timeout_ms) {
+  static const auto real = Real<int (*)(pollfd*, nfds_t, int)>("poll");
+  if (timeout_ms != 0 && gettid() == getpid() && CalledFromProgram(__builtin_return_address(0))) {
+    char detail[16];
+    std::snprintf(detail, sizeof detail, "%d", timeout_ms);
+    Trace("wait", detail);
+  }
+  return real(fds, count, timeout_ms);
 }
 
 }  // extern "C"

@@ -174,8 +174,10 @@ for i in $(seq $rounds); do
 done | summary day_change
 stop_diarix
 
-# --- an ErrorFlash: no YearFile, so the first load fails ---
+# --- an ErrorFlash: this year's YearFile is a folder, so the first load fails (a missing file
+# would be an empty month without a message) ---
 rm -rf "$XDG_DATA_HOME/diarix"
+mkdir -p "$XDG_DATA_HOME/diarix/drive_c/diarix/$(date +%Y)"
 start_diarix flash
 await "$flash_wait" >/dev/null
 measure_cpu flash 3.8  # inside the message's 4 s, after its one present
@@ -186,6 +188,7 @@ stop_diarix
 # --- idle again with a sound device (SDL's dummy driver stands in for one): first the 10 s in
 # which the speaker's stream still runs, then the wait after the speaker has closed it, then a
 # day change, whose beep opens the device again ---
+rm -rf "$XDG_DATA_HOME/diarix"
 make_year_file
 export SDL_AUDIODRIVER=dummy
 start_diarix audio
