@@ -9,7 +9,7 @@
 
 namespace calendar {
 
-// The distance between a Julian day number and a DayNumber.
+// The distance between a Julian day number and a day number.
 inline constexpr double kDayNumberOffset = 2440000;
 // The last Julian-calendar count left on the Julian side of the calendar reform
 // (15 October 1582); every later date is converted as a Gregorian date.
@@ -20,7 +20,7 @@ inline constexpr double kReformSwitch = 2299171;
 // the floor.
 double IntegerPart(double x);
 
-// The DayNumber of (day, month, year). A day beyond the month's length counts on into the next
+// The day number of (day, month, year). A day beyond the month's length counts on into the next
 // month (31 February 1990 is 3 March 1990), which the diary's date check relies on. Dates up to
 // and including 15 October 1582 have none: the calendar cannot count them.
 std::optional<double> DateToDayNumber(double day, double month, double year);
@@ -35,7 +35,7 @@ struct CalendarDate {
   std::string year_text;  // the year right-aligned in 4 characters, no decimals
 };
 
-// The Gregorian date of DayNumber n, with the year's text (the diary's YearFileName).
+// The Gregorian date of day number n, with the year's text (the name of its year file).
 CalendarDate DayNumberToDate(double n);
 
 }  // namespace calendar

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The YearFile: one file per year of 70-byte LineRecords, 14 per day in date order from
+// The year file: one file per year of 70-byte line records, 14 per day in date order from
 // 1 January. A record is a length byte L and up to 69 characters; the diary's line string is
 // Text, the separator byte 127, then Amount.
 

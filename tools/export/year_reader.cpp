@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kFirstYear = 1583;
 
-// DayNumber 0 is Thursday, 23 May 1968.
+// Day number 0 is Thursday, 23 May 1968.
 int WeekdayOf(double day_number) {
   const long n = static_cast<long>(day_number);
   return static_cast<int>(((n + 4) % 7 + 7) % 7);
