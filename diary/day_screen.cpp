@@ -6,6 +6,7 @@
 #include <string>
 
 #include "basics/number_conversions.h"
+#include "calendar/date_header.h"
 #include "diary/diary.h"
 
 namespace diary {
@@ -15,9 +16,6 @@ using console::LineStyle;
 using console::TextDirection;
 
 namespace {
-
-constexpr std::array<std::string_view, 7> kWeekdayNames = {
-    "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 
 // Byte 250 of code page 437, the middle dot, separates the entries.
 constexpr std::string_view kStatusText =
@@ -67,18 +65,6 @@ void Diary::DrawFrame() {
   c.DrawText(13, 184, kStatusText);
 }
 
-std::string Diary::BuildDateHeader(const SystemDate& date) {
-  std::string header(kWeekdayNames[date.weekday % 7]);
-  header += ", ";
-  header += std::to_string(date.day);
-  header += '.';
-  if (date.month < 10) header += ' ';
-  header += std::to_string(date.month);
-  header += '.';
-  header += std::to_string(date.year);
-  return header;
-}
-
 void Diary::DrawDateHeader() {
   auto& c = con();
   c.SetColor(console::kBlack);
@@ -89,7 +75,9 @@ void Diary::DrawDateHeader() {
   }
   c.SetColor(console::kYellow);
   session.current_date = c.GetSystemDate();
-  screen.date_header.Assign(BuildDateHeader(session.current_date));
+  const SystemDate& date = session.current_date;
+  screen.date_header.Assign(
+      calendar::BuildDateHeader(date.year, date.month, date.day, date.weekday));
   if (screen.header_redraw) {
     c.DrawText(210, 5, screen.date_header);
     screen.drawn_header = screen.date_header;

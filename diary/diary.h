@@ -118,8 +118,6 @@ class Diary {
   void MoveLineCursor();
   // The amount of a line as the day screen shows it: FormatFixed of its value, up to 10 characters.
   static std::string ShownAmount(const storage::DiaryLine& line);
-  // "Donnerstag, 30.12.2100": weekday, day, month (blank in front below 10), year.
-  static std::string BuildDateHeader(const SystemDate& date);
   // The book day whose lines stand on the screen (the day last read when none do). Every command
   // on "the current day" takes this one: after midnight the clock already names the next day (at
   // a month's end one of a month the book does not hold) while the screen still shows the day

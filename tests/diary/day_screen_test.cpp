@@ -30,20 +30,6 @@ class DayScreenTest : public DiaryTest {
   }
 };
 
-TEST_F(DayScreenTest, BuildsTheHeaderWithABlankBeforeASingleDigitMonthOnly) {
-  struct Case {
-    console::SystemDate date;
-    const char* header;
-  };
-  const std::vector<Case> cases = {
-      {{1990, 3, 4, 0}, "Sonntag, 4. 3.1990"},   {{2100, 12, 30, 4}, "Donnerstag, 30.12.2100"},
-      {{1992, 2, 29, 6}, "Samstag, 29. 2.1992"}, {{1990, 10, 1, 1}, "Montag, 1.10.1990"},
-      {{1990, 1, 2, 2}, "Dienstag, 2. 1.1990"},  {{1990, 1, 3, 3}, "Mittwoch, 3. 1.1990"},
-      {{1990, 1, 5, 5}, "Freitag, 5. 1.1990"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Diary::BuildDateHeader(c.date), c.header);
-}
-
 TEST_F(DayScreenTest, OnlyDateCommandsEraseTheOldHeader) {
   const console::SystemDate next{1990, 3, 16, 5};
   for (std::uint8_t code : std::vector<std::uint8_t>{'+', '-', 'E', 'F', 'Z', 'T', 0, 27}) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/date_header.h"
 #include "observing_file_system.h"
 #include "reliability_fixture.h"
 #include "tests/support/faulty_file_system.h"
@@ -197,7 +198,9 @@ class RandomRunTest : public ReliabilityTest {
     // The header: the one of the clock's day, and on the screen exactly as drawn alone. (Before
     // midnight only: after it the header rightly shows the old day until the next command.)
     if (drawn.empty() || kStartOfDayMs + con().NowMs() >= kDayMs) return;
-    const std::string clock_day = Diary::BuildDateHeader(con().GetSystemDate());
+    const console::SystemDate date = con().GetSystemDate();
+    const std::string clock_day =
+        calendar::BuildDateHeader(date.year, date.month, date.day, date.weekday);
     if (drawn != clock_day) {
       Fail("header \"" + drawn + "\" on " + clock_day);
       return;

@@ -5,7 +5,7 @@
 
 #include "basics/code_page_437.h"
 #include "basics/number_conversions.h"
-#include "diary/diary.h"
+#include "calendar/date_header.h"
 
 namespace diarix_export {
 namespace {
@@ -47,10 +47,7 @@ std::string MarkdownCell(const std::string& utf8) {
 }
 
 std::string Header(const Day& day) {
-  const console::SystemDate date{
-      static_cast<std::uint16_t>(day.date.year), static_cast<std::uint16_t>(day.date.month),
-      static_cast<std::uint16_t>(day.date.day), static_cast<std::uint16_t>(day.weekday)};
-  return diary::Diary::BuildDateHeader(date);
+  return calendar::BuildDateHeader(day.date.year, day.date.month, day.date.day, day.weekday);
 }
 
 }  // namespace
