@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/export/output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -69,16 +64,9 @@ OutputFile::Buffer::Buffer() : space_(kBufferBytes) {
 }
 
 bool OutputFile::Buffer::Drain() {
-  const char* at = pbase();
-  while (!failed && at < pptr()) {
-    const ssize_t n = ::write(fd, at, static_cast<std::size_t>(pptr() - at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      failed = true;
-      break;
-    }
-    at += n;
+  if (!failed && !tool_files::WriteAll(fd, pbase(), static_cast<std::size_t>(pptr() - pbase()))) {
+    error = errno;
+    failed = true;
   }
   setp(space_.data(), space_.data() + space_.size());
   return !failed;
@@ -99,19 +87,16 @@ int OutputFile::Buffer::sync() {
 
 OutputFile::OutputFile() : stream_(&buffer_) {}
 
-OutputFile::~OutputFile() {
-  if (buffer_.fd >= 0) ::close(buffer_.fd);
-  if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
-}
-
 std::string OutputFile::Open(const fs::path& target) {
   target_ = target;
-  // mkostemp creates with O_CREAT | O_EXCL and mode 0600: it never follows a symlink.
-  std::string name = target.string() + ".XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return ErrnoText("cannot be created");
-  buffer_.fd = fd;
-  temporary_ = name;
+  tool_files::FileError failure;
+  auto file = tool_files::TempFile::Create(target.string() + ".", failure);
+  if (!file) {
+    errno = failure.error;
+    return ErrnoText("cannot be created");
+  }
+  file_.emplace(std::move(*file));
+  buffer_.fd = file_->fd();
   return {};
 }
 
@@ -121,18 +106,13 @@ std::string OutputFile::Commit() {
     errno = buffer_.error;
     return ErrnoText("cannot be written");
   }
-  if (::fsync(buffer_.fd) != 0) return ErrnoText("cannot be written");
-  const int fd = buffer_.fd;
   buffer_.fd = -1;
-  if (::close(fd) != 0) return ErrnoText("cannot be written");
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return ErrnoText("cannot be renamed");
-  committed_ = true;
-  const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);  // best effort: the export is complete under its name either way
-    ::close(folder_fd);
-  }
+  using Step = tool_files::FileError::Step;
+  const tool_files::FileError failure = file_->CommitAs(target_);
+  errno = failure.error;
+  if (failure.step == Step::kSync) return ErrnoText("cannot be written");
+  if (failure.step == Step::kRename) return ErrnoText("cannot be renamed");
+  // A folder that cannot be synced is no failure: the export is whole under its name.
   return {};
 }
 

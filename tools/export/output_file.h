@@ -6,10 +6,13 @@
 // file as it was, and no existing file's bytes are ever changed.
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#include "tools/common/temp_file.h"
 
 namespace diarix_export {
 
@@ -23,7 +26,6 @@ std::string RefuseOutputTarget(const std::filesystem::path& target,
 class OutputFile {
  public:
   OutputFile();
-  ~OutputFile();  // removes the temporary file unless Commit succeeded
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -49,10 +51,9 @@ class OutputFile {
   };
 
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
+  std::optional<tool_files::TempFile> file_;  // removed again unless Commit renamed it
   Buffer buffer_;
   std::ostream stream_;
-  bool committed_ = false;
 };
 
 }  // namespace diarix_export

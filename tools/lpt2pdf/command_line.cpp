@@ -200,7 +200,7 @@ int RunLpt2Pdf(std::span<const std::string_view> arguments, std::ostream& out, s
 
   ConvertResult result;
   if (options.print) {
-    auto job = TempFile::Create(scratch, "lpt2pdf-print", error);
+    auto job = CreateTempFile(scratch, "lpt2pdf-print", error);
     if (!job) return fail(error);
     result = RenderPdf(*input, job->fd(), job->path().string(), options.stream);
     if (!result.ok()) return fail(result.error);
@@ -210,7 +210,7 @@ int RunLpt2Pdf(std::span<const std::string_view> arguments, std::ostream& out, s
     out << title << ": " << Pages(result.pages) << " sent to " << printed.printer << " (job "
         << printed.job_id << ")\n";
   } else if (options.output && *options.output == "-") {
-    auto pdf = TempFile::Create(scratch, "lpt2pdf-output", error);
+    auto pdf = CreateTempFile(scratch, "lpt2pdf-output", error);
     if (!pdf) return fail(error);
     pdf->Unlink();
     result = RenderPdf(*input, pdf->fd(), "standard output", options.stream);

@@ -77,7 +77,7 @@ std::optional<InputFile> InputFile::FromStream(int fd, const std::filesystem::pa
     }
     return input;
   }
-  auto scratch = TempFile::Create(scratch_folder, "lpt2pdf-input", error);
+  auto scratch = CreateTempFile(scratch_folder, "lpt2pdf-input", error);
   if (!scratch) return std::nullopt;
   input.scratch_.emplace(std::move(*scratch));
   input.scratch_->Unlink();

@@ -100,7 +100,7 @@ ConvertResult WritePdfFile(const InputFile& input, const std::filesystem::path& 
   std::filesystem::path folder = output.parent_path();
   if (folder.empty()) folder = ".";
   std::string error;
-  auto temp = TempFile::Create(folder, output.filename().string(), error);
+  auto temp = CreateTempFile(folder, output.filename().string(), error);
   if (!temp) {
     result.error = std::move(error);
     return result;
@@ -110,7 +110,7 @@ ConvertResult WritePdfFile(const InputFile& input, const std::filesystem::path& 
   // Checked again just before the rename, for what appeared at the name meanwhile.
   if (result.error = RefusedOutput(output, input.device(), input.inode()); !result.ok())
     return result;
-  result.error = temp->CommitAs(output);
+  if (const tool_files::FileError failure = temp->CommitAs(output)) result.error = failure.Text();
   return result;
 }
 
