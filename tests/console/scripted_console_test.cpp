@@ -86,6 +86,43 @@ TEST(ScriptedClock, PausesAdvanceVirtualTimeAndAreLogged) {
   EXPECT_EQ(c.Tones(), (std::vector<Tone>{{440, 100}, {200, 500}}));
 }
 
+TEST(ScriptedClock, PauseHookSeesTheScreenAndTheClockAsThePauseBegins) {
+  ScriptedConsole c;
+  c.OpenGraphics();
+  struct Seen {
+    std::int64_t now_ms;
+    int logged_ms;
+    std::string text;
+  };
+  std::vector<Seen> seen;
+  c.SetBeforePause([&] {
+    ASSERT_FALSE(c.Events().empty());
+    EXPECT_EQ(c.Events().back().kind, Kind::kPause);
+    seen.push_back(
+        {c.NowMs(), c.Events().back().value, BitmapTextAt(c.surface(), 0, 0, kYellow, 5)});
+  });
+  c.SetColor(kYellow);
+  c.DrawText(0, 0, "Titel");
+  c.Pause(1500);
+  c.ClearScreen();
+  c.DrawText(0, 0, "Fehlt");
+  c.Pause(0);
+  c.Pause(4000);
+  c.ClearScreen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].now_ms, 0);
+  EXPECT_EQ(seen[0].logged_ms, 1500);
+  EXPECT_EQ(seen[0].text, "Titel");
+  EXPECT_EQ(seen[1].now_ms, 1500) << "a pause of no length begins too";
+  EXPECT_EQ(seen[1].logged_ms, 0);
+  EXPECT_EQ(seen[1].text, "Fehlt");
+  EXPECT_EQ(seen[2].now_ms, 1500);
+  EXPECT_EQ(seen[2].logged_ms, 4000);
+  EXPECT_EQ(seen[2].text, "Fehlt");
+  EXPECT_EQ(c.NowMs(), 5500) << "the clock moves on after the hook";
+  EXPECT_EQ(BitmapTextAt(c.surface(), 0, 0, kYellow, 5), "     ");
+}
+
 TEST(ScriptedClock, TonesThatOverlapOrNeverEnd) {
   ScriptedConsole c;
   c.SoundOff();  // silence switched off: no tone

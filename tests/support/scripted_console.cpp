@@ -38,6 +38,7 @@ struct ScriptedConsole::State {
   std::deque<std::uint8_t> keys;
   std::size_t keys_read = 0;
   std::function<void(std::size_t)> before_read_key;
+  std::function<void()> before_pause;
 
   std::chrono::sys_days start_day;
   std::int64_t start_time_of_day_ms = 0;
@@ -145,6 +146,9 @@ std::int64_t ScriptedConsole::NowMs() const {
 void ScriptedConsole::AdvanceTime(std::int64_t ms) {
   if (ms > 0) state_->now_ms += ms;
 }
+void ScriptedConsole::SetBeforePause(std::function<void()> hook) {
+  state_->before_pause = std::move(hook);
+}
 
 SystemDate ScriptedConsole::GetSystemDate() {
   return state_->date.Get();
@@ -164,8 +168,10 @@ void ScriptedConsole::SoundOff() {
   state_->Log(ConsoleEvent::Kind::kSoundOff, 0);
 }
 void ScriptedConsole::Pause(int duration_ms) {
-  state_->Log(ConsoleEvent::Kind::kPause, duration_ms);
-  if (duration_ms > 0) state_->now_ms += duration_ms;
+  State& s = *state_;
+  s.Log(ConsoleEvent::Kind::kPause, duration_ms);
+  if (s.before_pause) s.before_pause();
+  if (duration_ms > 0) s.now_ms += duration_ms;
 }
 
 const std::vector<ConsoleEvent>& ScriptedConsole::Events() const {

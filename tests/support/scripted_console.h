@@ -52,6 +52,10 @@ class ScriptedConsole final : public SurfaceConsole {
   // --- clock ---
   std::int64_t NowMs() const;         // virtual time since the console was made
   void AdvanceTime(std::int64_t ms);  // the clock runs on (midnight advances the date)
+  // Runs when a pause begins: the pause is already logged (Events().back() holds its length)
+  // and the clock has not moved on yet, so a test can copy the screen as it stood while the
+  // program waited.
+  void SetBeforePause(std::function<void()> hook);
 
   // --- what happened ---
   const std::vector<ConsoleEvent>& Events() const;
