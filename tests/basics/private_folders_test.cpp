@@ -9,15 +9,16 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temporary_folder.h"
+
 namespace basics {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(PrivateFolders, EveryFolderMadeIsPrivateAndOthersStayAsTheyAre) {
-  std::string pattern = testing::TempDir() + "private_folders_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const test_support::TemporaryFolder temp("private_folders");
+  const fs::path root = temp.path();
   fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   const auto mode = [](const fs::path& path) { return fs::status(path).permissions(); };
 
@@ -34,7 +35,6 @@ TEST(PrivateFolders, EveryFolderMadeIsPrivateAndOthersStayAsTheyAre) {
   std::ofstream(root / "file") << "x";
   EXPECT_EQ(MakePrivateFolders(root / "file" / "e"), IoResult::kPathNotFound);
   EXPECT_EQ(MakePrivateFolders(root / "file"), IoResult::kPathNotFound);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include "storage/folder_lock.h"
 #include "storage/year_file.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/temporary_folder.h"
 
 namespace generator {
 namespace {
@@ -110,14 +112,7 @@ class SnapshotConsole final : public console::TextConsole {
 
 class ZefraTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "zefra_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    drives_ = root_ / "diarix";
-    fs::create_directories(drives_ / "drive_a");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(drives_ / "drive_a"); }
 
   int Run(std::string_view keys) {
     console_.QueueKeys(keys);
@@ -144,8 +139,9 @@ class ZefraTest : public ::testing::Test {
     return events;
   }
 
-  fs::path root_;
-  fs::path drives_;
+  const test_support::TemporaryFolder temp_{"zefra"};
+  const fs::path root_ = temp_.path();
+  const fs::path drives_ = root_ / "diarix";
   console::ScriptedConsole console_;
   SnapshotConsole snapshots_{console_};
   std::unique_ptr<storage::FileSystem> real_ = storage::MakePosixFileSystem();
@@ -153,14 +149,12 @@ class ZefraTest : public ::testing::Test {
   std::map<std::size_t, Screen> before_key_;
 };
 
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::NamesIn;
+using test_support::ReadBytes;
 
 // Records whose length byte is not 0.
 int UsedRecords(const fs::path& path) {
-  const std::vector<std::uint8_t> bytes = FileBytes(path);
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
   int used = 0;
   for (std::size_t at = 0; at < bytes.size(); at += 70) used += bytes[at] != 0;
   return used;
@@ -321,46 +315,31 @@ std::vector<std::uint8_t> Year1990With(std::string_view text) {
   return bytes;
 }
 
-void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-// The names in `folder`, sorted.
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool IsEmptyYear(const fs::path& path) {
-  return fs::is_regular_file(fs::symlink_status(path)) && FileBytes(path) == Year1990With("");
+  return fs::is_regular_file(fs::symlink_status(path)) && ReadBytes(path) == Year1990With("");
 }
 
 TEST_F(ZefraTest, ThreeRunsOverAYearWithEntriesLoseNone) {
   // Given entries in 1990 and a backup somebody made by hand under zefra's first name.
   fs::create_directories(DriveCFile(""));
-  WriteFile(DriveCFile("1990"), Year1990With("Erster Stand"));
+  test_support::WriteBytes(DriveCFile("1990"), Year1990With("Erster Stand"));
   std::ofstream(DriveCFile("1990.BAK"), std::ios::binary) << "kept by hand";
 
   ASSERT_EQ(Run("c1990"), 0);
-  WriteFile(DriveCFile("1990"), Year1990With("Zweiter Stand"));  // the diary wrote again
+  test_support::WriteBytes(DriveCFile("1990"),
+                           Year1990With("Zweiter Stand"));  // the diary wrote again
   console_.QueueKeys("c1990");
   ASSERT_EQ(RunZefra(console_, files_, drives_), 0);
   console_.QueueKeys("c1990");  // the third run finds a file without entries
   ASSERT_EQ(RunZefra(console_, files_, drives_), 0);
 
-  EXPECT_EQ(Names(DriveCFile("")),
+  EXPECT_EQ(NamesIn(DriveCFile("")),
             (std::vector<std::string>{"1990", "1990.BAK", "1990.BAK.2", "1990.BAK.3"}));
   EXPECT_EQ(
-      FileBytes(DriveCFile("1990.BAK")),
+      ReadBytes(DriveCFile("1990.BAK")),
       (std::vector<std::uint8_t>{'k', 'e', 'p', 't', ' ', 'b', 'y', ' ', 'h', 'a', 'n', 'd'}));
-  EXPECT_EQ(FileBytes(DriveCFile("1990.BAK.2")), Year1990With("Erster Stand"));
-  EXPECT_EQ(FileBytes(DriveCFile("1990.BAK.3")), Year1990With("Zweiter Stand"));
+  EXPECT_EQ(ReadBytes(DriveCFile("1990.BAK.2")), Year1990With("Erster Stand"));
+  EXPECT_EQ(ReadBytes(DriveCFile("1990.BAK.3")), Year1990With("Zweiter Stand"));
   EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
   EXPECT_EQ(fs::status(DriveCFile("1990")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
@@ -395,16 +374,16 @@ TEST_F(ZefraTest, OnlyAFileThatMayHoldEntriesIsKept) {
     SCOPED_TRACE(c.name);
     fs::remove_all(drives_ / "drive_c");
     fs::create_directories(DriveCFile(""));
-    WriteFile(DriveCFile("1990"), c.old);
+    test_support::WriteBytes(DriveCFile("1990"), c.old);
     console::ScriptedConsole console;
     console.QueueKeys("c1990");
     ASSERT_EQ(RunZefra(console, files_, drives_), 0);
     EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
     if (c.kept) {
-      EXPECT_EQ(Names(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
-      EXPECT_EQ(FileBytes(DriveCFile("1990.BAK")), c.old);
+      EXPECT_EQ(NamesIn(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
+      EXPECT_EQ(ReadBytes(DriveCFile("1990.BAK")), c.old);
     } else {
-      EXPECT_EQ(Names(DriveCFile("")), std::vector<std::string>{"1990"});
+      EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
     }
   }
 }
@@ -412,7 +391,7 @@ TEST_F(ZefraTest, OnlyAFileThatMayHoldEntriesIsKept) {
 TEST_F(ZefraTest, PlantedSymlinksAreNeverFollowed) {
   // Dangling links at the backup's, the temporary file's and another year's name lead outside.
   fs::create_directories(DriveCFile(""));
-  WriteFile(DriveCFile("1990"), Year1990With("Eintrag"));
+  test_support::WriteBytes(DriveCFile("1990"), Year1990With("Eintrag"));
   fs::create_symlink(root_ / "outside_bak", DriveCFile("1990.BAK"));
   fs::create_symlink(root_ / "outside_tmp", DriveCFile("1990.TMP"));
   fs::create_symlink(root_ / "outside_year", DriveCFile("1991"));
@@ -423,10 +402,10 @@ TEST_F(ZefraTest, PlantedSymlinksAreNeverFollowed) {
   for (const char* outside : {"outside_bak", "outside_tmp", "outside_year"}) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / outside))) << outside;
   }
-  EXPECT_EQ(Names(DriveCFile("")),
+  EXPECT_EQ(NamesIn(DriveCFile("")),
             (std::vector<std::string>{"1990", "1990.BAK", "1990.BAK.2", "1991"}));
   EXPECT_TRUE(fs::is_symlink(DriveCFile("1990.BAK")));
-  EXPECT_EQ(FileBytes(DriveCFile("1990.BAK.2")), Year1990With("Eintrag"));
+  EXPECT_EQ(ReadBytes(DriveCFile("1990.BAK.2")), Year1990With("Eintrag"));
   EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(DriveCFile("1991"))));
 }
@@ -459,7 +438,7 @@ TEST_F(ZefraTest, AFailedFileOperationLeavesTheOldFileWhole) {
     SCOPED_TRACE(c.name);
     fs::remove_all(drives_ / "drive_c");
     fs::create_directories(DriveCFile(""));
-    WriteFile(DriveCFile("1990"), old);
+    test_support::WriteBytes(DriveCFile("1990"), old);
     console::ScriptedConsole console;
     storage::FaultyFileSystem files(*real_);
     files.FailNth(c.op, c.n, static_cast<basics::IoResult>(c.result));
@@ -477,14 +456,14 @@ TEST_F(ZefraTest, AFailedFileOperationLeavesTheOldFileWhole) {
     if (c.new_file_in_place) {
       EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
     } else {
-      EXPECT_EQ(FileBytes(DriveCFile("1990")), old);
+      EXPECT_EQ(ReadBytes(DriveCFile("1990")), old);
     }
     if (c.op == Operation::kLink) {
-      EXPECT_EQ(Names(DriveCFile("")), std::vector<std::string>{"1990"});
+      EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
       EXPECT_EQ(files.Calls(Operation::kCreateNew), 0);  // nothing written without a backup
     } else {
-      EXPECT_EQ(Names(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
-      EXPECT_EQ(FileBytes(DriveCFile("1990.BAK")), old);
+      EXPECT_EQ(NamesIn(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
+      EXPECT_EQ(ReadBytes(DriveCFile("1990.BAK")), old);
     }
   }
 }
@@ -594,7 +573,7 @@ TEST_F(ZefraTest, KilledBetweenAnyTwoWritesTheOldYearSurvives) {
   const auto start = [&] {
     fs::remove_all(drives_ / "drive_c");
     fs::create_directories(DriveCFile(""));
-    WriteFile(DriveCFile("1990"), old);
+    test_support::WriteBytes(DriveCFile("1990"), old);
   };
   start();
   KillingFileSystem counting(*real_, 0);
@@ -623,16 +602,16 @@ TEST_F(ZefraTest, KilledBetweenAnyTwoWritesTheOldYearSurvives) {
 
     // The year's name holds the old file or the new one, each whole, and the entries are there.
     const fs::path year = DriveCFile("1990");
-    ASSERT_TRUE(FileBytes(year) == old || IsEmptyYear(year));
-    ASSERT_TRUE(FileBytes(year) == old || FileBytes(DriveCFile("1990.BAK")) == old);
+    ASSERT_TRUE(ReadBytes(year) == old || IsEmptyYear(year));
+    ASSERT_TRUE(ReadBytes(year) == old || ReadBytes(DriveCFile("1990.BAK")) == old);
     // The next run clears up what the killed one left.
     console::ScriptedConsole console;
     console.QueueKeys("c1990");
     ASSERT_EQ(RunZefra(console, files_, drives_), 0);
     EXPECT_TRUE(IsEmptyYear(year));
-    for (const std::string& name : Names(DriveCFile(""))) {
+    for (const std::string& name : NamesIn(DriveCFile(""))) {
       if (name != "1990") {
-        EXPECT_EQ(FileBytes(DriveCFile(name)), old) << name;
+        EXPECT_EQ(ReadBytes(DriveCFile(name)), old) << name;
       }
     }
   }
@@ -640,7 +619,7 @@ TEST_F(ZefraTest, KilledBetweenAnyTwoWritesTheOldYearSurvives) {
 
 TEST_F(ZefraTest, WhileADiaryHoldsTheFolderNothingIsTouched) {
   fs::create_directories(DriveCFile(""));
-  WriteFile(DriveCFile("1990"), Year1990With("Eintrag"));
+  test_support::WriteBytes(DriveCFile("1990"), Year1990With("Eintrag"));
   const storage::FolderLock diary(DriveCFile(""));
   ASSERT_TRUE(diary.Held());
 
@@ -648,8 +627,8 @@ TEST_F(ZefraTest, WhileADiaryHoldsTheFolderNothingIsTouched) {
   const std::string report = "Runtime error 5: Diary is open, the year stays as it is (C:1990)";
   EXPECT_EQ(console_.TextRow(13).substr(0, report.size()), report);
   EXPECT_TRUE(console_.Tones().empty());
-  EXPECT_EQ(Names(DriveCFile("")), std::vector<std::string>{"1990"});
-  EXPECT_EQ(FileBytes(DriveCFile("1990")), Year1990With("Eintrag"));
+  EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
+  EXPECT_EQ(ReadBytes(DriveCFile("1990")), Year1990With("Eintrag"));
   EXPECT_EQ(files_.Calls(Operation::kOpen) + files_.Calls(Operation::kCreateNew), 0);
 }
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/temporary_folder.h"
+
 namespace storage {
 namespace {
 
@@ -67,19 +69,13 @@ TEST(Drives, DriveLettersAreLowerCaseFolders) {
 
 class DiaryFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "drives_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   static unsigned Mode(const fs::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
   }
 
-  fs::path root_;
+  const test_support::TemporaryFolder temp_{"drives"};
+  const fs::path root_ = temp_.path();
 };
 
 TEST_F(DiaryFolderTest, CreatesDriveCAndItsDiaryFolderPrivately) {

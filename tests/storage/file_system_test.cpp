@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temporary_folder.h"
 
 namespace storage {
 namespace {
@@ -30,20 +32,10 @@ Record Filled(std::uint8_t value) {
   return record;
 }
 
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "file_system_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // Creates `path` holding `count` records, record i filled with the byte i + 1.
   void WriteRecords(const fs::path& path, int count) {
     std::unique_ptr<RecordFile> file;
@@ -54,7 +46,8 @@ class FileSystemTest : public ::testing::Test {
     ASSERT_EQ(file->Close(), basics::IoResult::kOk);
   }
 
-  fs::path folder_;
+  const test_support::TemporaryFolder temp_{"file_system"};
+  const fs::path folder_ = temp_.path();
   std::unique_ptr<FileSystem> files_ = MakePosixFileSystem();
 };
 
@@ -78,7 +71,7 @@ TEST_F(FileSystemTest, RecordsRoundTripByRecordNumber) {
   ASSERT_EQ(file->Sync(), basics::IoResult::kOk);
   ASSERT_EQ(file->Close(), basics::IoResult::kOk);
 
-  const std::vector<std::uint8_t> bytes = FileBytes(path);
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
   ASSERT_EQ(bytes.size(), 3 * kSize);
   EXPECT_EQ(bytes[0], 1);
   EXPECT_EQ(bytes[kSize], 0xEE);
@@ -169,7 +162,7 @@ TEST_F(FileSystemTest, FaultyFileSystemFailsExactlyTheChosenCalls) {
   EXPECT_EQ(faulty.Calls(Operation::kClose), 1);
 
   // A failed call does not reach the real file.
-  const std::vector<std::uint8_t> bytes = FileBytes(path);
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
   ASSERT_EQ(bytes.size(), 2 * kSize);
   EXPECT_EQ(bytes[0], 1);
   EXPECT_EQ(bytes[kSize], 3);

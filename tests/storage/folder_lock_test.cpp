@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/temporary_folder.h"
+
 namespace storage {
 namespace {
 
@@ -22,13 +24,8 @@ namespace fs = std::filesystem;
 
 class FolderLockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("folder_lock_test_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  const test_support::TemporaryFolder temp_{"folder_lock"};
+  const fs::path folder_ = temp_.path();
 };
 
 TEST_F(FolderLockTest, IsExclusiveAndNamesItsHolder) {

@@ -14,45 +14,32 @@
 
 #include "storage/file_system.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temporary_folder.h"
 
 namespace storage {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadText;
 
 class NewYearFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "new_year_file_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    folder_ = root_ / "diarix";
-    fs::create_directory(folder_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directory(folder_); }
 
   // True when `path` is a regular file holding the empty year 1992 (368 days of 14 records).
   static bool IsEmpty1992(const fs::path& path) {
     if (!fs::is_regular_file(fs::symlink_status(path))) return false;
-    const std::string bytes = FileText(path);
+    const std::string bytes = ReadText(path);
     return bytes.size() == 368u * 14 * 70 &&
            std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return test_support::NamesIn(folder_); }
 
-  fs::path root_;
-  fs::path folder_;
+  const test_support::TemporaryFolder temp_{"new_year_file"};
+  const fs::path root_ = temp_.path();
+  const fs::path folder_ = root_ / "diarix";
   std::unique_ptr<FileSystem> files_ = MakePosixFileSystem();
 };
 
@@ -72,7 +59,7 @@ TEST_F(NewYearFileTest, KeepLeavesATakenNameAsItWas) {
             basics::IoResult::kFileExists);
   EXPECT_EQ(WriteNewYearFile(*files_, folder_ / "1993", 1993, ExistingYearFile::kKeep),
             basics::IoResult::kFileExists);
-  EXPECT_EQ(FileText(folder_ / "1992"), "entries");
+  EXPECT_EQ(ReadText(folder_ / "1992"), "entries");
   EXPECT_TRUE(fs::is_symlink(folder_ / "1993"));
   EXPECT_FALSE(fs::exists(root_ / "outside"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"1992", "1993"}));
@@ -107,7 +94,7 @@ TEST_F(NewYearFileTest, AFailureRemovesTheTemporaryFileAndKeepsTheOldOne) {
     files.FailNth(op, 1, basics::IoResult::kDeviceError);
     EXPECT_EQ(WriteNewYearFile(files, folder_ / "1992", 1992, ExistingYearFile::kReplace),
               basics::IoResult::kDeviceError);
-    EXPECT_EQ(FileText(folder_ / "1992"), "entries");
+    EXPECT_EQ(ReadText(folder_ / "1992"), "entries");
     EXPECT_EQ(Names(), std::vector<std::string>{"1992"});
   }
 }
