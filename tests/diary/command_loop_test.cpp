@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The command loop as a user drives it: Esc Esc and what it writes back, Esc followed by another
-// key, the LineCursor, InsertMode, keys without effect, the full-day gate, quitting mid-run and a
-// run that passes midnight at a month's end.
+// key, the LineCursor, InsertMode, keys without effect, the full-day gate and quitting mid-run.
 
 #include <algorithm>
 #include <string>
@@ -14,18 +13,8 @@ namespace {
 
 using console::Tone;
 
-std::vector<int> SetDates(const console::ScriptedConsole& c) {
-  std::vector<int> dates;
-  for (const auto& e : c.Events())
-    if (e.kind == console::ConsoleEvent::Kind::kSetSystemDate) dates.push_back(e.value);
-  return dates;
-}
-
 int YellowPixels(const console::Surface& s, int x1, int y1, int x2, int y2) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += s.Pixel(x, y) == console::kYellow ? 1 : 0;
-  return n;
+  return CountPixels(s, console::kYellow, x1, y1, x2, y2);
 }
 
 class CommandLoopTest : public DiaryTest {
@@ -65,7 +54,7 @@ TEST_F(CommandLoopTest, EscEscRewritesTheMonthAndLeavesTheRestOfTheFile) {
       ASSERT_EQ(RecordOf(after, r), LineRecordBytes("", "")) << "record " << r;  // L 1, byte 127
     }
   }
-  EXPECT_EQ(SetDates(con()), (std::vector<int>{19900315}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900315}));
   EXPECT_FALSE(con().GraphicsOpen());
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);
 }
@@ -86,7 +75,7 @@ TEST_F(CommandLoopTest, EscThenAnotherKeyStaysOnTheDayScreen) {
 
   EXPECT_EQ(con().KeysLeft(), 0u);
   EXPECT_EQ(diary().screen.cursor_y, 72);                    // both Downs moved the marker
-  EXPECT_EQ(SetDates(con()), (std::vector<int>{19900315}));  // only the restore at exit
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900315}));  // only the restore at exit
 }
 
 TEST_F(CommandLoopTest, AfterEscTheScanCodeOfAnExtendedKeyIsReadAsAPlainKey) {
@@ -273,8 +262,8 @@ TEST_F(CommandLoopTest, AQuitRequestMidRunSavesTheMonthAndRestoresTheDate) {
   EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(1, 3, 1990, 1)), LineRecordBytes("", ""));
   EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(1, 4, 1990, 1)),
             std::vector<std::uint8_t>(70, 0));
-  ASSERT_FALSE(SetDates(con()).empty());
-  EXPECT_EQ(SetDates(con()).back(), 19900315);
+  ASSERT_FALSE(DatesSet(con()).empty());
+  EXPECT_EQ(DatesSet(con()).back(), 19900315);
   EXPECT_FALSE(con().GraphicsOpen());
 }
 
@@ -294,7 +283,7 @@ TEST_F(CommandLoopTest, QuitRequestsDuringPausesDoNotStopTheExitSequence) {
   EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(15, 3, 1990, 1)),
             LineRecordBytes("Brot", "2.50"));
   EXPECT_EQ(RecordOf(bytes, storage::RecordNumber(31, 3, 1990, 14)), LineRecordBytes("", ""));
-  EXPECT_EQ(SetDates(con()), (std::vector<int>{19900315}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900315}));
   EXPECT_FALSE(con().GraphicsOpen());
   // The interrupted tone is switched off at once: every SoundOn has its SoundOff before the next.
   bool on = false;
@@ -309,35 +298,6 @@ TEST_F(CommandLoopTest, QuitRequestsDuringPausesDoNotStopTheExitSequence) {
   EXPECT_FALSE(overlapped);
   EXPECT_FALSE(on);
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);
-}
-
-TEST_F(CommandLoopTest, PassingMidnightAtAMonthsEndSavesIntoTheMonthThatWasLoaded) {
-  // Given 31 January 1990, a minute before midnight, with a line on the 31st.
-  MakeYearFile(1990);
-  PutLine(31, 1, 1990, 1, "Silvester", "10");
-  PutLine(1, 2, 1990, 1, "Februar", "3");
-  const auto before = FileBytes(1990);
-  StartConsole({1990, 1, 31, 3}, 24LL * 3600 * 1000 - 60 * 1000);
-  // When the clock passes midnight while the diary waits for a key, then Esc Esc.
-  con().SetBeforeReadKey([&](std::size_t keys_read) {
-    if (keys_read == 0) con().AdvanceTime(5 * 60 * 1000);
-  });
-  con().QueueKeys("\x1b\x1b");
-
-  EXPECT_EQ(RunDiary(), 0);
-
-  // Then January is written back into January, February is untouched, and the start-up date is
-  // put back, not 1 February.
-  const auto after = FileBytes(1990);
-  const auto january = storage::ComputeMonthRange(1, 1990, 1990);
-  const auto february = storage::ComputeMonthRange(2, 1990, 1990);
-  EXPECT_EQ(RecordOf(after, storage::RecordNumber(31, 1, 1990, 1)),
-            LineRecordBytes("Silvester", "10"));
-  EXPECT_EQ(RecordOf(after, january.first), LineRecordBytes("", ""));
-  for (int r = february.first; r < february.end; ++r)
-    ASSERT_EQ(RecordOf(after, r), RecordOf(before, r)) << "record " << r;
-  EXPECT_EQ(con().GetSystemDate().day, 31);
-  EXPECT_EQ(SetDates(con()), (std::vector<int>{19900131}));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Next day, previous day, the typed date and the search, run through the whole diary on the
-// scripted console: the YearFiles' bytes, the sounds, the dates set and the screen.
+// scripted console: the YearFiles' bytes, the sounds, the dates set and the screen, also where
+// the day left had an amount wider than its field beside the marker. (After midnight:
+// midnight_test.cpp.)
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,61 +25,10 @@ const Tone kConfirm{440, 100};  // a month loaded or saved, a day changed, a day
 const Tone kSearchEnd{400, 100};
 const Tone kFlash{200, 500};
 
-SystemDate Date(int day, int month, int year) {
-  namespace ch = std::chrono;
-  const ch::weekday weekday{ch::sys_days{ch::year{year} / month / day}};
-  return {static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
-          static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(weekday.c_encoding())};
-}
-int Yyyymmdd(const SystemDate& d) {
-  return d.year * 10000 + d.month * 100 + d.day;
-}
-
-// The 70 bytes of one record of a YearFile.
-std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& file, int number) {
-  const auto first = file.begin() + static_cast<std::ptrdiff_t>(number) * 70;
-  return {first, first + 70};
-}
-std::vector<std::uint8_t> Bytes(const storage::LineRecord& r) {
-  return {r.begin(), r.end()};
-}
-// A record the diary wrote holds the separator in its line string; the generator's are all 0.
-bool WrittenByDiary(const std::vector<std::uint8_t>& file, int number) {
-  const auto record = Record(file, number);
-  for (int i = 1; i <= record[0]; ++i)
-    if (record[static_cast<std::size_t>(i)] == 127) return true;
-  return false;
-}
-bool AllWrittenByDiary(const std::vector<std::uint8_t>& file, int first, int end) {
-  for (int r = first; r < end; ++r)
-    if (!WrittenByDiary(file, r)) return false;
-  return true;
-}
-bool NoneWrittenByDiary(const std::vector<std::uint8_t>& file, int first, int end) {
-  for (int r = first; r < end; ++r)
-    if (WrittenByDiary(file, r)) return false;
-  return true;
-}
-
-// The pixels of `colour` in a rectangle, as a bit mask.
-std::vector<bool> ColourMask(const console::Surface& s, int colour, int x1, int y1, int x2,
-                             int y2) {
-  std::vector<bool> mask;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) mask.push_back(s.Pixel(x, y) == colour);
-  return mask;
-}
-bool AnyPixel(const console::Surface& s, int colour, int x1, int y1, int x2, int y2) {
-  for (bool set : ColourMask(s, colour, x1, y1, x2, y2))
-    if (set) return true;
-  return false;
-}
-std::vector<bool> HeaderMask(const console::Surface& s) {
-  return ColourMask(s, console::kYellow, 0, 0, 639, 34);
-}
-// Main box inside the frame, below the headings: where the day's lines and amounts are drawn.
-bool AnyDayLinePixel(const console::Surface& s) {
-  return AnyPixel(s, console::kLightGreen, 10, 52, 630, 170);
+// Pixels of `colour` in the amount column of the line at `y`, from x 544 (where a 10-character
+// amount begins) to the right edge of the main box.
+int AmountColumnPixels(const console::Surface& s, int y, int colour) {
+  return CountPixels(s, colour, 544, y, 630, y + 7);
 }
 
 class DateCommandsTest : public DiaryTest {
@@ -90,35 +40,16 @@ class DateCommandsTest : public DiaryTest {
     for (auto k : keys) c.QueueKey(k);
     RunDiary();
   }
-  // The dates the diary set, in order (the last one is the start date put back at exit).
-  std::vector<int> DatesSet() {
-    std::vector<int> dates;
-    for (const auto& e : con().Events())
-      if (e.kind == ConsoleEvent::Kind::kSetSystemDate) dates.push_back(e.value);
-    return dates;
-  }
-  // The header as a diary freshly started on `date` draws it.
-  std::vector<bool> ReferenceHeader(SystemDate date) {
-    console::ScriptedConsole c(date);
-    c.OpenGraphics();
-    Diary d(c, files_ref(), folder_);
-    d.screen.header_redraw = true;
-    d.DrawDateHeader();
-    return HeaderMask(c.surface());
+  // Marker to the amount column of line 3, where 10 June 1990 holds a wide amount.
+  void StartOnJuneTenthWithTheMarkerBesideAWideAmount() {
+    MakeYearFile(1990);
+    PutLine(10, 6, 1990, 3, "", "-10000");  // shown as -10000.00, from x 552
+    StartConsole({1990, 6, 10, 0});
+    con().QueueExtended(kRight);
+    con().QueueExtended(kDown);
+    con().QueueExtended(kDown);
   }
 };
-
-std::vector<std::uint8_t> Ext(std::uint8_t scan) {
-  return {0, scan};
-}
-std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a,
-                                    const std::vector<std::uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-std::vector<std::uint8_t> Keys(std::string_view text) {
-  return {text.begin(), text.end()};
-}
 
 // --- next and previous day ---
 
@@ -130,12 +61,12 @@ TEST_F(DateCommandsTest, NextDayFromJanuary31SavesJanuaryAndLoadsFebruary) {
 
   const auto file = FileBytes(1990);
   EXPECT_TRUE(AllWrittenByDiary(file, 0, 434)) << "January saved on leaving it";
-  EXPECT_EQ(Record(file, storage::RecordNumber(31, 1, 1990, 1)),
-            Bytes(storage::FormRecord("Januar", "1.5")));
+  EXPECT_EQ(RecordOf(file, storage::RecordNumber(31, 1, 1990, 1)),
+            LineRecordBytes("Januar", "1.5"));
   EXPECT_TRUE(AllWrittenByDiary(file, 434, 826)) << "February saved at exit";
   EXPECT_TRUE(NoneWrittenByDiary(file, 826, 5138)) << "nothing after February touched";
 
-  EXPECT_EQ(DatesSet(), (std::vector<int>{19900201, 19900131}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900201, 19900131}));
   // Start-up load, January saved, February loaded, the day change, February saved at exit.
   EXPECT_EQ(con().Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_EQ(console::BitmapTextAt(screen(), 25, 56, console::kLightGreen, 8), "Februar ");
@@ -165,7 +96,7 @@ TEST_F(DateCommandsTest, NextDayFromDecember31CrossesIntoTheNextYearsFile) {
   EXPECT_EQ(diary().book.file_year, 1991);
   EXPECT_EQ(diary().book.year_file_name, "1991");
 
-  EXPECT_EQ(DatesSet(), (std::vector<int>{19910101, 19901231}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19910101, 19901231}));
   EXPECT_EQ(con().Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_EQ(console::BitmapTextAt(screen(), 25, 64, console::kLightGreen, 7), "Neujahr");
   EXPECT_EQ(console::BitmapTextAt(screen(), 560, 64, console::kLightGreen, 8), "   20.00");
@@ -184,7 +115,7 @@ TEST_F(DateCommandsTest, PreviousDayFromMarch1EndsOnFebruarysLastDay) {
     PutLine(c.last_day, 2, c.year, 1, "Ende Februar", "");
     RunWith(Date(1, 3, c.year), Ext(kHome));
 
-    EXPECT_EQ(DatesSet(),
+    EXPECT_EQ(DatesSet(con()),
               (std::vector<int>{c.year * 10000 + 200 + c.last_day, c.year * 10000 + 301}));
     EXPECT_EQ(console::BitmapTextAt(screen(), 25, 56, console::kLightGreen, 12), "Ende Februar");
     EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(c.last_day, 2, c.year)));
@@ -212,7 +143,7 @@ TEST_F(DateCommandsTest, PreviousDayIntoAYearWithoutFileShowsAnEmptyDecember31An
   EXPECT_FALSE(std::filesystem::exists(YearFile(1989)));
   EXPECT_FALSE(diary().book.load_failed);
 
-  EXPECT_EQ(DatesSet(), (std::vector<int>{19891231, 19900101}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19891231, 19900101}));
   // Start-up load, January saved, December loaded, the day change, December "saved" at exit.
   EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_FALSE(AnyDayLinePixel(screen())) << "an empty December";
@@ -240,7 +171,7 @@ TEST_F(DateCommandsTest, StepWithinTheMonthNeitherSavesNorLoads) {
 
   ASSERT_TRUE(before_quit);
   EXPECT_EQ(*before_quit, before);
-  EXPECT_EQ(DatesSet(), (std::vector<int>{19900616, 19900617, 19900616, 19900615}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900616, 19900617, 19900616, 19900615}));
   EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_EQ(console::BitmapTextAt(screen(), 25, 56, console::kLightGreen, 11), "Sechzehnter");
   EXPECT_EQ(console::BitmapTextAt(screen(), 552, 56, console::kYellow, 1), "\x1a");
@@ -280,11 +211,11 @@ TEST_F(DateCommandsTest, DateEntryAcceptsOnlyRealDatesFrom1980To2100) {
     SCOPED_TRACE("typed \"" + k.typed + "\"");
     RunWith(Date(20, 6, 1990), Ext(kF1) + Keys(k.typed));
     if (k.taken) {
-      EXPECT_EQ(DatesSet(), (std::vector<int>{Yyyymmdd(*k.taken), 19900620}));
+      EXPECT_EQ(DatesSet(con()), (std::vector<int>{Yyyymmdd(*k.taken), 19900620}));
       EXPECT_FALSE(AnyPixel(screen(), console::kYellow, 550, 184, 632, 191)) << "prompt gone";
       EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(*k.taken));
     } else {
-      EXPECT_EQ(DatesSet(), (std::vector<int>{19900620}));
+      EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900620}));
       EXPECT_EQ(console::BitmapTextAt(screen(), 562, 184, console::kYellow, 8), "TTMMJJJJ");
       EXPECT_FALSE(AnyPixel(screen(), console::kYellow, 12, 8, 630, 28)) << "header blank";
       EXPECT_FALSE(AnyDayLinePixel(screen())) << "lines blank";
@@ -319,7 +250,7 @@ TEST_F(DateCommandsTest, DateEntryInTheLoadedMonthChangesOnlyTheDay) {
 
   ASSERT_TRUE(before_quit);
   EXPECT_EQ(*before_quit, before) << "nothing saved";
-  EXPECT_EQ(DatesSet(), (std::vector<int>{19900603, 19900620}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900603, 19900620}));
   EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kConfirm})) << "start-up load, exit save";
   EXPECT_EQ(console::BitmapTextAt(screen(), 25, 64, console::kLightGreen, 7), "Dritter");
   EXPECT_EQ(console::BitmapTextAt(screen(), 560, 64, console::kLightGreen, 8), "   -4.00");
@@ -345,7 +276,7 @@ TEST_F(DateCommandsTest, DateEntryInAnotherYearSavesTheHeldMonthAndLoadsFromThat
   EXPECT_TRUE(AllWrittenByDiary(new_year, february.first, february.end)) << "saved at exit";
   EXPECT_TRUE(NoneWrittenByDiary(new_year, 0, february.first));
 
-  EXPECT_EQ(DatesSet(), (std::vector<int>{19920229, 19900620}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19920229, 19900620}));
   EXPECT_EQ(con().Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_EQ(console::BitmapTextAt(screen(), 25, 72, console::kLightGreen, 9), "Schalttag");
   EXPECT_EQ(diary().book.year_file_name, "1992");
@@ -359,7 +290,7 @@ TEST_F(DateCommandsTest, DateEntryTakesAValidDateAfterTwentyInvalidOnes) {
   RunWith(Date(20, 6, 1990), keys + Keys("01071990"));
 
   EXPECT_EQ(con().KeysLeft(), 0u);
-  EXPECT_EQ(DatesSet(), (std::vector<int>{19900701, 19900620}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900701, 19900620}));
   EXPECT_EQ(con().Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_EQ(console::BitmapTextAt(screen(), 25, 56, console::kLightGreen, 4), "Juli");
   EXPECT_FALSE(AnyPixel(screen(), console::kYellow, 550, 184, 632, 191)) << "prompt gone";
@@ -387,7 +318,7 @@ TEST_F(DateCommandsTest, SearchFindsTheNextDayWithAnythingInIt) {
     c.QueueExtended(kF5);
     RunDiary();
 
-    EXPECT_EQ(DatesSet(), (std::vector<int>{19900600 + k.day, 19900615}));
+    EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900600 + k.day, 19900615}));
     EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kConfirm, kSearchEnd, kConfirm}));
     EXPECT_FALSE(AnyPixel(screen(), console::kLightGreen, 10, 56, 630, 63)) << "start day erased";
     EXPECT_EQ(console::BitmapTextAt(screen(), 560, 72, console::kLightGreen, 8),
@@ -409,70 +340,51 @@ TEST_F(DateCommandsTest, SearchWithNothingAheadOnlyBeeps) {
     PutLine(10, 6, 1990, 1, "Frueher", "");
     PutLine(k.start_day, 6, 1990, 14, "Heute", "");
     RunWith(Date(k.start_day, 6, 1990), Ext(kF5));
-    EXPECT_EQ(DatesSet(), (std::vector<int>{19900600 + k.start_day}));
+    EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900600 + k.start_day}));
     EXPECT_EQ(con().Tones(), (std::vector<Tone>{kConfirm, kSearchEnd, kConfirm}));
     EXPECT_EQ(console::BitmapTextAt(screen(), 25, 160, console::kLightGreen, 5), "Heute");
     EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(k.start_day, 6, 1990)));
   }
 }
 
-// --- a diary left open over midnight at a month's end ---
+// --- a wide amount beside the marker ---
 
-TEST_F(DateCommandsTest, AfterMidnightTheMonthHeldDecidesWhetherToSaveAndLoad) {
+// A valid date entry erases the day's lines and places the marker on line 1 before it draws the
+// new day's lines: the amount beside the old marker is no longer on the screen and must not be
+// drawn again there, neither from the day left nor from the same day of a month just loaded.
+TEST_F(DateCommandsTest, DateEntryLeavesNoAmountOfAnotherDayBesideTheOldMarker) {
   struct Case {
-    const char* what;
-    std::vector<std::uint8_t> keys;  // after a ';', which only reads the date (1 February) anew
-    int date_set;
-    int line;  // where the entry of the day shown stands
-    std::string entry;
-    bool month_changed;
+    const char* name;
+    const char* typed;
   };
-  const std::vector<Case> cases = {
-      // Next and previous day step from the day on the screen, not from the clock's day.
-      {"next day", Ext(kEnd), 19900201, 4, "Feb01", true},
-      {"previous day", Ext(kHome), 19900130, 5, "Jan30", false},
-      {"a date in February", Ext(kF1) + Keys("02021990"), 19900202, 3, "Feb02", true},
-      {"a date in January", Ext(kF1) + Keys("02011990"), 19900102, 2, "Jan02", false},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    MakeYearFile(1990);
-    PutLine(31, 1, 1990, 1, "Jan31", "");
-    PutLine(2, 1, 1990, 2, "Jan02", "");
-    PutLine(2, 2, 1990, 3, "Feb02", "");
-    PutLine(1, 2, 1990, 4, "Feb01", "");
-    PutLine(30, 1, 1990, 5, "Jan30", "");
-    auto& c = StartConsole(Date(31, 1, 1990), 24LL * 3600 * 1000 - 60 * 1000);
-    c.SetBeforeReadKey([&c](std::size_t keys_read) {
-      if (keys_read == 0) c.AdvanceTime(2 * 60 * 1000);
-    });
-    c.QueueKeys(";");
-    for (auto key : k.keys) c.QueueKey(key);
+  for (const Case& c : {Case{"same month", "20061990"}, Case{"another month", "20071990"}}) {
+    SCOPED_TRACE(c.name);
+    StartOnJuneTenthWithTheMarkerBesideAWideAmount();
+    PutLine(10, 7, 1990, 3, "", "1234567");  // 10 July: held after the load, never shown
+    con().QueueExtended(kF1);
+    con().QueueKeys(c.typed);
+
     RunDiary();
 
-    EXPECT_EQ(DatesSet(), (std::vector<int>{k.date_set, 19900131}));
-    EXPECT_EQ(TextAt(25, 8 * (k.line + 6), console::kLightGreen, 5), k.entry);
-    EXPECT_EQ(diary().book.month, k.month_changed ? 2 : 1);
-    const auto file = FileBytes(1990);
-    EXPECT_TRUE(AllWrittenByDiary(file, 0, 434)) << "January saved into January";
-    EXPECT_EQ(AllWrittenByDiary(file, 434, 826), k.month_changed);
-    EXPECT_EQ(Record(file, storage::RecordNumber(31, 1, 1990, 1)),
-              Bytes(storage::FormRecord("Jan31", "")));
+    // 20 June and 20 July are empty: nothing green on line 3, the marker on line 1.
+    EXPECT_EQ(AmountColumnPixels(screen(), 72, console::kLightGreen), 0);
+    EXPECT_EQ(TextAt(552, 56, console::kYellow, 1), "\x1a");
+    EXPECT_EQ(AmountColumnPixels(screen(), 72, console::kYellow), 0);
   }
 }
 
-TEST_F(DateCommandsTest, AfterMidnightSearchFindsNothingInTheMonthLeftBehind) {
-  MakeYearFile(1990);
-  PutLine(5, 1, 1990, 1, "Jan05", "");
-  auto& c = StartConsole(Date(31, 1, 1990), 24LL * 3600 * 1000 - 60 * 1000);
-  c.SetBeforeReadKey([&c](std::size_t keys_read) {
-    if (keys_read == 0) c.AdvanceTime(2 * 60 * 1000);
-  });
-  c.QueueExtended(kF5);
+// The search erases the start day's lines and draws the found day's without moving the marker:
+// erasing a wide amount must not take pixels from the marker standing on its first cell.
+TEST_F(DateCommandsTest, SearchKeepsTheMarkerWholeBesideAnErasedWideAmount) {
+  StartOnJuneTenthWithTheMarkerBesideAWideAmount();
+  PutLine(12, 6, 1990, 1, "gefunden", "");
+  con().QueueExtended(kF5);
+
   RunDiary();
-  EXPECT_EQ(DatesSet(), (std::vector<int>{19900131}));
-  EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kSearchEnd, kConfirm}));
-  EXPECT_FALSE(AnyDayLinePixel(screen())) << "January 5 is not shown as 5 February";
+
+  EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 8), "gefunden");
+  EXPECT_EQ(AmountColumnPixels(screen(), 72, console::kLightGreen), 0);
+  EXPECT_EQ(TextAt(552, 72, console::kYellow, 1), "\x1a");
 }
 
 // --- the last day of a month ---

@@ -12,29 +12,14 @@ namespace {
 
 class DayScreenTest : public DiaryTest {
  protected:
-  // A diary whose graphics are open, on `date`, outside the command loop.
-  void Open(console::SystemDate date) {
-    StartConsole(date);
-    con().OpenGraphics();
-    con().ClearScreen();
-  }
   std::vector<std::uint8_t> Pixels() { return con().surface().Pixels(); }
-  // The pixels of a header for `date` drawn alone on a fresh screen.
-  std::vector<std::uint8_t> HeaderAlone(console::SystemDate date) {
-    console::ScriptedConsole fresh(date);
-    Diary other(fresh, files_ref(), folder_);
-    fresh.OpenGraphics();
-    fresh.ClearScreen();
-    other.DrawDateHeader();
-    return fresh.surface().Pixels();
-  }
 };
 
 TEST_F(DayScreenTest, OnlyDateCommandsEraseTheOldHeader) {
   const console::SystemDate next{1990, 3, 16, 5};
   for (std::uint8_t code : std::vector<std::uint8_t>{'+', '-', 'E', 'F', 'Z', 'T', 0, 27}) {
     SCOPED_TRACE(static_cast<int>(code));
-    Open({1990, 3, 15, 4});
+    OpenDayScreen({1990, 3, 15, 4});
     diary().DrawDateHeader();
     con().SetSystemDate(1990, 3, 16);
     diary().session.command_code = code;
@@ -43,14 +28,14 @@ TEST_F(DayScreenTest, OnlyDateCommandsEraseTheOldHeader) {
     diary().DrawDateHeader();
 
     const bool erases = code == '+' || code == '-' || code == 'E' || code == 'F';
-    EXPECT_EQ(Pixels() == HeaderAlone(next), erases);
+    EXPECT_EQ(Pixels() == HeaderDrawnAlone(next).Pixels(), erases);
     EXPECT_EQ(diary().screen.date_header, "Freitag, 16. 3.1990");
     EXPECT_FALSE(diary().screen.header_redraw);
   }
 }
 
 TEST_F(DayScreenTest, WithoutRedrawTheHeaderStaysButTheDateIsReadAgain) {
-  Open({1990, 3, 15, 4});
+  OpenDayScreen({1990, 3, 15, 4});
   diary().DrawDateHeader();
   const auto before = Pixels();
   con().SetSystemDate(1990, 3, 16);
@@ -60,23 +45,6 @@ TEST_F(DayScreenTest, WithoutRedrawTheHeaderStaysButTheDateIsReadAgain) {
 
   EXPECT_EQ(Pixels(), before);
   EXPECT_EQ(diary().session.current_date.day, 16);
-}
-
-TEST_F(DayScreenTest, AHeaderBuiltButNeverDrawnDoesNotKeepTheShownOneFromBeingErased) {
-  // After midnight a refresh builds the new date's text without drawing it; the next date
-  // command must still erase the text that is on the screen.
-  Open({1990, 3, 15, 4});
-  diary().DrawDateHeader();
-  con().SetSystemDate(1990, 3, 16);
-  diary().session.command_code = 'Z';
-  diary().DrawDateHeader();
-  con().SetSystemDate(1990, 3, 17);
-  diary().session.command_code = '+';
-  diary().screen.header_redraw = true;
-
-  diary().DrawDateHeader();
-
-  EXPECT_EQ(Pixels(), HeaderAlone({1990, 3, 17, 6}));
 }
 
 TEST_F(DayScreenTest, FirstFreeRowCountsTheLinesInUseFromTheTopWithoutAGap) {
@@ -96,7 +64,7 @@ TEST_F(DayScreenTest, FirstFreeRowCountsTheLinesInUseFromTheTopWithoutAGap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Open({1990, 3, 15, 4});
+    OpenDayScreen({1990, 3, 15, 4});
     const auto empty = Pixels();
     for (int line : c.lines_in_use) {
       auto& l = diary().book.Line(15, line);
@@ -122,7 +90,7 @@ TEST_F(DayScreenTest, FirstFreeRowCountsTheLinesInUseFromTheTopWithoutAGap) {
 }
 
 TEST_F(DayScreenTest, EraseDayLinesCoversAnAmountThatWasNeverParsable) {
-  Open({1990, 3, 15, 4});
+  OpenDayScreen({1990, 3, 15, 4});
   const auto empty = Pixels();
   diary().book.Line(15, 3).amount.Assign("1,5");
   diary().book.Line(15, 4).amount.Assign("-");
@@ -134,7 +102,7 @@ TEST_F(DayScreenTest, EraseDayLinesCoversAnAmountThatWasNeverParsable) {
 }
 
 TEST_F(DayScreenTest, TheFirstMoveOnlyPlacesTheMarker) {
-  Open({1990, 3, 15, 4});
+  OpenDayScreen({1990, 3, 15, 4});
   diary().session.command_code = 'P';
   diary().MoveLineCursor();  // drawing position at the origin: placed, not moved
   EXPECT_EQ(diary().screen.marker_y, 56);
@@ -149,7 +117,7 @@ TEST_F(DayScreenTest, TheFirstMoveOnlyPlacesTheMarker) {
 TEST_F(DayScreenTest, AmountsWiderThanTheirFieldAreErasedWholeAndSurviveTheMarker) {
   // -999999 shows as ten characters from x 544: across the column rule and under the marker of
   // the amount column, left of the erase bar. Erasing leaves the frame as it was.
-  Open({1990, 3, 15, 4});
+  OpenDayScreen({1990, 3, 15, 4});
   diary().DrawFrame();
   const auto frame = Pixels();
   diary().book.Line(15, 3).amount.Assign("-999999");
@@ -177,22 +145,6 @@ TEST_F(DayScreenTest, AmountsWiderThanTheirFieldAreErasedWholeAndSurviveTheMarke
       ASSERT_EQ(after[i], frame[i]) << "pixel (" << x << ", " << y << ")";
     }
   }
-}
-
-TEST_F(DayScreenTest, ErasingAfterMidnightTakesTheLinesOfTheDayShown) {
-  Open({1990, 1, 31, 3});
-  const auto empty = Pixels();
-  diary().book.Line(31, 1).text.Assign("Silvester vorbereiten");
-  diary().book.Line(31, 1).amount.Assign("12.5");
-  diary().DrawDayLines();
-  // Midnight passes and a refresh reads the new date before the next day is shown.
-  con().SetSystemDate(1990, 2, 1);
-  diary().screen.header_redraw = false;
-  diary().DrawDateHeader();
-  ASSERT_EQ(diary().session.current_date.day, 1);
-
-  diary().EraseDayLines();
-  EXPECT_EQ(Pixels(), empty);
 }
 
 }  // namespace

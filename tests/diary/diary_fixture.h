@@ -3,16 +3,15 @@
 // A whole diary on the scripted console, with its YearFiles in a fresh temporary drives folder.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diary/diary.h"
@@ -20,9 +19,15 @@
 #include "storage/journal.h"
 #include "storage/journal_files.h"
 #include "storage/year_file.h"
+#include "tests/support/dates.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/temporary_folder.h"
 
 namespace diary::testing {
+
+using test_support::Date;
+using test_support::Yyyymmdd;
 
 inline constexpr std::uint8_t kEsc = 27;
 inline constexpr std::uint8_t kEnter = 13;
@@ -115,28 +120,99 @@ inline Bytes LineRecordBytes(std::string_view text, std::string_view amount) {
   return {record.begin(), record.end()};
 }
 
+// A record the diary wrote holds the separator in its line string; the generator's are all 0.
+inline bool WrittenByDiary(const Bytes& file, int number) {
+  const auto record = RecordOf(file, number);
+  if (record.empty()) {
+    ADD_FAILURE() << "record " << number << " lies beyond the file's end";
+    return false;
+  }
+  for (int i = 1; i <= record[0]; ++i)
+    if (record[static_cast<std::size_t>(i)] == 127) return true;
+  return false;
+}
+// Whether every record, or none, of first .. end - 1 was written by the diary.
+inline bool AllWrittenByDiary(const Bytes& file, int first, int end) {
+  for (int r = first; r < end; ++r)
+    if (!WrittenByDiary(file, r)) return false;
+  return true;
+}
+inline bool NoneWrittenByDiary(const Bytes& file, int first, int end) {
+  for (int r = first; r < end; ++r)
+    if (WrittenByDiary(file, r)) return false;
+  return true;
+}
+
 inline int CountTone(const std::vector<console::Tone>& tones, console::Tone tone) {
   return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
 }
 
+// The dates the diary set, in order, as yyyymmdd (the last one is the start-up date put back at
+// exit).
+inline std::vector<int> DatesSet(const console::ScriptedConsole& c) {
+  std::vector<int> dates;
+  for (const auto& e : c.Events())
+    if (e.kind == console::ConsoleEvent::Kind::kSetSystemDate) dates.push_back(e.value);
+  return dates;
+}
+
+// Keys as the console gives them: an extended key is 0 and its scan code; typed text one key a
+// byte; `+` joins them.
+inline Bytes Ext(std::uint8_t scan_code) {
+  return {0, scan_code};
+}
+inline Bytes Keys(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Pixels of `colour` in the rectangle (x1, y1)-(x2, y2), inclusive.
+inline int CountPixels(const console::Surface& s, int colour, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += s.Pixel(x, y) == colour ? 1 : 0;
+  return n;
+}
+inline bool AnyPixel(const console::Surface& s, int colour, int x1, int y1, int x2, int y2) {
+  return CountPixels(s, colour, x1, y1, x2, y2) > 0;
+}
+// Anything in the main box inside the frame, below the headings: where the day's lines and
+// amounts are drawn.
+inline bool AnyDayLinePixel(const console::Surface& s) {
+  return AnyPixel(s, console::kLightGreen, 10, 52, 630, 170);
+}
+// The yellow pixels of the top box, where the DateHeader stands, as a bit mask.
+inline std::vector<bool> HeaderMask(const console::Surface& s) {
+  std::vector<bool> mask;
+  for (int y = 0; y <= 34; ++y)
+    for (int x = 0; x < console::Surface::kWidth; ++x)
+      mask.push_back(s.Pixel(x, y) == console::kYellow);
+  return mask;
+}
+// A total on the status row: 10 characters ending at x 624.
+inline std::string TotalShown(const console::Surface& s) {
+  return console::BitmapTextAt(s, 544, 184, console::kYellow, 10);
+}
+
 class DiaryTest : public ::testing::Test {
  protected:
+  // The drives folder and the state folder go into a new folder below `base`.
+  explicit DiaryTest(const std::filesystem::path& base = test_support::DefaultTemporaryBase())
+      : temp_("diarix", base), root_(temp_.path()), folder_(root_ / "drive_c" / "diarix") {}
+
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("diarix-test-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    folder_ = root_ / "drive_c" / "diarix";
     std::filesystem::create_directories(folder_);
     files_ = storage::MakePosixFileSystem();
   }
   void TearDown() override {
     if (HasFailure() && console_ && console_->ScreenAtQuit()) {
-      const auto png = root_.string() + ".png";
+      const auto png = root_.string() + ".png";  // beside the folder, which goes
       console::WritePng(*console_->ScreenAtQuit(), png);
       std::cerr << "screen at quit written to " << png << "\n";
     }
-    std::filesystem::remove_all(root_);
   }
 
   // The empty YearFile of `year`, as the generator makes it.
@@ -158,9 +234,15 @@ class DiaryTest : public ::testing::Test {
              static_cast<std::streamsize>(record.size()));
   }
   std::filesystem::path YearFile(int year) const { return folder_ / std::to_string(year); }
-  std::vector<std::uint8_t> FileBytes(int year) const {
-    std::ifstream in(YearFile(year), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The bytes of the YearFile of `year` (empty when it is missing).
+  Bytes FileBytes(int year) const { return test_support::ReadBytes(YearFile(year)); }
+  // The Text stored in a line of the YearFile; "<none>" when the file ends before its record.
+  std::string StoredText(int day, int month, int year, int line) const {
+    const auto bytes = RecordOf(FileBytes(year), storage::RecordNumber(day, month, year, line));
+    if (bytes.empty()) return "<none>";
+    storage::LineRecord record{};
+    std::copy(bytes.begin(), bytes.end(), record.begin());
+    return storage::SplitRecord(record).text.str();
   }
 
   // A fresh console starting on `date` and a diary on it (with `files` or the real file system).
@@ -214,6 +296,29 @@ class DiaryTest : public ::testing::Test {
   std::filesystem::path JournalPath() const { return StateFolder() / storage::kJournalName; }
   std::filesystem::path RescuePath() const { return StateFolder() / storage::kRescueName; }
 
+  // A diary on `date` whose graphics are open on a cleared screen, for calling its operations
+  // one by one outside the command loop.
+  void OpenDayScreen(console::SystemDate date) {
+    StartConsole(date);
+    con().OpenGraphics();
+    con().ClearScreen();
+  }
+  // The screen of a diary freshly started on `date` that has drawn its DateHeader and nothing
+  // else.
+  console::Surface HeaderDrawnAlone(console::SystemDate date) {
+    console::ScriptedConsole fresh(date);
+    fresh.OpenGraphics();
+    fresh.ClearScreen();
+    Diary other(fresh, files_ref(), folder_);
+    other.screen.header_redraw = true;
+    other.DrawDateHeader();
+    return fresh.surface();
+  }
+  // The header as a diary freshly started on `date` draws it.
+  std::vector<bool> ReferenceHeader(console::SystemDate date) {
+    return HeaderMask(HeaderDrawnAlone(date));
+  }
+
   console::ScriptedConsole& con() { return *console_; }
   Diary& diary() { return *diary_; }
   const console::Surface& screen() { return *console_->ScreenAtQuit(); }
@@ -222,6 +327,7 @@ class DiaryTest : public ::testing::Test {
     return console::BitmapTextAt(screen(), x, y, colour, length);
   }
 
+  test_support::TemporaryFolder temp_;
   std::filesystem::path root_;
   std::filesystem::path folder_;
   std::unique_ptr<storage::FileSystem> files_;

@@ -7,8 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,20 +35,11 @@ class LineJournalTest : public DiaryTest {
   }
   void WriteJournal(const std::vector<std::uint8_t>& bytes) {
     std::filesystem::create_directories(StateFolder());
-    std::ofstream out(JournalPath(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    test_support::WriteBytes(JournalPath(), bytes);
   }
-  static std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static Bytes ReadAll(const std::filesystem::path& path) { return test_support::ReadBytes(path); }
   std::string StoredText(int day, int month, int line) {
-    const auto bytes = RecordOf(FileBytes(1990), storage::RecordNumber(day, month, 1990, line));
-    if (bytes.empty()) return "<none>";
-    storage::LineRecord record{};
-    std::copy(bytes.begin(), bytes.end(), record.begin());
-    return storage::SplitRecord(record).text.str();
+    return DiaryTest::StoredText(day, month, 1990, line);
   }
   // Starts on 15 March 1990 (away from January) and quits at once; returns the exit code.
   int StartAndQuit() {
@@ -197,10 +186,7 @@ TEST_F(LineJournalTest, AYearFileTheJournalNeedsIsMadeFirst) {
 
   EXPECT_EQ(StartAndQuit(), 0);
 
-  const auto bytes = [&] {
-    std::ifstream in(YearFile(1991), std::ios::binary);
-    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }();
+  const auto bytes = FileBytes(1991);
   ASSERT_EQ(bytes.size(),
             static_cast<std::size_t>(storage::GeneratedRecordCount(1991)) * storage::kRecordSize);
   EXPECT_EQ(RecordOf(bytes, static_cast<int>(record)), LineRecordBytes("Zweiter", "2"));

@@ -33,10 +33,7 @@ class MonthChangeSaveTest : public DiaryTest {
     keys_before_leaving_ = 7;
   }
   std::string StoredText(int day, int month, int line) {
-    const auto bytes = RecordOf(FileBytes(1990), storage::RecordNumber(day, month, 1990, line));
-    storage::LineRecord record{};
-    std::copy(bytes.begin(), bytes.end(), record.begin());
-    return storage::SplitRecord(record).text.str();
+    return DiaryTest::StoredText(day, month, 1990, line);
   }
   int Flashes() { return CountTone(con().Tones(), {200, 500}); }
   // The date and the month held when the key after the first `keys` leaving ones is read.
@@ -96,9 +93,7 @@ TEST_F(MonthChangeSaveTest, BackInTheMonthItsLinesComeFromTheJournal) {
 
 TEST_F(MonthChangeSaveTest, ADateInAnotherMonthGoesOnAfterAFailedSave) {
   faulty_->FailNth(Op::kSync, 1, basics::IoResult::kWriteFailed);
-  std::vector<std::uint8_t> keys = {0, kF1};
-  for (char c : std::string("15031990")) keys.push_back(static_cast<std::uint8_t>(c));
-  TypeOnLineTwoThen(keys);
+  TypeOnLineTwoThen(Ext(kF1) + Keys("15031990"));
   WatchAfterLeaving(10);
 
   EXPECT_EQ(RunDiary(), 0);
@@ -151,9 +146,7 @@ TEST_F(MonthChangeWithoutJournalTest, NextDayStaysOnTheDayAndTheScreenStillShows
 
 TEST_F(MonthChangeWithoutJournalTest, ADateInAnotherMonthStaysOnTheDay) {
   faulty_->FailNth(Op::kSync, 1, basics::IoResult::kWriteFailed);
-  std::vector<std::uint8_t> keys = {0, kF1};
-  for (char c : std::string("15031990")) keys.push_back(static_cast<std::uint8_t>(c));
-  TypeOnLineTwoThen(keys);
+  TypeOnLineTwoThen(Ext(kF1) + Keys("15031990"));
   WatchAfterLeaving(10);
 
   EXPECT_EQ(RunDiary(), 0);

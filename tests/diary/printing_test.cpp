@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diary_fixture.h"
+#include "tests/support/printout.h"
 
 namespace diary::testing {
 namespace {
@@ -22,34 +22,16 @@ using console::ConsoleEvent;
 using console::SystemDate;
 using console::Tone;
 
-SystemDate Date(int day, int month, int year) {
-  namespace ch = std::chrono;
-  const ch::weekday weekday{ch::sys_days{ch::year{year} / month / day}};
-  return {static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
-          static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(weekday.c_encoding())};
-}
-
 // --- the printout, piece by piece ---
 
-const std::string kCrLf = "\r\n";
-// ESC "(s1H " ESC "(s72V" and ten blanks.
-const std::string kHeadingPrefix =
-    std::string("\x1b") + "(s1H " + "\x1b" + "(s72V" + std::string(10, ' ');
-const std::string kResetLine = std::string("\x1b") + "E" + kCrLf;
-const std::string kEmptyLine = kCrLf;
-
-std::string Heading(std::string_view header) {
-  return kHeadingPrefix + std::string(header) + kCrLf;
-}
-std::string Rule(std::size_t dashes) {
-  return std::string(dashes, '-') + kCrLf;
-}
-// Columns 1-63 the text and blanks, 64-68 blanks, from 69 on the amount as printed.
-std::string Printed(std::string_view text, std::string_view amount = "") {
-  return std::string(text) + std::string(63 - text.size(), ' ') + std::string(5, ' ') +
-         std::string(amount) + kCrLf;
-}
-const std::string kBlankPrintLine = std::string(68, ' ') + kCrLf;
+using test_support::printout::DayPrint;
+using test_support::printout::Heading;
+using test_support::printout::kBlankLine;
+using test_support::printout::kCrLf;
+using test_support::printout::kEmptyLine;
+using test_support::printout::kResetLine;
+using test_support::printout::Line;
+using test_support::printout::Rule;
 
 // The DateHeader as the printout shows it: "Sonntag, 4. 3.1990".
 std::string Header(const SystemDate& d) {
@@ -59,14 +41,9 @@ std::string Header(const SystemDate& d) {
          (d.month < 10 ? " " : "") + std::to_string(d.month) + "." + std::to_string(d.year);
 }
 
-// A day print: the 14 print lines in order, the reset line before line 2.
+// A day print of `date`: its 14 print lines in order.
 std::string DayPrint(const SystemDate& date, const std::vector<std::string>& lines) {
-  std::string out = kEmptyLine + Heading(Header(date)) + Rule(79);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 1) out += kResetLine;
-    out += lines[i];
-  }
-  return out + Rule(79);
+  return DayPrint(Header(date), lines);
 }
 
 // One day of a month print: `printed` holds (line number, print line) of the lines in use.
@@ -81,21 +58,6 @@ std::string MonthDay(const SystemDate& date,
   out += Rule(80) + kEmptyLine;
   if (date.weekday == 0) out += kEmptyLine + kEmptyLine;
   return out;
-}
-
-int Yyyymmdd(int day, int month, int year) {
-  return year * 10000 + month * 100 + day;
-}
-
-std::vector<int> DatesSet(const console::ScriptedConsole& c) {
-  std::vector<int> dates;
-  for (const ConsoleEvent& e : c.Events())
-    if (e.kind == ConsoleEvent::Kind::kSetSystemDate) dates.push_back(e.value);
-  return dates;
-}
-
-int CountTones(const std::vector<Tone>& tones, Tone tone) {
-  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
 }
 
 const Tone kErrorTone{200, 500};
@@ -118,11 +80,11 @@ TEST_F(PrintingTest, DayPrintOfAnEmptyDay) {
 
   EXPECT_EQ(RunDiary(), 0);
 
-  const std::vector<std::string> lines(14, kBlankPrintLine);
+  const std::vector<std::string> lines(14, kBlankLine);
   EXPECT_EQ(c.PrinterBytes(), DayPrint(Date(4, 3, 1990), lines));
   EXPECT_EQ(Header(Date(4, 3, 1990)), "Sonntag, 4. 3.1990");  // the helper itself
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 0);
-  EXPECT_EQ(DatesSet(c), std::vector<int>{Yyyymmdd(4, 3, 1990)});  // only the exit's restore
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 0);
+  EXPECT_EQ(DatesSet(c), std::vector<int>{Yyyymmdd(Date(4, 3, 1990))});  // only the exit's restore
 }
 
 TEST_F(PrintingTest, DayPrintOfTextsAndAmounts) {
@@ -147,20 +109,20 @@ TEST_F(PrintingTest, DayPrintOfTextsAndAmounts) {
 
   EXPECT_EQ(RunDiary(), 0);
 
-  std::vector<std::string> lines(14, kBlankPrintLine);
-  lines[0] = Printed("Brot", "   12.50");
-  lines[1] = Printed("Miete", " -650.00");
-  lines[2] = kBlankPrintLine;
-  lines[3] = Printed("Kino");
+  std::vector<std::string> lines(14, kBlankLine);
+  lines[0] = Line("Brot", "   12.50");
+  lines[1] = Line("Miete", " -650.00");
+  lines[2] = kBlankLine;
+  lines[3] = Line("Kino");
   lines[4] = full_text + " " + "     " + "  -99.50" + kCrLf;  // one blank after 62 characters
-  lines[5] = Printed(cp437_text);
-  lines[6] = Printed("Bahn", "    0.50");
-  lines[7] = Printed("Auto", "1234567.00");  // longer than 8 places: all 10 characters
-  lines[8] = Printed("Tee", "  100.01");
-  lines[13] = Printed("", "   -0.00");
+  lines[5] = Line(cp437_text);
+  lines[6] = Line("Bahn", "    0.50");
+  lines[7] = Line("Auto", "1234567.00");  // longer than 8 places: all 10 characters
+  lines[8] = Line("Tee", "  100.01");
+  lines[13] = Line("", "   -0.00");
   EXPECT_EQ(c.PrinterBytes(), DayPrint(Date(15, 1, 1990), lines));
   EXPECT_EQ(lines[4].size(), 62u + 1 + 5 + 8 + 2);
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 0);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 0);
 }
 
 TEST_F(PrintingTest, MonthPrintOfAnEmptyMonthWithTheSundaysExtraLines) {
@@ -181,16 +143,16 @@ TEST_F(PrintingTest, MonthPrintOfAnEmptyMonthWithTheSundaysExtraLines) {
 
   // The date walked through the month and came back to the 15th; the exit's restore follows.
   std::vector<int> walk;
-  for (int d = 1; d <= 28; ++d) walk.push_back(Yyyymmdd(d, 2, 1990));
-  walk.push_back(Yyyymmdd(15, 2, 1990));
-  walk.push_back(Yyyymmdd(15, 2, 1990));
+  for (int d = 1; d <= 28; ++d) walk.push_back(Yyyymmdd(Date(d, 2, 1990)));
+  walk.push_back(Yyyymmdd(Date(15, 2, 1990)));
+  walk.push_back(Yyyymmdd(Date(15, 2, 1990)));
   EXPECT_EQ(DatesSet(c), walk);
   EXPECT_EQ(diary().screen.date_header, "Donnerstag, 15. 2.1990");
   // Nothing was drawn in the header box: as it stood after the start-up's month load.
   const console::Surface* before = ScreenAtPause(100);
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(HeaderBox(screen()), HeaderBox(*before));
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 0);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 0);
 }
 
 TEST_F(PrintingTest, MonthPrintLeavesOutEmptyLinesAndEndsOnTheLastDay) {
@@ -209,9 +171,9 @@ TEST_F(PrintingTest, MonthPrintLeavesOutEmptyLinesAndEndsOnTheLastDay) {
   std::string expected;
   for (int d = 1; d <= 31; ++d) {
     std::vector<std::pair<int, std::string>> printed;
-    if (d == 1) printed = {{1, Printed("Neujahr")}, {3, Printed("Sekt", "   19.90")}};
-    if (d == 17) printed = {{2, kBlankPrintLine}, {4, Printed("   ")}};
-    if (d == 31) printed = {{14, Printed("Ende", "   -1.00")}};
+    if (d == 1) printed = {{1, Line("Neujahr")}, {3, Line("Sekt", "   19.90")}};
+    if (d == 17) printed = {{2, kBlankLine}, {4, Line("   ")}};
+    if (d == 31) printed = {{14, Line("Ende", "   -1.00")}};
     expected += MonthDay(Date(d, 1, 1990), printed);
   }
   EXPECT_EQ(c.PrinterBytes(), expected);
@@ -233,17 +195,17 @@ TEST_F(PrintingTest, MonthPrintStopsAtTheFirstFailedWriteAndGoesBackToTheStartDa
   EXPECT_EQ(RunDiary(), 0);
 
   EXPECT_EQ(c.PrinterBytes(), sent);
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 1);
   const console::Surface* flash = ScreenAtPause(4000);
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
 
   // The walk stopped at the 10th and went back to the 15th; End then set the 16th.
   std::vector<int> dates;
-  for (int d = 1; d <= 10; ++d) dates.push_back(Yyyymmdd(d, 1, 1990));
-  dates.push_back(Yyyymmdd(15, 1, 1990));
-  dates.push_back(Yyyymmdd(16, 1, 1990));
-  dates.push_back(Yyyymmdd(15, 1, 1990));  // the exit restores the start-up date
+  for (int d = 1; d <= 10; ++d) dates.push_back(Yyyymmdd(Date(d, 1, 1990)));
+  dates.push_back(Yyyymmdd(Date(15, 1, 1990)));
+  dates.push_back(Yyyymmdd(Date(16, 1, 1990)));
+  dates.push_back(Yyyymmdd(Date(15, 1, 1990)));  // the exit restores the start-up date
   EXPECT_EQ(DatesSet(c), dates);
   EXPECT_EQ(diary().screen.date_header, "Dienstag, 16. 1.1990");
   EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 6), "Morgen");
@@ -253,15 +215,15 @@ TEST_F(PrintingTest, DayPrintStopsAtTheFirstFailedWrite) {
   MakeYearFile(1990);
   auto& c = StartConsole(Date(15, 1, 1990));
   // Fails in print line 5: the empty line, heading, rule, lines 1, reset, 2, 3 and 4 got out.
-  const std::string sent = kEmptyLine + Heading("Montag, 15. 1.1990") + Rule(79) + kBlankPrintLine +
-                           kResetLine + kBlankPrintLine + kBlankPrintLine + kBlankPrintLine;
+  const std::string sent = kEmptyLine + Heading("Montag, 15. 1.1990") + Rule(79) + kBlankLine +
+                           kResetLine + kBlankLine + kBlankLine + kBlankLine;
   c.FailPrinterWriteAt(sent.size() + 67, basics::IoResult::kDeviceError);
   c.QueueExtended(kF3);
 
   EXPECT_EQ(RunDiary(), 0);
 
   EXPECT_EQ(c.PrinterBytes(), sent);
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 1);
 }
 
 TEST_F(PrintingTest, PortThatFailedToOpenFailsBothPrintsAtOnce) {
@@ -277,13 +239,13 @@ TEST_F(PrintingTest, PortThatFailedToOpenFailsBothPrintsAtOnce) {
   EXPECT_EQ(c.PrinterBytes(), "");
   EXPECT_TRUE(c.PrintJobsEnded().empty());
   // Once at start-up, once for each print.
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 3);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 3);
   const console::Surface* month_flash = ScreenAtPause(4000, 2);
   ASSERT_NE(month_flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*month_flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
   // The month print got as far as the 1st and went back to the 15th.
-  const std::vector<int> dates = {Yyyymmdd(1, 1, 1990), Yyyymmdd(15, 1, 1990),
-                                  Yyyymmdd(15, 1, 1990)};
+  const std::vector<int> dates = {Yyyymmdd(Date(1, 1, 1990)), Yyyymmdd(Date(15, 1, 1990)),
+                                  Yyyymmdd(Date(15, 1, 1990))};
   EXPECT_EQ(DatesSet(c), dates);
   EXPECT_EQ(diary().screen.date_header, "Montag, 15. 1.1990");
 }
@@ -301,7 +263,7 @@ TEST_F(PrintingTest, NothingReachesAPortTheDiaryDidNotOpen) {
   diary().PrintDay();
 
   EXPECT_EQ(c.PrinterBytes(), "");
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 1);
 }
 
 TEST_F(PrintingTest, EachPrintThatReachedThePortInFullIsHandedOnOnce) {
@@ -313,11 +275,11 @@ TEST_F(PrintingTest, EachPrintThatReachedThePortInFullIsHandedOnOnce) {
   c.QueueExtended(kF3);  // fails in its third line (below): not handed on
   std::string month;
   for (int d = 1; d <= 31; ++d) {
-    month += d == 15 ? MonthDay(Date(d, 1, 1990), {{1, Printed("Heute", "   12.50")}})
+    month += d == 15 ? MonthDay(Date(d, 1, 1990), {{1, Line("Heute", "   12.50")}})
                      : MonthDay(Date(d, 1, 1990));
   }
-  std::vector<std::string> lines(14, kBlankPrintLine);
-  lines[0] = Printed("Heute", "   12.50");
+  std::vector<std::string> lines(14, kBlankLine);
+  lines[0] = Line("Heute", "   12.50");
   const std::string day = DayPrint(Date(15, 1, 1990), lines);
   c.FailPrinterWriteAt(day.size() + month.size() + 40, basics::IoResult::kDeviceError);
 
@@ -325,7 +287,7 @@ TEST_F(PrintingTest, EachPrintThatReachedThePortInFullIsHandedOnOnce) {
 
   EXPECT_EQ(c.PrintJobsEnded(), (std::vector<std::string>{day, month}));
   EXPECT_EQ(c.PrinterBytes().substr(0, day.size() + month.size()), day + month);
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 1);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 1);
 }
 
 TEST_F(PrintingTest, AFailedHandOnFlashesDruckerOnceAndTheDiaryGoesOn) {
@@ -342,7 +304,7 @@ TEST_F(PrintingTest, AFailedHandOnFlashesDruckerOnceAndTheDiaryGoesOn) {
 
   ASSERT_EQ(c.PrintJobsEnded().size(), 2u);
   EXPECT_EQ(c.PrinterBytes(), c.PrintJobsEnded()[0] + c.PrintJobsEnded()[1]);
-  EXPECT_EQ(CountTones(c.Tones(), kErrorTone), 2);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 2);
   const console::Surface* flash = ScreenAtPause(4000, 1);
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
@@ -351,7 +313,7 @@ TEST_F(PrintingTest, AFailedHandOnFlashesDruckerOnceAndTheDiaryGoesOn) {
   std::int64_t restored_at = -1;
   std::int64_t flash_at = -1;
   for (const ConsoleEvent& e : c.Events()) {
-    if (e.kind == ConsoleEvent::Kind::kSetSystemDate && e.value == Yyyymmdd(31, 1, 1990))
+    if (e.kind == ConsoleEvent::Kind::kSetSystemDate && e.value == Yyyymmdd(Date(31, 1, 1990)))
       restored_at = -2;  // the walk's last day: the next date set is the restore
     else if (e.kind == ConsoleEvent::Kind::kSetSystemDate && restored_at == -2)
       restored_at = e.time_ms;

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "diarix_version.h"
@@ -17,18 +15,6 @@ namespace diary::testing {
 namespace {
 
 using console::Tone;
-
-// Pixels of `colour` in the rectangle (x1, y1)-(x2, y2), inclusive.
-int CountPixels(const console::Surface& s, int x1, int y1, int x2, int y2, int colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += s.Pixel(x, y) == colour ? 1 : 0;
-  return n;
-}
-
-int CountTones(const std::vector<Tone>& tones, Tone tone) {
-  return static_cast<int>(std::count(tones.begin(), tones.end(), tone));
-}
 
 class StartUpTest : public DiaryTest {};
 
@@ -49,8 +35,8 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
   const console::Surface* title = ScreenAtPause(1500);
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->Rgb(0), title->Rgb(console::kBlue));
-  EXPECT_GT(CountPixels(*title, 155, 70, 634, 130, console::kRed), 100);
-  EXPECT_GT(CountPixels(*title, 590, 0, 639, 160, console::kRed), 20);  // the vertical credit
+  EXPECT_GT(CountPixels(*title, console::kRed, 155, 70, 634, 130), 100);
+  EXPECT_GT(CountPixels(*title, console::kRed, 590, 0, 639, 160), 20);  // the vertical credit
   // Exactly the title line of the project's version and the credit, nothing else.
   console::Surface expected;
   expected.SetColor(console::kRed);
@@ -75,8 +61,8 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
 
   // The header of the system date, yellow in the top box.
   EXPECT_EQ(diary().screen.date_header, "Sonntag, 4. 3.1990");
-  EXPECT_GT(CountPixels(screen(), 210, 5, 634, 30, console::kYellow), 50);
-  EXPECT_EQ(CountPixels(screen(), 6, 8, 200, 28, console::kYellow), 0);
+  EXPECT_GT(CountPixels(screen(), console::kYellow, 210, 5, 634, 30), 50);
+  EXPECT_EQ(CountPixels(screen(), console::kYellow, 6, 8, 200, 28), 0);
 
   // The lines, amounts right-aligned to x 624.
   EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 4), "Brot");
@@ -84,11 +70,11 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
   EXPECT_EQ(TextAt(25, 64, console::kLightGreen, 7), "Miete \x84");
   EXPECT_EQ(TextAt(560, 64, console::kLightGreen, 8), "   -5.00");
   EXPECT_EQ(TextAt(560, 72, console::kLightGreen, 8), "    0.00");
-  EXPECT_EQ(CountPixels(screen(), 25, 80, 630, 87, console::kLightGreen), 0);  // line 4
-  EXPECT_EQ(CountPixels(screen(), 25, 88, 540, 95, console::kLightGreen), 0);
+  EXPECT_EQ(CountPixels(screen(), console::kLightGreen, 25, 80, 630, 87), 0);  // line 4
+  EXPECT_EQ(CountPixels(screen(), console::kLightGreen, 25, 88, 540, 95), 0);
   EXPECT_EQ(TextAt(560, 88, console::kLightGreen, 8), "    3.50");
   EXPECT_EQ(TextAt(544, 96, console::kLightGreen, 10), "1234567.00");  // across the rule
-  EXPECT_EQ(CountPixels(screen(), 10, 104, 630, 168, console::kLightGreen), 0);
+  EXPECT_EQ(CountPixels(screen(), console::kLightGreen, 10, 104, 630, 168), 0);
   EXPECT_EQ(diary().screen.first_free_row, 11);
 
   // The marker on line 1 of the text column.
@@ -96,8 +82,8 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
 
   // Exactly one 440 Hz beep for the load, then one for the save at exit; no flash.
   const auto tones = con().Tones();
-  EXPECT_EQ(CountTones(tones, {440, 100}), 2);
-  EXPECT_EQ(CountTones(tones, {200, 500}), 0);
+  EXPECT_EQ(CountTone(tones, {440, 100}), 2);
+  EXPECT_EQ(CountTone(tones, {200, 500}), 0);
   EXPECT_FALSE(con().BreakChecking());
 }
 
@@ -110,13 +96,13 @@ TEST_F(StartUpTest, WithoutTheYearFileTheDayIsEmptyAndNoFileIsMade) {
 
   // No flash: a year without a file is an empty year, not a failure.
   EXPECT_EQ(ScreenAtPause(4000), nullptr);
-  EXPECT_EQ(CountPixels(screen(), 10, 52, 630, 168, console::kLightGreen), 0);
+  EXPECT_EQ(CountPixels(screen(), console::kLightGreen, 10, 52, 630, 168), 0);
   EXPECT_EQ(diary().screen.first_free_row, 8);
   EXPECT_FALSE(diary().book.load_failed);
 
   const auto tones = con().Tones();
-  EXPECT_EQ(CountTones(tones, {200, 500}), 0);
-  EXPECT_EQ(CountTones(tones, {440, 100}), 2);  // the load and the save, with nothing to write
+  EXPECT_EQ(CountTone(tones, {200, 500}), 0);
+  EXPECT_EQ(CountTone(tones, {440, 100}), 2);  // the load and the save, with nothing to write
   EXPECT_FALSE(std::filesystem::exists(YearFile(1990)));
   EXPECT_EQ(FileBytes(1989), before);
 }
@@ -140,8 +126,7 @@ TEST_F(StartUpTest, TheFirstLineSavedMakesTheYearFileWithTheGeneratorsBytes) {
   const auto reference = root_ / "zefra-1990";
   ASSERT_EQ(storage::WriteNewYearFile(*files_, reference, 1990, storage::ExistingYearFile::kKeep),
             basics::IoResult::kOk);
-  std::ifstream in(reference, std::ios::binary);
-  Bytes expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Bytes expected = test_support::ReadBytes(reference);
   const auto march = storage::ComputeMonthRange(3, 1990, 1990);
   for (int r = march.first; r < march.end; ++r) {
     const int k = r - march.first;
@@ -167,13 +152,13 @@ TEST_F(StartUpTest, APrinterThatCannotBeOpenedIsReportedOnceAndNeverClosed) {
   const auto tones = con().Tones();
   ASSERT_FALSE(tones.empty());
   EXPECT_EQ(tones.front(), (Tone{200, 500}));
-  EXPECT_EQ(CountTones(tones, {200, 500}), 1);
+  EXPECT_EQ(CountTone(tones, {200, 500}), 1);
   const console::Surface* flash = ScreenAtPause(4000);
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
   ASSERT_NE(ScreenAtPause(1500), nullptr);
   EXPECT_FALSE(diary().session.printer_open);
-  EXPECT_EQ(CountTones(tones, {440, 100}), 2);  // the diary works on: load and save
+  EXPECT_EQ(CountTone(tones, {440, 100}), 2);  // the diary works on: load and save
 }
 
 TEST_F(StartUpTest, AQuitDuringThePrinterFlashLeavesTheDateAlone) {

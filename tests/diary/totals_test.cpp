@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,17 +17,6 @@ namespace {
 using console::Surface;
 using console::SystemDate;
 
-SystemDate Date(int day, int month, int year) {
-  namespace ch = std::chrono;
-  const ch::weekday weekday{ch::sys_days{ch::year{year} / month / day}};
-  return {static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
-          static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(weekday.c_encoding())};
-}
-
-// Where a 10-character total stands: it ends at x 624.
-std::string TotalShown(const Surface& s) {
-  return console::BitmapTextAt(s, 544, 184, console::kYellow, 10);
-}
 const std::string kNothing(10, ' ');
 
 class TotalsTest : public DiaryTest {
@@ -145,29 +133,6 @@ TEST_F(TotalsTest, LeavesTheInsertLabelErasedUntilTheNextCommand) {
   c.QueueKeys("ab");
   RunDiary();
   EXPECT_EQ(console::BitmapTextAt(screen(), 570, 184, console::kYellow, 6), "      ");
-}
-
-// The screen still shows the 14th: the month total is that of the day shown, while the date
-// read before it is the new one.
-TEST_F(TotalsTest, MonthTotalStopsAtTheDayShownWhenMidnightPassesDuringTheDayTotal) {
-  MakeYearFile(1990);
-  PutLine(14, 6, 1990, 1, "", "1");
-  PutLine(15, 6, 1990, 1, "", "20");
-  auto& c = StartConsole(Date(14, 6, 1990), 24LL * 3600 * 1000 - 60 * 1000);
-  c.QueueExtended(kF2);
-  c.QueueKeys("ab");
-  std::string month_total;
-  int day_read = 0;
-  c.SetBeforeReadKey([&](std::size_t keys_read) {
-    if (keys_read == 2) c.AdvanceTime(2 * 60 * 1000);  // midnight passes while the day total shows
-    if (keys_read == 3) {
-      month_total = TotalShown(c.surface());
-      day_read = diary().session.current_date.day;
-    }
-  });
-  RunDiary();
-  EXPECT_EQ(month_total, "      1.00");
-  EXPECT_EQ(day_read, 15);
 }
 
 }  // namespace

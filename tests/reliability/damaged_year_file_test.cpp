@@ -160,7 +160,7 @@ TEST_P(DamagedYearFileTest, ShowsWhatItCanAndWritesOnlyTheLoadedMonth) {
     EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 3), "Gut");
   }
 
-  const Bytes after = ReadYearFile(1990);
+  const Bytes after = FileBytes(1990);
   ASSERT_EQ(after.size(), before.size());
   if (c.load_fails) {
     EXPECT_EQ(after, before);

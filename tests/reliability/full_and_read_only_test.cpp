@@ -84,13 +84,13 @@ TEST_F(FullAndReadOnlyTest, AFullDiskDoesNotStopASaveInPlace) {
   MakeYearFile(1990);
   PutLine(31, 1, 1990, 1, "Alt", "5");
   FillUp();
-  const Bytes before = ReadYearFile(1990);
+  const Bytes before = FileBytes(1990);
 
   EXPECT_EQ(RunEditAndQuit(), 0);
 
   EXPECT_EQ(CountErrorFlashes(con().Events()), 0);
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);  // the load and the save
-  const Bytes after = ReadYearFile(1990);
+  const Bytes after = FileBytes(1990);
   ASSERT_EQ(after.size(), before.size());
   EXPECT_TRUE(LineOnDisk(after, "Neu"));
   for (int r = kJanuaryRecords; r < static_cast<int>(after.size() / storage::kRecordSize); ++r) {
@@ -107,7 +107,7 @@ TEST_F(FullAndReadOnlyTest, AFullDiskUnderASparseYearFileFlashesAndKeepsWhatIsOn
       static_cast<std::uintmax_t>(storage::GeneratedRecordCount(1990)) * storage::kRecordSize);
   PutLine(31, 1, 1990, 1, "Alt", "5");
   FillUp();
-  const Bytes before = ReadYearFile(1990);
+  const Bytes before = FileBytes(1990);
 
   EXPECT_EQ(RunEditAndQuit(), 1);
 
@@ -115,7 +115,7 @@ TEST_F(FullAndReadOnlyTest, AFullDiskUnderASparseYearFileFlashesAndKeepsWhatIsOn
   // so not one record is written (none half).
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load only
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
-  EXPECT_EQ(ReadYearFile(1990), before);
+  EXPECT_EQ(FileBytes(1990), before);
   EXPECT_TRUE(std::filesystem::exists(JournalPath()));
 }
 
@@ -123,7 +123,7 @@ TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
   if (!MountTmpfs("1m")) GTEST_SKIP() << skip_reason_;
   MakeYearFile(1990);
   PutLine(31, 1, 1990, 1, "Alt", "5");
-  const Bytes before = ReadYearFile(1990);
+  const Bytes before = FileBytes(1990);
 
   // Read-only from the start: the load reads the entries, the save fails at its open, the
   // line waits in the journal (which lies outside the drives folder) and the exit says so.
@@ -145,7 +145,7 @@ TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
   EXPECT_TRUE(old_line_shown);
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
-  EXPECT_EQ(ReadYearFile(1990), before);
+  EXPECT_EQ(FileBytes(1990), before);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("January 1990"), std::string::npos) << reports_[0];
   EXPECT_NE(reports_[0].find(JournalPath().string()), std::string::npos) << reports_[0];
@@ -165,7 +165,7 @@ TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
   ASSERT_TRUE(remounted);
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load only
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
-  EXPECT_EQ(ReadYearFile(1990), before);
+  EXPECT_EQ(FileBytes(1990), before);
 }
 
 TEST_F(FullAndReadOnlyTest, AYearFileThatIsDevFullFlashesAtTheSave) {

@@ -81,11 +81,11 @@ class IoFailureTest : public ReliabilityTest, public ::testing::WithParamInterfa
 TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
   // The run without faults gives the new contents and how many calls of each kind it makes.
   MakeFiles();
-  const Bytes original_1990 = ReadYearFile(1990);
-  const Bytes original_1991 = ReadYearFile(1991);
+  const Bytes original_1990 = FileBytes(1990);
+  const Bytes original_1991 = FileBytes(1991);
   storage::FaultyFileSystem counting(*files_);
   ASSERT_EQ(RunScenario(counting), 0);
-  const Bytes clean = ReadYearFile(1990);
+  const Bytes clean = FileBytes(1990);
   const int clean_confirmations = CountTone(con().Tones(), {440, 100});
   ASSERT_EQ(CountErrorFlashes(con().Events()), 0);
   ASSERT_EQ(counting.Calls(Op::kOpen), 4);
@@ -191,7 +191,7 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
 
     // Nothing but the records written before the fault, and what the journal wrote back,
     // differs from the file before the run.
-    const Bytes after = ReadYearFile(1990);
+    const Bytes after = FileBytes(1990);
     ASSERT_EQ(after.size(), original_1990.size());
     const int january_line = storage::RecordNumber(31, 1, 1990, 1);
     for (int r = 0; r < static_cast<int>(after.size() / storage::kRecordSize); ++r) {
@@ -205,7 +205,7 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
             << "record " << r;
       }
     }
-    ASSERT_EQ(ReadYearFile(1991), original_1991);
+    ASSERT_EQ(FileBytes(1991), original_1991);
     // The journal keeps exactly the lines that are not in the file.
     EXPECT_EQ(std::filesystem::exists(JournalPath()), line_not_in_file);
     std::filesystem::remove(RescuePath());

@@ -62,11 +62,11 @@ class KilledWhileSavingTest : public ReliabilityTest {
 
 TEST_F(KilledWhileSavingTest, EveryRecordIsOldOrNewAndNothingElseChanges) {
   MakeFiles();
-  const Bytes original = ReadYearFile(1990);
+  const Bytes original = FileBytes(1990);
   StartConsole(Date(31, 1, 1990));
   QueueScenario();
   ASSERT_EQ(RunDiary(), 0);
-  const Bytes saved = ReadYearFile(1990);
+  const Bytes saved = FileBytes(1990);
   for (int r = 0; r < kJanuaryRecords; ++r) {
     ASSERT_FALSE(SameRecord(saved, original, r)) << r;  // so old and new can be told apart
   }
@@ -79,7 +79,7 @@ TEST_F(KilledWhileSavingTest, EveryRecordIsOldOrNewAndNothingElseChanges) {
     const int status = RunChildKilledAt(k);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-    const Bytes after = ReadYearFile(1990);
+    const Bytes after = FileBytes(1990);
     ASSERT_EQ(after.size(), original.size());
     // Records are written in file order: those before the k-th are new, the rest old.
     const int written = k == 0 ? kJanuaryRecords : std::min(k - 1, kJanuaryRecords);
@@ -100,7 +100,7 @@ TEST_F(KilledWhileSavingTest, EveryRecordIsOldOrNewAndNothingElseChanges) {
     StartConsole(Date(31, 1, 1990));
     ASSERT_EQ(RunDiary(), 0);
     const int line = storage::RecordNumber(31, 1, 1990, 1);
-    ASSERT_TRUE(SameRecord(ReadYearFile(1990), saved, line));
+    ASSERT_TRUE(SameRecord(FileBytes(1990), saved, line));
     ASSERT_EQ(reports_.size(), written > line ? 0u : 1u);
     ASSERT_FALSE(std::filesystem::exists(JournalPath()));
   }

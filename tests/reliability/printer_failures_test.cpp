@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reliability_fixture.h"
@@ -24,10 +25,13 @@ class PrinterFailureTest : public ReliabilityTest {
     PutLine(4, 2, 1990, 1, "Sonntag", "");
     PutLine(28, 2, 1990, 14, "Letzter", "1");
   }
-  // F3, Alt+F3, End to the 16th, an edit there, Esc Esc. Returns the exit code.
-  int RunScenario(const std::function<void(console::ScriptedConsole&)>& fail) {
+  // `edit_first` typed on the 15th when it is given, then F3, Alt+F3, End to the 16th, an edit
+  // there, Esc Esc. Returns the exit code.
+  int RunScenario(const std::function<void(console::ScriptedConsole&)>& fail,
+                  std::string_view edit_first = "") {
     console::ScriptedConsole& c = StartConsoleWithSnapshots(Date(15, 2, 1990));
     fail(c);
+    if (!edit_first.empty()) TypeLine(edit_first);
     Extended(kF3);
     Extended(kAltF3);
     Extended(kEnd);
@@ -40,10 +44,10 @@ class PrinterFailureTest : public ReliabilityTest {
 
 TEST_F(PrinterFailureTest, EveryWriteOfBothPrintsFailsOnItsOwn) {
   MakeFiles();
-  const Bytes original = ReadYearFile(1990);
+  const Bytes original = FileBytes(1990);
   ASSERT_EQ(RunScenario([](console::ScriptedConsole&) {}), 0);
   const std::string printed = con().PrinterBytes();
-  const Bytes clean = ReadYearFile(1990);
+  const Bytes clean = FileBytes(1990);
   ASSERT_EQ(CountErrorFlashes(con().Events()), 0);
   ASSERT_NE(clean, original);  // the edit on the 16th reached the file
 
@@ -80,16 +84,16 @@ TEST_F(PrinterFailureTest, EveryWriteOfBothPrintsFailsOnItsOwn) {
     EXPECT_EQ(FlashMessages(), std::vector<std::string>(flashes, "DRUCKER ?"));
     // End went from the 15th to the 16th and the edit landed there: the diary was back on the
     // day it showed, with the MonthBook as it was.
-    ASSERT_EQ(ReadYearFile(1990), clean);
+    ASSERT_EQ(FileBytes(1990), clean);
     EXPECT_EQ(LastDateSet(con().Events()), 19900215);
   }
 }
 
 TEST_F(PrinterFailureTest, APortThatFailsToOpenOrToCloseLosesNothing) {
   MakeFiles();
-  const Bytes original = ReadYearFile(1990);
+  const Bytes original = FileBytes(1990);
   ASSERT_EQ(RunScenario([](console::ScriptedConsole&) {}), 0);
-  const Bytes clean = ReadYearFile(1990);
+  const Bytes clean = FileBytes(1990);
 
   // Open: reported once at start-up, then by each print at once; the port is never closed.
   WriteYearFile(1990, original);
@@ -100,7 +104,7 @@ TEST_F(PrinterFailureTest, APortThatFailsToOpenOrToCloseLosesNothing) {
   EXPECT_EQ(FlashMessages(), (std::vector<std::string>{"DRUCKER ?", "DRUCKER ?", "DRUCKER ?"}));
   EXPECT_EQ(CountErrorFlashes(con().Events()), 3);
   EXPECT_TRUE(con().PrinterBytes().empty());
-  EXPECT_EQ(ReadYearFile(1990), clean);
+  EXPECT_EQ(FileBytes(1990), clean);
   EXPECT_EQ(con().KeysLeft(), 0u);
 
   // Close: the month is saved and the date restored before the run-time error ends the program.
@@ -110,7 +114,7 @@ TEST_F(PrinterFailureTest, APortThatFailsToOpenOrToCloseLosesNothing) {
             }),
             basics::DosNumber(basics::IoResult::kDeviceError));
   EXPECT_EQ(CountErrorFlashes(con().Events()), 0);
-  EXPECT_EQ(ReadYearFile(1990), clean);
+  EXPECT_EQ(FileBytes(1990), clean);
   EXPECT_EQ(LastDateSet(con().Events()), 19900215);
   EXPECT_NE(con().TextRow(1).find("162"), std::string::npos) << con().TextRow(1);
 }
@@ -142,20 +146,8 @@ TEST_F(PrinterFailureTest, AQuitWhileThePrinterWaitsEndsTheDiaryAsUsual) {
   // 16th that must never happen: the quit during a print saves the month with the first edit,
   // puts the start date back and closes the port, with no flash.
   MakeFiles();
-  const Bytes original = ReadYearFile(1990);
-  const auto scenario = [this](const std::function<void(console::ScriptedConsole&)>& setup) {
-    console::ScriptedConsole& c = StartConsoleWithSnapshots(Date(15, 2, 1990));
-    setup(c);
-    TypeLine("Q");
-    Extended(kF3);
-    Extended(kAltF3);
-    Extended(kEnd);
-    TypeLine("P");
-    c.QueueKey(kEsc);
-    c.QueueKey(kEsc);
-    return RunDiary();
-  };
-  ASSERT_EQ(scenario([](console::ScriptedConsole&) {}), 0);
+  const Bytes original = FileBytes(1990);
+  ASSERT_EQ(RunScenario([](console::ScriptedConsole&) {}, "Q"), 0);
   const std::string printed = con().PrinterBytes();
   const std::size_t month_print = printed.find("\x1b(s1H", 10);  // the month print's first heading
   ASSERT_NE(month_print, std::string::npos);
@@ -168,7 +160,7 @@ TEST_F(PrinterFailureTest, AQuitWhileThePrinterWaitsEndsTheDiaryAsUsual) {
     con().QueueKey(kEsc);
     ASSERT_EQ(RunDiary(), 0);
   }
-  const Bytes edited = ReadYearFile(1990);
+  const Bytes edited = FileBytes(1990);
   ASSERT_NE(edited, original);
 
   struct Case {
@@ -184,13 +176,14 @@ TEST_F(PrinterFailureTest, AQuitWhileThePrinterWaitsEndsTheDiaryAsUsual) {
   for (const Case& q : cases) {
     SCOPED_TRACE(q.where);
     WriteYearFile(1990, original);
-    EXPECT_EQ(scenario([&q](console::ScriptedConsole& c) { c.QuitDuringPrinterWriteAt(q.byte); }),
-              0);
+    EXPECT_EQ(
+        RunScenario([&q](console::ScriptedConsole& c) { c.QuitDuringPrinterWriteAt(q.byte); }, "Q"),
+        0);
     EXPECT_GT(con().KeysLeft(), 0u);
     EXPECT_LE(con().PrinterBytes().size(), q.byte);
     EXPECT_EQ(con().PrinterBytes(), printed.substr(0, con().PrinterBytes().size()));
     EXPECT_EQ(CountErrorFlashes(con().Events()), 0);
-    EXPECT_EQ(ReadYearFile(1990), edited);
+    EXPECT_EQ(FileBytes(1990), edited);
     EXPECT_EQ(LastDateSet(con().Events()), 19900215);
     EXPECT_FALSE(con().PrinterOpen());
   }

@@ -227,7 +227,7 @@ class RandomRunTest : public ReliabilityTest {
       return;
     }
     ++saves_checked_;
-    const Bytes file = ReadYearFile(book.file_year);
+    const Bytes file = FileBytes(book.file_year);
     for (int r = book.range.first; r < book.range.end; ++r) {
       const int k = r - book.range.first;
       const auto& line = book.Line(1 + k / storage::kLinesPerDay, 1 + k % storage::kLinesPerDay);
