@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/sdl/picture_scaling.h"
+#include "console/picture_scaling.h"
 
 namespace {
 

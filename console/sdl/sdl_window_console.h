@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "console/offset_clock.h"
+#include "console/picture_scaling.h"
+#include "console/printer/printer.h"
 #include "console/sdl/display_loss.h"
 #include "console/sdl/keyboard_map.h"
-#include "console/sdl/picture_scaling.h"
-#include "console/sdl/printer.h"
 #include "console/sdl/quit_watch.h"
-#include "console/sdl/speaker.h"
 #include "console/sdl/window_console.h"
 #include "console/sdl/window_presenter.h"
+#include "console/speaker/speaker.h"
 
 namespace console {
 

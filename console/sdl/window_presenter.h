@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/sdl/picture_scaling.h"
+#include "console/picture_scaling.h"
 #include "console/surface.h"
 
 namespace console {

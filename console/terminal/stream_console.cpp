@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "basics/code_page_437.h"
-#include "console/sdl/speaker.h"
+#include "console/speaker/speaker.h"
 #include "console/terminal/quit_signals.h"
 #include "console/terminal/text_grid.h"
 

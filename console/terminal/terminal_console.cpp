@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "console/sdl/speaker.h"
+#include "console/speaker/speaker.h"
 #include "console/terminal/screen_console.h"
 #include "console/terminal/stream_console.h"
 

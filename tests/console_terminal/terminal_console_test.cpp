@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/sdl/speaker.h"
+#include "console/speaker/speaker.h"
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/stream_console.h"
 #include "console/terminal/text_grid.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/png_writer.h"
-#include "console/sdl/picture_scaling.h"
+#include "console/picture_scaling.h"
 #include "console/sdl/sdl_window_console.h"
 
 // clang-format off

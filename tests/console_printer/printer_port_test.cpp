@@ -2,7 +2,7 @@
 // The printer port as the file LPT1: appending, its mode, and DOS results for failures; LPT1 as
 // a named pipe whose reader is slow, stops reading or goes away, and a quit while it waits.
 
-#include "console/sdl/printer_port.h"
+#include "console/printer/printer_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

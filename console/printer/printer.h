@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "basics/io_result.h"
-#include "console/sdl/print_command.h"
-#include "console/sdl/printer_port.h"
+#include "console/printer/print_command.h"
+#include "console/printer/printer_port.h"
 
 namespace console {
 

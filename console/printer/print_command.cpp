@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/sdl/print_command.h"
+#include "console/printer/print_command.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/sdl/quiet_sigpipe.h"
+#include "console/printer/quiet_sigpipe.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/sdl/printer_port.h"
+#include "console/printer/printer_port.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/sdl/quiet_sigpipe.h"
+#include "console/printer/quiet_sigpipe.h"
 
 namespace console {
 namespace {

@@ -3,7 +3,7 @@
 // failures are results, it is killed with everything it started when it runs over its time
 // limit or a quit request comes; and the printer hands it exactly the jobs that reached LPT1.
 
-#include "console/sdl/print_command.h"
+#include "console/printer/print_command.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/sdl/printer.h"
+#include "console/printer/printer.h"
 
 namespace console {
 namespace {

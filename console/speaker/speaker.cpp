@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/sdl/speaker.h"
+#include "console/speaker/speaker.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "console/sdl/square_wave.h"
+#include "console/speaker/square_wave.h"
 
 namespace console {
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/sdl/speaker.h"
+#include "console/speaker/speaker.h"
 
 namespace console {
 namespace {

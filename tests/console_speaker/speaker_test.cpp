@@ -2,7 +2,7 @@
 // The speaker's square wave (rendered directly) and the speaker on SDL's dummy and on a missing
 // sound device.
 
-#include "console/sdl/speaker.h"
+#include "console/speaker/speaker.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/sdl/square_wave.h"
+#include "console/speaker/square_wave.h"
 
 namespace console {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/sdl/quiet_sigpipe.h"
+#include "console/printer/quiet_sigpipe.h"
 
 #include <pthread.h>
 

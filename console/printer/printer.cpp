@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/sdl/printer.h"
+#include "console/printer/printer.h"
 
 #include <utility>
 
