@@ -19,9 +19,6 @@ using Op = storage::FaultyFileSystem::Operation;
 constexpr int kJanuaryRecords = 434;
 constexpr int kFebruaryRecords = 392;
 
-// The four file phases of the run below, in order.
-enum class Phase { kJanuaryLoad, kJanuarySave, kFebruaryLoad, kFebruarySave };
-
 const char* OpName(Op op) {
   switch (op) {
     case Op::kOpen:
@@ -51,6 +48,59 @@ const char* OpName(Op op) {
   }
   return "?";
 }
+
+// A written count of kUpToTheFault: the records the failing save wrote before the write that
+// failed (call n - 1 of January's save, n - 1 - 434 of February's).
+constexpr int kUpToTheFault = -1;
+constexpr int kJan = kJanuaryRecords;
+constexpr int kFeb = kFebruaryRecords;
+
+// What the run below does when calls `first` .. `last` of `op` fail, each in a run of its own.
+// The run makes four file phases in order: January's load, January's save, February's load,
+// February's save. A load that fails before its close blocks the save of its month (the diary
+// will not write over what it could not read); a failing close does not, every record having
+// been read or written by then. A January line that a failed save left in the journal is
+// written back by February's save; a line typed into a month that could not be read ends in the
+// rescue file (January's, at February's save) or stays in the journal (February's).
+struct Outcome {
+  Op op;
+  int first, last;
+  int january_written;   // records of January the run rewrote
+  int february_written;  // records of February the run rewrote
+  bool january_line_written_back;
+  bool rescued;
+  int exit_code;              // 1: a line is still not in its YearFile, and the journal keeps it
+  int confirmations_missing;  // the failed call's own; a failed load's month save's too
+  bool load_failed;           // the month held at the end could not be read
+  int opens;                  // every load and save not blocked, and a journal write-back
+  int reports;                // on standard error: a line written back, rescued or not in its file
+  const char* where;
+};
+
+// clang-format off
+const Outcome kOutcomes[] = {
+  // op           calls      written        back   rescued exit missing load_failed opens reports
+  {Op::kOpen,     1,   1,    0,    kFeb,    false, true,   0,   2,      false,      4,    1, "January's load"},
+  {Op::kOpen,     2,   2,    0,    kFeb,    true,  false,  0,   1,      false,      5,    1, "January's save"},
+  {Op::kOpen,     3,   3,    kJan, 0,       false, false,  1,   2,      true,       3,    1, "February's load"},
+  {Op::kOpen,     4,   4,    kJan, 0,       false, false,  1,   1,      false,      4,    1, "February's save"},
+  {Op::kSeek,     1,   1,    0,    kFeb,    false, true,   0,   2,      false,      4,    1, "January's load"},
+  {Op::kSeek,     2,   2,    0,    kFeb,    true,  false,  0,   1,      false,      5,    1, "January's save"},
+  {Op::kSeek,     3,   3,    kJan, 0,       false, false,  1,   2,      true,       3,    1, "February's load"},
+  {Op::kSeek,     4,   4,    kJan, 0,       false, false,  1,   1,      false,      4,    1, "February's save"},
+  {Op::kRead,     1,   434,  0,    kFeb,    false, true,   0,   2,      false,      4,    1, "January's load"},
+  {Op::kRead,     435, 826,  kJan, 0,       false, false,  1,   2,      true,       3,    1, "February's load"},
+  // Written back, and said, unless the failed save had written the January line's record.
+  {Op::kWrite,    1,   421,  kUpToTheFault, kFeb, true, false, 0, 1,  false,      5,    1, "January's save, up to the line"},
+  {Op::kWrite,    422, 434,  kUpToTheFault, kFeb, true, false, 0, 1,  false,      5,    0, "January's save, after the line"},
+  {Op::kWrite,    435, 826,  kJan, kUpToTheFault, false, false, 1, 1, false,      4,    1, "February's save"},
+  {Op::kSync,     1,   1,    kJan, kFeb,    true,  false,  0,   1,      false,      5,    0, "January's save"},
+  {Op::kSync,     2,   2,    kJan, kFeb,    false, false,  1,   1,      false,      4,    1, "February's save"},
+  {Op::kClose,    1,   4,    kJan, kFeb,    false, false,  0,   1,      false,      4,    0, "any load or save"},
+  {Op::kAllocate, 1,   1,    0,    kFeb,    true,  false,  0,   1,      false,      5,    1, "January's save"},
+  {Op::kAllocate, 2,   2,    kJan, 0,       false, false,  1,   1,      false,      4,    1, "February's save"},
+};
+// clang-format on
 
 class IoFailureTest : public ReliabilityTest, public ::testing::WithParamInterface<Op> {
  protected:
@@ -107,6 +157,14 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
 
   const Op op = GetParam();
   const int count = counting.Calls(op);
+  // The table has one outcome for every call of the kind the run makes.
+  int covered = 0;
+  for (const Outcome& o : kOutcomes) {
+    if (o.op != op) continue;
+    ASSERT_EQ(o.first, covered + 1) << o.where;
+    covered = o.last;
+  }
+  ASSERT_EQ(covered, count);
   for (int n = 1; n <= count; ++n) {
     SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n));
     WriteYearFile(1990, original_1990);
@@ -117,77 +175,32 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
 
     const int exit_code = RunScenario(files);
 
-    Phase phase = Phase::kJanuaryLoad;
-    int written = 0;  // records of the failing save that reached the file
-    switch (op) {
-      case Op::kOpen:
-      case Op::kSeek:
-      case Op::kClose:
-        phase = static_cast<Phase>(n - 1);
-        written = op == Op::kClose ? (n == 2 ? kJanuaryRecords : kFebruaryRecords) : 0;
-        break;
-      case Op::kRead:
-        phase = n <= kJanuaryRecords ? Phase::kJanuaryLoad : Phase::kFebruaryLoad;
-        break;
-      case Op::kWrite:
-        phase = n <= kJanuaryRecords ? Phase::kJanuarySave : Phase::kFebruarySave;
-        written = n <= kJanuaryRecords ? n - 1 : n - 1 - kJanuaryRecords;
-        break;
-      case Op::kSync:
-        phase = n == 1 ? Phase::kJanuarySave : Phase::kFebruarySave;
-        written = n == 1 ? kJanuaryRecords : kFebruaryRecords;
-        break;
-      case Op::kAllocate:
-        phase = n == 1 ? Phase::kJanuarySave : Phase::kFebruarySave;
-        break;
-      case Op::kRename:
-      case Op::kCreateNew:
-      case Op::kLink:
-      case Op::kRemove:
-      case Op::kSyncFolder:
-        break;
+    const Outcome* outcome = nullptr;
+    for (const Outcome& o : kOutcomes) {
+      if (o.op == op && n >= o.first && n <= o.last) outcome = &o;
     }
-    // A load that failed before its close blocks the save of that month; its close failing
-    // does not (every record was read). A save whose records are not all on the disk fails.
-    const bool read_failed =
-        (phase == Phase::kJanuaryLoad || phase == Phase::kFebruaryLoad) && op != Op::kClose;
-    const bool save_failed =
-        (phase == Phase::kJanuarySave || phase == Phase::kFebruarySave) && op != Op::kClose;
-    const int january_written = phase == Phase::kJanuaryLoad   ? (read_failed ? 0 : kJanuaryRecords)
-                                : phase == Phase::kJanuarySave ? written
-                                                               : kJanuaryRecords;
-    const int february_written = phase == Phase::kFebruaryLoad
-                                     ? (read_failed ? 0 : kFebruaryRecords)
-                                 : phase == Phase::kFebruarySave ? written
-                                                                 : kFebruaryRecords;
-    // The January line a failed January save left in the journal is written back by the
-    // February save. A line typed into a month that could not be read was never saved: it ends
-    // in the rescue file (January, at the February save) or stays in the journal (February).
-    const bool january_line_written_back = phase == Phase::kJanuarySave && save_failed;
-    const bool rescued = phase == Phase::kJanuaryLoad && read_failed;
-    const bool line_not_in_file = (phase == Phase::kFebruaryLoad && read_failed) ||
-                                  (phase == Phase::kFebruarySave && save_failed);
+    ASSERT_NE(outcome, nullptr);
+    SCOPED_TRACE(outcome->where);
+    const int january_written =
+        outcome->january_written == kUpToTheFault ? n - 1 : outcome->january_written;
+    const int february_written = outcome->february_written == kUpToTheFault
+                                     ? n - 1 - kJanuaryRecords
+                                     : outcome->february_written;
+    const bool january_line_written_back = outcome->january_line_written_back;
 
     // The flash, once, and the run went on to its end; its code tells whether a line is
     // still not in its YearFile.
-    EXPECT_EQ(exit_code, line_not_in_file ? 1 : 0);
+    EXPECT_EQ(exit_code, outcome->exit_code);
     EXPECT_EQ(con().KeysLeft(), 0u);
     EXPECT_EQ(CountErrorFlashes(con().Events()), 1);
     EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
-    // Missing: the failed call's own confirmation; a failed read also blocks its month's save.
-    EXPECT_EQ(CountTone(con().Tones(), {440, 100}), clean_confirmations - (read_failed ? 2 : 1));
+    EXPECT_EQ(CountTone(con().Tones(), {440, 100}),
+              clean_confirmations - outcome->confirmations_missing);
     EXPECT_EQ(LastDateSet(con().Events()), 19900131);
-    EXPECT_EQ(diary().book.load_failed, read_failed && phase == Phase::kFebruaryLoad);
-    // Every load and every save not blocked opened the file, and writing back from the journal
-    // once more.
-    EXPECT_EQ(files.Calls(Op::kOpen),
-              4 - (read_failed ? 1 : 0) + (january_line_written_back || rescued ? 1 : 0));
-    EXPECT_EQ(std::filesystem::exists(RescuePath()), rescued);
-    // Said on standard error: a line written back (unless the failed save had written its
-    // record already), rescued, or not in its file at the end.
-    const bool written_back =
-        january_line_written_back && january_written <= storage::RecordNumber(31, 1, 1990, 1);
-    EXPECT_EQ(reports_.size(), (written_back || rescued || line_not_in_file) ? 1u : 0u);
+    EXPECT_EQ(diary().book.load_failed, outcome->load_failed);
+    EXPECT_EQ(files.Calls(Op::kOpen), outcome->opens);
+    EXPECT_EQ(std::filesystem::exists(RescuePath()), outcome->rescued);
+    EXPECT_EQ(reports_.size(), static_cast<std::size_t>(outcome->reports));
 
     // Nothing but the records written before the fault, and what the journal wrote back,
     // differs from the file before the run.
@@ -207,7 +220,7 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
     }
     ASSERT_EQ(FileBytes(1991), original_1991);
     // The journal keeps exactly the lines that are not in the file.
-    EXPECT_EQ(std::filesystem::exists(JournalPath()), line_not_in_file);
+    EXPECT_EQ(std::filesystem::exists(JournalPath()), outcome->exit_code == 1);
     std::filesystem::remove(RescuePath());
     std::filesystem::remove(JournalPath());
   }
