@@ -273,7 +273,7 @@ TEST_F(CommandLoopTest, QuitRequestsDuringPausesDoNotStopTheExitSequence) {
   MakeYearFile(1990);
   PutLine(15, 3, 1990, 1, "Brot", "2.50");
   StartConsoleWithSnapshots({1990, 3, 15, 4});
-  snapshots().QuitFromPause(2);  // 1: the title, 2: the load's beep
+  QuitFromPause(2);  // 1: the title, 2: the load's beep
   con().QueueKeys("\x1b\x1b");
 
   EXPECT_EQ(RunDiary(), 0);

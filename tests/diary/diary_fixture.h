@@ -32,74 +32,6 @@ using test_support::Yyyymmdd;
 inline constexpr std::uint8_t kEsc = 27;
 inline constexpr std::uint8_t kEnter = 13;
 // BIOS scan codes of the extended keys the diary uses.
-// Forwards everything to a ScriptedConsole and keeps a copy of the screen at the start of every
-// Pause, so a test sees what stood there while the diary waited: the title, an ErrorFlash message.
-class PauseSnapshotConsole final : public console::DiaryConsole {
- public:
-  struct Snapshot {
-    int duration_ms;
-    console::Surface surface;
-  };
-  explicit PauseSnapshotConsole(console::ScriptedConsole& inner) : inner_(inner) {}
-  const std::vector<Snapshot>& Snapshots() const { return snapshots_; }
-
-  std::uint8_t ReadKey() override { return inner_.ReadKey(); }
-  void SoundOn(int frequency_hz) override { inner_.SoundOn(frequency_hz); }
-  void SoundOff() override { inner_.SoundOff(); }
-  void Pause(int duration_ms) override {
-    snapshots_.push_back({duration_ms, inner_.surface()});
-    inner_.Pause(duration_ms);
-    if (quit_from_pause_ > 0 && static_cast<int>(snapshots_.size()) >= quit_from_pause_)
-      throw console::QuitRequested{};
-  }
-  // From the n-th pause on (1-based) every pause ends with a quit request, as when the window
-  // is closed while the diary waits.
-  void QuitFromPause(int n) { quit_from_pause_ = n; }
-  void ClearText() override { inner_.ClearText(); }
-  void MoveTextCursor(int column, int row) override { inner_.MoveTextCursor(column, row); }
-  void WriteText(std::string_view bytes) override { inner_.WriteText(bytes); }
-  void WriteLineEnd() override { inner_.WriteLineEnd(); }
-  void SetTextColor(int colour) override { inner_.SetTextColor(colour); }
-  void OpenGraphics() override { inner_.OpenGraphics(); }
-  void CloseGraphics() override { inner_.CloseGraphics(); }
-  void ClearScreen() override { inner_.ClearScreen(); }
-  void SetBackground(int colour) override { inner_.SetBackground(colour); }
-  void SetColor(int colour) override { inner_.SetColor(colour); }
-  void SetLineStyle(console::LineStyle style) override { inner_.SetLineStyle(style); }
-  void DrawLine(int x1, int y1, int x2, int y2) override { inner_.DrawLine(x1, y1, x2, y2); }
-  void DrawRectangle(int x1, int y1, int x2, int y2) override {
-    inner_.DrawRectangle(x1, y1, x2, y2);
-  }
-  void SetFill(console::FillPattern pattern, int colour) override {
-    inner_.SetFill(pattern, colour);
-  }
-  void FillBar(int x1, int y1, int x2, int y2) override { inner_.FillBar(x1, y1, x2, y2); }
-  void SetTextStyle(console::Font font, console::TextDirection direction, int size) override {
-    inner_.SetTextStyle(font, direction, size);
-  }
-  void DrawText(int x, int y, std::string_view bytes) override { inner_.DrawText(x, y, bytes); }
-  void MoveTo(int x, int y) override { inner_.MoveTo(x, y); }
-  int CurrentX() const override { return inner_.CurrentX(); }
-  int CurrentY() const override { return inner_.CurrentY(); }
-  void SetBreakChecking(bool enabled) override { inner_.SetBreakChecking(enabled); }
-  console::SystemDate GetSystemDate() override { return inner_.GetSystemDate(); }
-  void SetSystemDate(std::uint16_t year, std::uint16_t month, std::uint16_t day) override {
-    inner_.SetSystemDate(year, month, day);
-  }
-  basics::IoResult OpenPrinter() override { return inner_.OpenPrinter(); }
-  basics::IoResult WritePrinter(std::string_view bytes) override {
-    return inner_.WritePrinter(bytes);
-  }
-  basics::IoResult ClosePrinter() override { return inner_.ClosePrinter(); }
-  void BeginPrintJob() override { inner_.BeginPrintJob(); }
-  basics::IoResult EndPrintJob() override { return inner_.EndPrintJob(); }
-
- private:
-  console::ScriptedConsole& inner_;
-  std::vector<Snapshot> snapshots_;
-  int quit_from_pause_ = 0;
-};
-
 inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF10 = 68,
                               kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
                               kInsert = 82, kDelete = 83, kAltF3 = 106;
@@ -249,18 +181,30 @@ class DiaryTest : public ::testing::Test {
   console::ScriptedConsole& StartConsole(console::SystemDate date,
                                          std::int64_t time_of_day_ms = 12LL * 3600 * 1000) {
     console_ = std::make_unique<console::ScriptedConsole>(date, time_of_day_ms);
+    pause_screens_.clear();
+    quit_from_pause_ = 0;
     MakeDiary(*console_);
     return *console_;
   }
-  // As StartConsole, with the diary on a PauseSnapshotConsole around the scripted console.
+  // As StartConsole, keeping a copy of the screen at the start of every pause, so a test sees
+  // what stood there while the diary waited: the title, an ErrorFlash message.
   console::ScriptedConsole& StartConsoleWithSnapshots(console::SystemDate date,
                                                       std::int64_t time_of_day_ms = 12LL * 3600 *
                                                                                     1000) {
-    console_ = std::make_unique<console::ScriptedConsole>(date, time_of_day_ms);
-    snapshots_ = std::make_unique<PauseSnapshotConsole>(*console_);
-    MakeDiary(*snapshots_);
+    StartConsole(date, time_of_day_ms);
+    con().SetBeforePause([this] {
+      const int duration_ms = con().Events().back().value;  // the pause just begun
+      pause_screens_.push_back({duration_ms, con().surface()});
+      if (quit_from_pause_ > 0 && static_cast<int>(pause_screens_.size()) >= quit_from_pause_) {
+        con().AdvanceTime(duration_ms);  // the pause runs its course, then the quit arrives
+        throw console::QuitRequested{};
+      }
+    });
     return *console_;
   }
+  // From the n-th pause on (1-based) every pause ends with a quit request, as when the window
+  // is closed while the diary waits (after StartConsoleWithSnapshots).
+  void QuitFromPause(int n) { quit_from_pause_ = n; }
   // The diary on `console`, with a journal of its own in the test's state folder; what it
   // reports goes to reports_.
   void MakeDiary(console::DiaryConsole& console) {
@@ -269,12 +213,10 @@ class DiaryTest : public ::testing::Test {
     reports_.clear();
     diary_->SetReporter([this](std::string_view line) { reports_.emplace_back(line); });
   }
-  PauseSnapshotConsole& snapshots() { return *snapshots_; }
   // The screen at the start of the `nth` (0-based) pause of `duration_ms`, or null.
   const console::Surface* ScreenAtPause(int duration_ms, int nth = 0) const {
-    if (!snapshots_) return nullptr;
-    for (const auto& snapshot : snapshots_->Snapshots()) {
-      if (snapshot.duration_ms == duration_ms && nth-- == 0) return &snapshot.surface;
+    for (const auto& shot : pause_screens_) {
+      if (shot.duration_ms == duration_ms && nth-- == 0) return &shot.surface;
     }
     return nullptr;
   }
@@ -337,7 +279,12 @@ class DiaryTest : public ::testing::Test {
   std::unique_ptr<storage::Journal> journal_;
   std::vector<std::string> reports_;
   std::unique_ptr<console::ScriptedConsole> console_;
-  std::unique_ptr<PauseSnapshotConsole> snapshots_;
+  struct PauseScreen {
+    int duration_ms;
+    console::Surface surface;
+  };
+  std::vector<PauseScreen> pause_screens_;
+  int quit_from_pause_ = 0;
   std::unique_ptr<Diary> diary_;
 };
 

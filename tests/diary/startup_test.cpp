@@ -166,7 +166,7 @@ TEST_F(StartUpTest, AQuitDuringThePrinterFlashLeavesTheDateAlone) {
   MakeYearFile(1990);
   StartConsoleWithSnapshots({1990, 3, 4, 0});
   con().FailPrinterOpen(basics::IoResult::kDeviceError);
-  snapshots().QuitFromPause(1);
+  QuitFromPause(1);
 
   EXPECT_EQ(RunDiary(), 0);
 

@@ -81,42 +81,27 @@ struct Screen {
   }
 };
 
-// Forwards to a ScriptedConsole and keeps the screen at the start of every Pause, so a test sees
-// what stood there while zefra waited.
-class SnapshotConsole final : public console::TextConsole {
- public:
-  explicit SnapshotConsole(console::ScriptedConsole& inner) : inner_(inner) {}
-  struct Snapshot {
-    int duration_ms;
-    Screen screen;
-  };
-  const std::vector<Snapshot>& Snapshots() const { return snapshots_; }
-
-  std::uint8_t ReadKey() override { return inner_.ReadKey(); }
-  void SoundOn(int frequency_hz) override { inner_.SoundOn(frequency_hz); }
-  void SoundOff() override { inner_.SoundOff(); }
-  void Pause(int duration_ms) override {
-    snapshots_.push_back({duration_ms, Screen(inner_)});
-    inner_.Pause(duration_ms);
-  }
-  void ClearText() override { inner_.ClearText(); }
-  void MoveTextCursor(int column, int row) override { inner_.MoveTextCursor(column, row); }
-  void WriteText(std::string_view bytes) override { inner_.WriteText(bytes); }
-  void WriteLineEnd() override { inner_.WriteLineEnd(); }
-  void SetTextColor(int colour) override { inner_.SetTextColor(colour); }
-
- private:
-  console::ScriptedConsole& inner_;
-  std::vector<Snapshot> snapshots_;
+// The text screen at the start of each pause, so a test sees what stood there while zefra
+// waited.
+struct PauseScreen {
+  int duration_ms;
+  Screen screen;
 };
+void KeepScreensAtPauses(console::ScriptedConsole& console, std::vector<PauseScreen>& shots) {
+  console.SetBeforePause([&console, &shots] {
+    shots.push_back({console.Events().back().value, Screen(console)});  // the pause just begun
+  });
+}
 
 class ZefraTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(drives_ / "drive_a"); }
 
+  // Runs zefra on the fixture's console with `keys`, keeping the screen at every pause.
   int Run(std::string_view keys) {
     console_.QueueKeys(keys);
-    return RunZefra(snapshots_, files_, drives_);
+    KeepScreensAtPauses(console_, pause_screens_);
+    return RunZefra(console_, files_, drives_);
   }
   fs::path DriveCFile(std::string_view name) const { return drives_ / "drive_c" / "diarix" / name; }
 
@@ -143,7 +128,7 @@ class ZefraTest : public ::testing::Test {
   const fs::path root_ = temp_.path();
   const fs::path drives_ = root_ / "diarix";
   console::ScriptedConsole console_;
-  SnapshotConsole snapshots_{console_};
+  std::vector<PauseScreen> pause_screens_;
   std::unique_ptr<storage::FileSystem> real_ = storage::MakePosixFileSystem();
   storage::FaultyFileSystem files_{*real_};
   std::map<std::size_t, Screen> before_key_;
@@ -188,7 +173,7 @@ TEST_F(ZefraTest, DialogueTakesALowerCaseLetterAndWritesTheYear) {
 
   // Pause 500 with the full year on screen; the 650 Hz beep over "Bitte warten"; the closing
   // message for 2 s; then a blank screen.
-  const auto& shots = snapshots_.Snapshots();
+  const auto& shots = pause_screens_;
   ASSERT_EQ(shots.size(), 3u);
   EXPECT_EQ(shots[0].duration_ms, 500);
   EXPECT_EQ(shots[0].screen.Text(49, 16, 4), "1990");
@@ -248,7 +233,7 @@ TEST_F(ZefraTest, KeysThatAreNoLetterBeepAndDrawTheDialogueAgain) {
   // Drive A's root, a leap year: 368 days.
   EXPECT_EQ(fs::file_size(drives_ / "drive_a" / "1992"), kLeapYearBytes);
   EXPECT_EQ(UsedRecords(drives_ / "drive_a" / "1992"), 0);
-  EXPECT_TRUE(snapshots_.Snapshots().back().screen.Shows(
+  EXPECT_TRUE(pause_screens_.back().screen.Shows(
       20, 12, "Datei fuer das Jahr A:1992 ist fertig erstellt.", console::kTextCyan));
 }
 
@@ -264,18 +249,19 @@ TEST_F(ZefraTest, YearsTheCalendarCannotCountAreRefused) {
   for (const std::string_view refused : {"0000", "1582", "1,99", "19.9", "-999", "199-"}) {
     SCOPED_TRACE(refused);
     console::ScriptedConsole console;
-    SnapshotConsole snapshots(console);
+    std::vector<PauseScreen> pause_screens;
+    KeepScreensAtPauses(console, pause_screens);
     std::map<std::size_t, Screen> before_key;
     console.SetBeforeReadKey(
         [&](std::size_t keys_read) { before_key.emplace(keys_read, Screen(console)); });
     console.QueueKeys("c");
     console.QueueKeys(refused);
     console.QueueKeys("1990");
-    ASSERT_EQ(RunZefra(snapshots, files_, drives_), 0);
+    ASSERT_EQ(RunZefra(console, files_, drives_), 0);
 
     // The typed text stood there during the refusal beep, then the placeholders came back.
     EXPECT_EQ(console.Tones(), (std::vector<Tone>{kRefusal, kDone}));
-    EXPECT_EQ(snapshots.Snapshots().front().screen.Text(49, 16, 4), refused);
+    EXPECT_EQ(pause_screens.front().screen.Text(49, 16, 4), refused);
     EXPECT_TRUE(before_key.at(5).Shows(20, 16, "Dateijahr                  : JJJJ",
                                        console::kTextLightGrey));
     // Only the year typed afterwards was made.
