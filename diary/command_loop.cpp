@@ -5,6 +5,7 @@
 
 #include "diarix_version.h"
 #include "diary/diary.h"
+#include "diary/screen_layout.h"
 
 namespace diary {
 
@@ -161,14 +162,10 @@ void Diary::ToggleInsertMode() {
   auto& c = con();
   if (editor.InsertOn()) {
     editor.insert_mode.Clear();
-    c.SetColor(console::kBlack);
-    c.SetFill(console::FillPattern::kSolid, console::kBlack);
-    c.FillBar(560, 184, 630, 191);
-    c.SetColor(console::kYellow);
+    EraseStatusText(c, kInsertLabelX, kInsertLabel);
   } else {
-    c.SetColor(console::kYellow);
-    editor.insert_mode.Assign("INSERT");
-    c.DrawText(570, 184, "INSERT");
+    editor.insert_mode.Assign(kInsertLabel);
+    DrawStatusText(c, kInsertLabelX, kInsertLabel);
   }
 }
 
@@ -179,7 +176,7 @@ void Diary::ExecuteCommand(std::uint8_t code) {
     c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
     c.SetColor(console::kYellow);
     // Month loads and saves erase the label; it comes back with the next command.
-    if (editor.InsertOn()) c.DrawText(570, 184, "INSERT");
+    if (editor.InsertOn()) DrawStatusText(c, kInsertLabelX, kInsertLabel);
 
     // A day whose 14 lines are all in use, as last drawn.
     if (screen.first_free_row > 21) {

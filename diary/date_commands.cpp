@@ -11,13 +11,12 @@
 #include "basics/number_conversions.h"
 #include "calendar/day_numbers.h"
 #include "diary/diary.h"
+#include "diary/screen_layout.h"
 
 namespace diary {
 namespace {
 
-constexpr int kStatusY = 184;
-constexpr int kPromptX = 562;
-constexpr int kFirstEntryCellX = 554;  // the cell of entry position i lies at 554 + 8 i
+constexpr int kFirstEntryCellX = kPromptX - 8;  // the cell of entry position i lies at 554 + 8 i
 constexpr int kPromptLength = 8;
 constexpr std::string_view kPrompt = "TTMMJJJJ";
 
@@ -117,11 +116,8 @@ void Diary::PreviousDay() {
 
 bool Diary::DateEntry() {
   auto& c = con();
-  c.SetTextStyle(console::Font::kBitmap, console::TextDirection::kHorizontal, 0);
-  c.SetColor(console::kBlack);
-  c.DrawText(570, kStatusY, "INSERT");
-  c.SetColor(console::kYellow);
-  c.DrawText(kPromptX, kStatusY, kPrompt);
+  EraseInsertLabel(c);
+  DrawStatusText(c, kPromptX, kPrompt);
 
   PascalString<kPromptLength> entry;
   for (int i = 1; i <= kPromptLength; ++i) {
@@ -132,14 +128,11 @@ bool Diary::DateEntry() {
     } while (!IsDateEntryKey(key));
     const char typed = static_cast<char>(key);
     const int x = kFirstEntryCellX + 8 * i;
-    c.SetColor(console::kBlack);
-    c.DrawText(x, kStatusY, std::string_view(&placeholder, 1));
-    c.SetColor(console::kYellow);
-    c.DrawText(x, kStatusY, std::string_view(&typed, 1));
+    EraseStatusText(c, x, std::string_view(&placeholder, 1));
+    DrawStatusText(c, x, std::string_view(&typed, 1));
     entry.Append(typed);
   }
-  c.SetFill(console::FillPattern::kSolid, console::kBlack);
-  c.FillBar(560, kStatusY, 630, kStatusY + 7);
+  ClearStatusSlot(c);
 
   EraseDayLines();
   session.current_date = c.GetSystemDate();

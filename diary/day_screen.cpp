@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The one screen of the diary: the frame, the DateHeader, the day's lines with their amounts and
-// the LineCursor marker. Nothing is ever cleared: what must go is drawn again in colour 0.
+// The one screen of the diary: the frame, the date header, the day's lines with their amounts and
+// the marker of the line cursor. Nothing is ever cleared: what must go is drawn again in colour 0.
 
 #include <array>
 #include <string>
@@ -8,6 +8,7 @@
 #include "basics/number_conversions.h"
 #include "calendar/date_header.h"
 #include "diary/diary.h"
+#include "diary/screen_layout.h"
 
 namespace diary {
 
@@ -20,16 +21,6 @@ namespace {
 // Byte 250 of code page 437, the middle dot, separates the entries.
 constexpr std::string_view kStatusText =
     "F1:Datum \xFA F2:Total \xFA F3:Druck \xFA F4:Leer \xFA F5:Search \xFA F6:Memzeile";
-
-constexpr std::uint8_t kRightArrow = 26;
-// The two red lines of the double rule between the text and the amount column.
-constexpr int kColumnRuleLeftX = 547;
-constexpr int kColumnRuleRightX = 549;
-constexpr std::array<int, 3> kColumnX = {0, 12, 552};
-
-int LineY(int line) {
-  return 8 * (line + 6);
-}
 
 // Lines of the day the system date names; a day outside the book (never from a real clock)
 // shows as line set 1 rather than reading beyond the book.
@@ -50,19 +41,19 @@ void Diary::DrawFrame() {
   c.DrawText(25, 42, "Text");
   c.DrawText(568, 42, "Betrag");
   c.SetLineStyle(LineStyle::kThick);
-  c.DrawLine(548, 180, 548, 193);
-  c.DrawLine(548, 40, 548, 168);
+  c.DrawLine(kColumnRuleX, kStatusRuleTopY, kColumnRuleX, kStatusRuleBottomY);
+  c.DrawLine(kColumnRuleX, kMainRuleTopY, kColumnRuleX, kMainRuleBottomY);
+  // The top box, the main box and the status box.
   c.DrawRectangle(5, 5, 635, 30);
   c.DrawRectangle(5, 35, 635, 173);
   c.DrawRectangle(5, 178, 635, 195);
   c.SetLineStyle(LineStyle::kNormal);
-  c.DrawLine(10, 50, 630, 50);
+  c.DrawLine(10, 50, 630, 50);  // under the headings
   // A background line down the middle of each thick rule makes it a double rule.
   c.SetColor(console::kBlack);
-  c.DrawLine(548, 40, 548, 168);
-  c.DrawLine(548, 180, 548, 193);
-  c.SetColor(console::kYellow);
-  c.DrawText(13, 184, kStatusText);
+  c.DrawLine(kColumnRuleX, kMainRuleTopY, kColumnRuleX, kMainRuleBottomY);
+  c.DrawLine(kColumnRuleX, kStatusRuleTopY, kColumnRuleX, kStatusRuleBottomY);
+  DrawStatusText(c, kStatusTextX, kStatusText);
 }
 
 void Diary::DrawDateHeader() {
@@ -70,7 +61,7 @@ void Diary::DrawDateHeader() {
   c.SetColor(console::kBlack);
   c.SetTextStyle(Font::kTriplex, TextDirection::kHorizontal, 1);
   if (ErasesHeader(session.command_code)) {
-    c.DrawText(210, 5, screen.drawn_header);
+    c.DrawText(kHeaderX, kHeaderY, screen.drawn_header);
     screen.drawn_header.Clear();
   }
   c.SetColor(console::kYellow);
@@ -79,7 +70,7 @@ void Diary::DrawDateHeader() {
   screen.date_header.Assign(
       calendar::BuildDateHeader(date.year, date.month, date.day, date.weekday));
   if (screen.header_redraw) {
-    c.DrawText(210, 5, screen.date_header);
+    c.DrawText(kHeaderX, kHeaderY, screen.date_header);
     screen.drawn_header = screen.date_header;
   }
   screen.header_redraw = false;
@@ -97,10 +88,10 @@ void Diary::DrawDayLines() {
     if (!line.InUse()) continue;
     if (first_free == i) ++first_free;
     const int y = LineY(i);
-    c.DrawText(25, y, line.text);
+    c.DrawText(kLineTextX, y, line.text);
     if (!line.amount.empty()) {
       const std::string shown = ShownAmount(line);
-      c.DrawText(624 - 8 * static_cast<int>(shown.size()), y, shown);
+      c.DrawText(AmountX(shown), y, shown);
     }
   }
   screen.first_free_row = first_free + 7;
@@ -118,51 +109,50 @@ std::string Diary::ShownAmount(const storage::DiaryLine& line) {
 
 void Diary::EraseDayLines() {
   auto& c = con();
-  c.SetColor(console::kBlack);
-  c.SetFill(console::FillPattern::kSolid, console::kBlack);
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  const int day = screen.drawn_day != 0 ? screen.drawn_day : BookDay(session.current_date);
+  const int day = DayShown();
   for (int i = 1; i <= storage::kLinesPerDay; ++i) {
     const auto& line = book.Line(day, i);
     const int y = LineY(i);
-    if (!line.text.empty()) c.DrawText(25, y, line.text);
-    if (line.amount.empty()) continue;
-    c.FillBar(560, y, 630, y + 7);
-    // A value of 9 or 10 characters begins left of the bar: its first characters go the way
-    // the texts go, drawn again in the background.
-    const std::string shown = ShownAmount(line);
-    if (shown.size() <= 8) continue;
-    const int shown_x = 624 - 8 * static_cast<int>(shown.size());
-    c.DrawText(shown_x, y, shown);
-    // That takes the pixels it shares with the column rule (a 10-character value crosses it)
-    // and with a marker standing in the amount column on this line: both are put back.
-    if (shown_x <= kColumnRuleRightX) {
-      c.SetColor(console::kRed);
-      c.SetLineStyle(LineStyle::kNormal);
-      c.DrawLine(kColumnRuleLeftX, y, kColumnRuleLeftX, y + 7);
-      c.DrawLine(kColumnRuleRightX, y, kColumnRuleRightX, y + 7);
-      c.SetColor(console::kBlack);
-    }
-    if (screen.marker_x == kColumnX[kAmountColumn] && screen.marker_y == y) {
-      c.SetColor(console::kYellow);
-      c.DrawText(screen.marker_x, screen.marker_y, std::string(1, static_cast<char>(kRightArrow)));
-      c.SetColor(console::kBlack);
-    }
+    c.SetColor(console::kBlack);
+    if (!line.text.empty()) c.DrawText(kLineTextX, y, line.text);
+    if (!line.amount.empty()) EraseShownAmount(line, y);
   }
   // No day's lines stand on the screen now: the marker must not bring back an amount of them.
   screen.drawn_day = 0;
   c.SetColor(console::kYellow);
 }
 
+void Diary::EraseShownAmount(const storage::DiaryLine& line, int y) {
+  auto& c = con();
+  c.SetColor(console::kBlack);
+  c.SetFill(console::FillPattern::kSolid, console::kBlack);
+  c.FillBar(kAmountBarLeftX, y, kAmountBarRightX, y + 7);
+  if (line.amount.empty()) return;
+  // A value of 9 or 10 characters begins left of the bar: its first characters go the way the
+  // texts go, drawn again in the background.
+  const std::string shown = ShownAmount(line);
+  const int shown_x = AmountX(shown);
+  if (shown_x >= kAmountBarLeftX) return;
+  const auto overhang = static_cast<std::size_t>((kAmountBarLeftX - shown_x) / 8);
+  c.DrawText(shown_x, y, std::string_view(shown).substr(0, overhang));
+  // That takes the pixels they share with the column rule (a 10-character value crosses it) and
+  // with a marker standing in the amount column on this row: both are put back.
+  if (shown_x <= kColumnRuleRightX) RedrawColumnRule(c, y);
+  if (screen.marker_x == kAmountMarkerX && screen.marker_y == y) {
+    c.SetColor(console::kYellow);
+    c.DrawText(screen.marker_x, screen.marker_y, kMarkerGlyph);
+  }
+}
+
 void Diary::DrawMarker(int x, int y) {
   auto& c = con();
-  const std::string arrow(1, static_cast<char>(kRightArrow));
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
   c.SetColor(console::kBlack);
-  c.DrawText(screen.marker_x, screen.marker_y, arrow);
+  c.DrawText(screen.marker_x, screen.marker_y, kMarkerGlyph);
   RedrawAmountUnderMarker();
   c.SetColor(console::kYellow);
-  c.DrawText(x, y, arrow);
+  c.DrawText(x, y, kMarkerGlyph);
   screen.marker_x = x;
   screen.marker_y = y;
 }
@@ -171,8 +161,8 @@ void Diary::DrawMarker(int x, int y) {
 // begins; erasing the marker takes the pixels they share (the minus sign of -10000.00), so the
 // amount is drawn again. Amounts of up to 8 characters lie right of the marker and keep theirs.
 void Diary::RedrawAmountUnderMarker() {
-  const int line = screen.marker_y / 8 - 6;
-  if (screen.marker_x != kColumnX[kAmountColumn] || screen.drawn_day == 0 || line < 1 ||
+  const int line = LineOfY(screen.marker_y);
+  if (screen.marker_x != kAmountMarkerX || screen.drawn_day == 0 || line < 1 ||
       line > storage::kLinesPerDay)
     return;
   const auto& shown_line = book.Line(screen.drawn_day, line);
@@ -181,15 +171,15 @@ void Diary::RedrawAmountUnderMarker() {
   if (shown.size() <= 8) return;
   auto& c = con();
   c.SetColor(console::kLightGreen);
-  c.DrawText(624 - 8 * static_cast<int>(shown.size()), screen.marker_y, shown);
+  c.DrawText(AmountX(shown), screen.marker_y, shown);
 }
 
 void Diary::MoveLineCursor() {
   auto& c = con();
   // The drawing position stays at the origin from the title's ClearScreen until this first
   // call moves it: that is how the first call knows the marker is not yet placed.
-  if (c.CurrentX() < 12 || c.CurrentY() < kFirstLineY) {
-    c.MoveTo(12, kFirstLineY);
+  if (c.CurrentX() < kTextMarkerX || c.CurrentY() < kFirstLineY) {
+    c.MoveTo(kTextMarkerX, kFirstLineY);
   } else {
     switch (session.command_code) {
       case 'H':
@@ -200,11 +190,11 @@ void Diary::MoveLineCursor() {
         break;
       case 'M':
         screen.column = screen.column == kAmountColumn ? kTextColumn : screen.column + 1;
-        screen.cursor_x = kColumnX[static_cast<std::size_t>(screen.column)];
+        screen.cursor_x = MarkerX(screen.column);
         break;
       case 'K':
         screen.column = screen.column == kTextColumn ? kAmountColumn : screen.column - 1;
-        screen.cursor_x = kColumnX[static_cast<std::size_t>(screen.column)];
+        screen.cursor_x = MarkerX(screen.column);
         break;
       default:
         break;

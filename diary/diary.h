@@ -14,6 +14,7 @@
 
 #include "basics/pascal_string.h"
 #include "console/console.h"
+#include "diary/screen_layout.h"
 #include "storage/file_system.h"
 #include "storage/journal.h"
 #include "storage/journal_replay.h"
@@ -24,15 +25,10 @@ namespace diary {
 using basics::PascalString;
 using console::SystemDate;
 
-inline constexpr int kTextColumn = 1;
-inline constexpr int kAmountColumn = 2;
-inline constexpr int kFirstLineY = 56;  // CursorY of line 1
-inline constexpr int kLastLineY = 160;  // CursorY of line 14
-
 // The LineCursor, the DateHeader and FirstFreeRow.
 struct DayScreen {
   int column = kTextColumn;
-  int cursor_x = 12;
+  int cursor_x = kTextMarkerX;
   int cursor_y = kFirstLineY;
   int marker_x = 0;
   int marker_y = 0;
@@ -86,7 +82,8 @@ class Diary {
   void ReadCommand();
   void ExecuteCommand(std::uint8_t code);
   int ExitSequence();
-  // The InsertMode toggle of the command loop (Insert, F10 and the other keys that end as `R`).
+  // Switches insert mode and shows or takes away the INSERT label: for Insert, F10 and the other
+  // keys that end as `R` in the command loop, and for Insert in the line editor.
   void ToggleInsertMode();
 
   // --- month book ---
@@ -116,6 +113,10 @@ class Diary {
   void EraseDayLines();
   void DrawMarker(int x, int y);
   void MoveLineCursor();
+  // Takes the amount of `line` off the row at y: the bar over the amount area, and what a wide
+  // amount shows left of it, with the column rule and the marker put back. EraseDayLines and the
+  // line editor (before an amount is typed anew) use it.
+  void EraseShownAmount(const storage::DiaryLine& line, int y);
   // The amount of a line as the day screen shows it: FormatFixed of its value, up to 10 characters.
   static std::string ShownAmount(const storage::DiaryLine& line);
   // The book day whose lines stand on the screen (the day last read when none do). Every command

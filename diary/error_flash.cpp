@@ -2,6 +2,7 @@
 // The one way a failure is shown, and the speaker's short confirmations and refusals.
 
 #include "diary/diary.h"
+#include "diary/screen_layout.h"
 
 namespace diary {
 
@@ -14,12 +15,9 @@ void Diary::ErrorFlash(std::string_view message) {
   c.SoundOn(200);
   Wait(500);
   c.SoundOff();
-  c.SetColor(console::kYellow);
-  c.DrawText(556, 184, message);
+  DrawStatusText(c, kFlashX, message);
   Wait(4000);
-  c.SetColor(console::kBlack);
-  c.DrawText(556, 184, message);
-  c.SetColor(console::kYellow);
+  EraseStatusText(c, kFlashX, message);
 }
 
 void Diary::Beep(int frequency_hz, int duration_ms) {

@@ -11,6 +11,7 @@
 
 #include "basics/number_conversions.h"
 #include "diary/diary.h"
+#include "diary/screen_layout.h"
 
 namespace diary {
 
@@ -46,17 +47,12 @@ struct EditField {
   bool amount;
 };
 
-constexpr EditField kTextField{25, 25 + 62 * 8, 62, 530, false};
+constexpr EditField kTextField{kLineTextX, kLineTextX + 62 * 8, 62, 530, false};
 // The amount field is 8 cells wide on the screen, but an Amount holds 7 characters: the cursor
 // stops after the 7th, so an 8th character beeps like the right edge of a full text. What the
 // commit tests, shows and stores is then one and the same text.
-constexpr EditField kAmountField{560, 560 + 7 * 8, 7, 630, true};
-
-constexpr int kAmountBarLeftX = 560;
-constexpr int kAmountBarRightX = 630;
-constexpr int kAmountRightEdgeX = 624;  // a shown amount ends here
-constexpr int kColumnRuleLeftX = 547;   // the two red lines of the double column rule
-constexpr int kColumnRuleRightX = 549;
+constexpr EditField kAmountField{kAmountBarLeftX, kAmountBarLeftX + 7 * 8, 7, kAmountBarRightX,
+                                 true};
 
 bool InPrintableSet(std::uint8_t c) {
   return (c >= 32 && c <= 126) || c >= 128;
@@ -101,13 +97,10 @@ double AmountLimit() {
   return limit;
 }
 
-// An amount as the day screen shows it: eight places with two decimals, ending at x 624.
-std::string ShownAmount(double value) {
-  return basics::FormatFixed(value, 8, 2, 10);
-}
-
-int ShownAmountX(const std::string& shown) {
-  return kAmountRightEdgeX - 8 * static_cast<int>(shown.size());
+// An amount the commit takes: the empty text, or a number up to the limit (no lower limit).
+bool AcceptableAmount(const EditBuffer& text) {
+  const basics::ParsedReal parsed = basics::ParseReal(text);
+  return text.empty() || (parsed.error_position == 0 && parsed.value <= AmountLimit());
 }
 
 class FieldEditor {
@@ -125,7 +118,8 @@ class FieldEditor {
   }
 
   void EditAmount() {
-    EraseShownAmount();
+    // The old amount goes from the screen; an empty field committed clears it.
+    diary_.EraseShownAmount(line_, y_);
     for (;;) {
       buffer_.Clear();
       StartField();
@@ -190,7 +184,7 @@ class FieldEditor {
         code = c_.ReadKey();
         if (code == 0) {
           const std::uint8_t scan_code = c_.ReadKey();
-          if (scan_code == kInsertScanCode) ToggleInsertMode();
+          if (scan_code == kInsertScanCode) diary_.ToggleInsertMode();
           code = ActionOfScanCode(scan_code);
         }
       } catch (const console::QuitRequested&) {
@@ -250,18 +244,6 @@ class FieldEditor {
     x_ = field_.right_x;
     --p_;
     EraseCell(x_);
-  }
-
-  void ToggleInsertMode() {
-    auto& mode = diary_.editor.insert_mode;
-    if (diary_.editor.InsertOn()) {
-      mode.Clear();
-      c_.SetColor(console::kBlack);
-    } else {
-      mode.Assign("INSERT");
-      c_.SetColor(console::kYellow);
-    }
-    c_.DrawText(570, 184, "INSERT");
   }
 
   // Stops at character positions 4, 16 and 48 of the field, those that lie inside it; from the
@@ -361,13 +343,10 @@ class FieldEditor {
     buffer_.Assign(text);
   }
 
-  // Tests the committed amount; only an accepted (or empty) one reaches the MonthBook, so a
+  // Tests the committed amount; only an accepted (or empty) one reaches the month book, so a
   // rejected text is never saved, even when the program is ended during its correction.
   bool CommitAmount() {
-    const basics::ParsedReal parsed = basics::ParseReal(buffer_);
-    const bool accepted =
-        buffer_.empty() || (parsed.error_position == 0 && parsed.value <= AmountLimit());
-    if (!accepted) {
+    if (!AcceptableAmount(buffer_)) {
       diary_.Beep(200, 100);
       Bar(kAmountBarLeftX, kAmountBarRightX);
       return false;
@@ -375,8 +354,8 @@ class FieldEditor {
     line_.amount.Assign(buffer_);
     Bar(kAmountBarLeftX, kAmountBarRightX);
     if (!buffer_.empty()) {
-      const std::string shown = ShownAmount(parsed.value);
-      Draw(ShownAmountX(shown), shown, console::kLightGreen);
+      const std::string shown = Diary::ShownAmount(line_);
+      Draw(AmountX(shown), shown, console::kLightGreen);
     }
     return true;
   }
@@ -384,31 +363,9 @@ class FieldEditor {
   // The amount as Enter would commit it, without the beep of a refusal: a refused amount leaves
   // the line's amount as it is.
   bool CommitAmountAtQuit() {
-    const basics::ParsedReal parsed = basics::ParseReal(buffer_);
-    const bool accepted =
-        buffer_.empty() || (parsed.error_position == 0 && parsed.value <= AmountLimit());
+    const bool accepted = AcceptableAmount(buffer_);
     if (accepted) line_.amount.Assign(buffer_);
     return accepted;
-  }
-
-  // The amount area before an amount edit. A shown amount of more than eight characters reaches
-  // left of the bar, across the column rule and the marker: those characters are drawn again
-  // in the background and the rule and marker of this row put back.
-  void EraseShownAmount() {
-    Bar(kAmountBarLeftX, kAmountBarRightX);
-    if (line_.amount.empty()) return;
-    const std::string shown = ShownAmount(basics::ParseReal(line_.amount).value);
-    const int shown_x = ShownAmountX(shown);
-    if (shown_x >= kAmountBarLeftX) return;
-    const auto overhang = static_cast<std::size_t>((kAmountBarLeftX - shown_x) / 8);
-    Draw(shown_x, std::string_view(shown).substr(0, overhang), console::kBlack);
-    c_.SetColor(console::kRed);
-    c_.SetLineStyle(console::LineStyle::kNormal);
-    c_.DrawLine(kColumnRuleLeftX, y_, kColumnRuleLeftX, y_ + 7);
-    c_.DrawLine(kColumnRuleRightX, y_, kColumnRuleRightX, y_ + 7);
-    const auto& screen = diary_.screen;
-    if (screen.marker_y == y_ && screen.marker_x >= shown_x && screen.marker_x < kAmountBarLeftX)
-      Draw(screen.marker_x, "\x1a", console::kYellow);  // the marker's arrow, glyph 26
   }
 
   Diary& diary_;
@@ -427,7 +384,7 @@ class FieldEditor {
 void Diary::EditLine() {
   con().SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
   const int y = screen.cursor_y;
-  const int line_number = y / 8 + 1 - 7;
+  const int line_number = LineOfY(y);
   // The line edited is the one on the screen, never one of a day the user cannot see.
   const int day = DayShown();
   auto& line = book.Line(day, line_number);

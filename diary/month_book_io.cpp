@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diary/diary.h"
+#include "diary/screen_layout.h"
 #include "storage/drives.h"
 #include "storage/new_year_file.h"
 #include "storage/year_file.h"
@@ -14,8 +15,6 @@
 namespace diary {
 
 using basics::IoResult;
-using console::Font;
-using console::TextDirection;
 
 namespace {
 
@@ -39,11 +38,8 @@ std::filesystem::path Diary::YearFilePath() const {
 
 void Diary::LoadMonth() {
   auto& c = con();
-  // The status texts below overlap the InsertMode label; the next command draws it again.
-  c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  c.SetColor(console::kBlack);
-  c.DrawText(570, 184, "INSERT");
-  c.SetColor(console::kYellow);
+  // The status texts below overlap the INSERT label; the next command draws it again.
+  EraseInsertLabel(c);
 
   if (IsRangeOnly(session.command_code)) {
     // The range of the month the book holds, not of a date read later: a save after midnight
@@ -70,8 +66,7 @@ void Diary::LoadMonth() {
   if (file && status == basics::IoResult::kOk)
     status = file->Seek(static_cast<std::uint32_t>(book.range.first));
 
-  c.SetColor(console::kYellow);
-  c.DrawText(560, 184, kLoading);
+  DrawStatusText(c, kLoadingX, kLoading);
   const int count = book.range.end - book.range.first;
   for (int k = 0; k < count; ++k) {
     const int day = 1 + k / storage::kLinesPerDay;
@@ -83,9 +78,7 @@ void Diary::LoadMonth() {
                                                           : basics::IoResult::kOk;
     book.load_failed = read != basics::IoResult::kOk;
     if (book.load_failed) {
-      c.SetColor(console::kBlack);
-      c.DrawText(560, 184, kLoading);
-      c.SetColor(console::kYellow);
+      EraseStatusText(c, kLoadingX, kLoading);
       ErrorFlash(kFileFailed);
       if (file) file->Close();
       return;
@@ -99,9 +92,7 @@ void Diary::LoadMonth() {
   ShowJournalLines();
 
   const IoResult closed = file ? file->Close() : status;
-  c.SetColor(console::kBlack);
-  c.DrawText(560, 184, kLoading);
-  c.SetColor(console::kYellow);
+  EraseStatusText(c, kLoadingX, kLoading);
   if (closed != basics::IoResult::kOk) {
     ErrorFlash(kFileFailed);
   } else {
@@ -123,10 +114,7 @@ bool Diary::SaveMonth() {
   // the file, and there is nothing in it to keep.
   if (book.load_failed) return true;
   auto& c = con();
-  c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  c.SetColor(console::kBlack);
-  c.DrawText(570, 184, "INSERT");
-  c.SetColor(console::kYellow);
+  EraseInsertLabel(c);
 
   // The records of the month, in file order, exactly as many as the range holds.
   std::vector<storage::LineRecord> records;
@@ -155,12 +143,10 @@ bool Diary::SaveMonth() {
                             static_cast<std::uint32_t>(records.size()));
   if (write && status == basics::IoResult::kOk)
     status = file->Seek(static_cast<std::uint32_t>(book.range.first));
-  c.DrawText(555, 184, kSaving);
+  DrawStatusText(c, kSavingX, kSaving);
 
   const auto give_up = [&] {
-    c.SetColor(console::kBlack);
-    c.DrawText(555, 184, kSaving);
-    c.SetColor(console::kYellow);
+    EraseStatusText(c, kSavingX, kSaving);
     ErrorFlash(kFileFailed);
     if (file) file->Close();
     last_save_written_ = false;
@@ -178,9 +164,7 @@ bool Diary::SaveMonth() {
     if (status != basics::IoResult::kOk || file->Sync() != basics::IoResult::kOk) return give_up();
   }
 
-  c.SetColor(console::kBlack);
-  c.DrawText(555, 184, kSaving);
-  c.SetColor(console::kYellow);
+  EraseStatusText(c, kSavingX, kSaving);
   last_save_written_ = true;
   if (write) {
     for (std::size_t k = 0; k < records.size(); ++k)

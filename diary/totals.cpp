@@ -6,12 +6,11 @@
 
 #include "basics/number_conversions.h"
 #include "diary/diary.h"
+#include "diary/screen_layout.h"
 
 namespace diary {
 namespace {
 
-constexpr int kStatusY = 184;
-constexpr int kTotalEndX = 624;  // a total ends here, like the amounts above it
 constexpr int kTotalWidth = 10;
 constexpr int kTotalDecimals = 2;
 constexpr int kTotalCapacity = 10;
@@ -25,31 +24,23 @@ void AddAmounts(const storage::MonthBook& book, int day, double& total) {
     total = basics::AddReals(total, basics::ParseReal(book.Line(day, line).amount.view()).value);
 }
 
-void DrawTotal(console::DiaryConsole& con, const std::string& text, int colour) {
-  con.SetColor(colour);
-  con.DrawText(kTotalEndX - 8 * static_cast<int>(text.size()), kStatusY, text);
-  con.SetColor(console::kYellow);
-}
-
 // Shows `total` until a key is pressed, then removes it. An extended key is read whole, so its
 // second byte never reaches the command loop.
 void ShowUntilKey(console::DiaryConsole& con, double total) {
   const std::string text = basics::FormatFixed(total, kTotalWidth, kTotalDecimals, kTotalCapacity);
-  DrawTotal(con, text, console::kYellow);
+  // A total ends where the amounts above it end.
+  DrawStatusText(con, AmountX(text), text);
   if (con.ReadKey() == 0) con.ReadKey();
-  DrawTotal(con, text, console::kBlack);
+  EraseStatusText(con, AmountX(text), text);
 }
 
 }  // namespace
 
 void Diary::ShowTotals() {
   auto& c = con();
-  // The totals share the right end of the status row with the InsertMode label, which stays
-  // away until the next command draws it again.
-  c.SetTextStyle(console::Font::kBitmap, console::TextDirection::kHorizontal, 0);
-  c.SetColor(console::kBlack);
-  c.DrawText(570, kStatusY, "INSERT");
-  c.SetColor(console::kYellow);
+  // The totals share the right end of the status row with the INSERT label, which stays away
+  // until the next command draws it again.
+  EraseInsertLabel(c);
 
   // Both totals are those of the day on the screen: after midnight the clock names the next day
   // (also while the day total is shown), but a total of a day the user is not looking at would be
