@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Start-up, the command loop that turns keys into CommandCodes, the full-day gate and the exit.
+// Start-up, the command loop that turns keys into command codes, the full-day gate and the exit.
 
 #include <string>
 
@@ -49,7 +49,23 @@ std::uint8_t TranslateScanCode(std::uint8_t code) {
   return code;
 }
 
-// The year right-aligned in four characters: the YearFile's name.
+// The line cursor's move for the codes of the arrow keys (Up, Down, Left, Right).
+CursorMove CursorMoveOf(std::uint8_t code) {
+  switch (code) {
+    case 'H':
+      return CursorMove::kUp;
+    case 'P':
+      return CursorMove::kDown;
+    case 'K':
+      return CursorMove::kLeft;
+    case 'M':
+      return CursorMove::kRight;
+    default:
+      return CursorMove::kNone;
+  }
+}
+
+// The year right-aligned in four characters: the name of its year file.
 std::string YearText(std::uint16_t year) {
   std::string text = std::to_string(year);
   if (text.size() < 4) text.insert(0, 4 - text.size(), ' ');
@@ -86,7 +102,7 @@ void Diary::StartUp() {
   if (!session.printer_open) ErrorFlash("DRUCKER ?");
   session.start_date = c.GetSystemDate();
   ClearMonthBook();
-  // What earlier runs left in the journal goes into the YearFiles before any month is read.
+  // What earlier runs left in the journal goes into the year files before any month is read.
   ReplayJournal();
   ShowTitle();
   DrawFrame();
@@ -121,9 +137,11 @@ void Diary::CommandLoop() {
   for (;;) {
     ReadCommand();
     const std::uint8_t code = session.command_code;
-    // Cursor moves and the InsertMode toggle were done inside ReadCommand.
+    // Cursor moves and the insert mode toggle were done inside ReadCommand.
     if (OneOf(code, "HPKMR")) continue;
-    if (!OneOf(code, "+-F")) DrawDateHeader();
+    // Next day, previous day and the search draw the header themselves, erasing the old one; the
+    // date entry begins with it erased, and shows the new one once a date is typed.
+    if (!OneOf(code, "+-F")) DrawDateHeader(code == 'E' ? OldHeader::kErase : OldHeader::kKeep);
     if (code != kEsc) {
       ExecuteCommand(code);
       continue;
@@ -151,8 +169,8 @@ void Diary::ReadCommand() {
   session.command_code = code;
   if (code == 'R') ToggleInsertMode();
   if (OneOf(code, "RET-+DFJ")) return;
-  if (OneOf(code, "HKMP")) {
-    MoveLineCursor();
+  if (const CursorMove move = CursorMoveOf(code); move != CursorMove::kNone) {
+    MoveLineCursor(move);
     return;
   }
   session.command_code = 'R';  // an extended key without a command
@@ -218,9 +236,8 @@ void Diary::ExecuteCommand(std::uint8_t code) {
 int Diary::ExitSequence() {
   auto& c = con();
   session.exiting = true;
-  session.command_code = 'Q';
   session.current_date = c.GetSystemDate();
-  LoadMonth();
+  LoadMonthRange();
   last_save_written_ = true;
   SaveMonth();
   // Nothing of the exit depends on the screen: it may be gone already.
@@ -244,7 +261,7 @@ int Diary::ExitSequence() {
     }
   }
   c.ClearText();
-  // A line that is not in its YearFile is no normal end, even when it is safe in the journal.
+  // A line that is not in its year file is no normal end, even when it is safe in the journal.
   return all_written ? 0 : 1;
 }
 

@@ -44,22 +44,21 @@ calendar::CalendarDate StepDay(const SystemDate& date, int step) {
   return calendar::DayNumberToDate(*number + step);
 }
 
-// Leaving the month the MonthBook holds: the held month goes back to its YearFile and the month
-// of `target` is read from the file of its own year. `command` is the running command's code,
-// which the range-only LoadMonth before the save needs. A held month that cannot be written is
-// left when its lines are in the journal; when a line of it is in memory only, nothing changes:
-// its lines stay in memory (and on the screen) for a later save, instead of being dropped.
-bool ChangeMonth(Diary& diary, const calendar::CalendarDate& target, std::uint8_t command) {
-  diary.LoadMonth();  // range only: the records of the month still held
+// Leaving the month the book holds, for `month` of `year`, whose year file is named
+// `year_file_name`: the held month goes back to its year file and the new month is read from the
+// file of its own year. A held month that cannot be written is left when its lines are in the
+// journal; when a line of it is in memory only, nothing changes and the result is false: its
+// lines stay in memory (and on the screen) for a later save, instead of being dropped.
+bool ChangeMonth(Diary& diary, std::uint16_t month, std::uint16_t year,
+                 std::string_view year_file_name) {
+  diary.LoadMonthRange();  // the records of the month still held
   if (!diary.SaveMonth()) return false;
   auto& date = diary.session.current_date;
-  date.month = U16(target.month);
-  date.year = U16(target.year);
-  diary.book.file_year = date.year;
-  diary.book.year_file_name.Assign(target.year_text);
-  diary.session.command_code = 'x';
+  date.month = month;
+  date.year = year;
+  diary.book.file_year = year;
+  diary.book.year_file_name.Assign(year_file_name);
   diary.LoadMonth();
-  diary.session.command_code = command;
   return true;
 }
 
@@ -69,7 +68,6 @@ bool HeldMonthDiffers(const Diary& diary, int month, int year) {
 
 // Next day (step 1) and previous day (step -1) share everything but the direction.
 void StepToAdjacentDay(Diary& diary, int step) {
-  const std::uint8_t command = step > 0 ? '+' : '-';
   // The step goes from the day on the screen. That is the date read, except after midnight,
   // when the clock has moved on under a day still shown (and at a month's end under a month
   // still held): the next day of 31 January shown is 1 February, whatever the clock says.
@@ -86,7 +84,7 @@ void StepToAdjacentDay(Diary& diary, int step) {
   // month's end the date read may already lie in the next month while the book still holds the
   // old one.
   if (HeldMonthDiffers(diary, static_cast<int>(target.month), static_cast<int>(target.year))) {
-    if (!ChangeMonth(diary, target, command)) {
+    if (!ChangeMonth(diary, U16(target.month), U16(target.year), target.year_text)) {
       diary.DrawDayLines();  // the day shown stays
       return;
     }
@@ -98,7 +96,7 @@ void StepToAdjacentDay(Diary& diary, int step) {
   date.day = U16(target.day);
   diary.con().SetSystemDate(date.year, date.month, date.day);
   diary.screen.header_redraw = true;
-  diary.DrawDateHeader();
+  diary.DrawDateHeader(OldHeader::kErase);
   diary.DrawDayLines();
   diary.Beep(kFoundBeepHz, kBeepMs);
   diary.screen.cursor_y = kFirstLineY;
@@ -138,10 +136,9 @@ bool Diary::DateEntry() {
   session.current_date = c.GetSystemDate();
   const SystemDate shown = session.current_date;
   screen.header_redraw = true;
-  LoadMonth();  // range only: the records of the month held, for the save below
 
-  // Day and Year are unsigned 16-bit and month signed, so a field holding a minus sign (a
-  // negative value, or 0 when the sign stands alone) never passes the bounds.
+  // The day and the year are unsigned 16-bit and the month signed, so a field holding a minus sign
+  // (a negative value, or 0 when the sign stands alone) never passes the bounds.
   const auto day = static_cast<std::uint16_t>(basics::ParseInteger(entry.Copy(1, 2)).value);
   const auto month = static_cast<std::int16_t>(basics::ParseInteger(entry.Copy(3, 2)).value);
   const auto year = static_cast<std::uint16_t>(basics::ParseInteger(entry.Copy(5, 4)).value);
@@ -157,26 +154,13 @@ bool Diary::DateEntry() {
   const auto new_month = static_cast<std::uint16_t>(month);
   session.current_date.year = year;
   c.SetSystemDate(year, new_month, day);
-  if (HeldMonthDiffers(*this, new_month, year)) {
-    if (!SaveMonth()) {
-      // The held month could not be written: stay on the day shown rather than drop its lines.
-      session.current_date = shown;
-      c.SetSystemDate(shown.year, shown.month, shown.day);
-      DrawDateHeader();
-      screen.cursor_y = kFirstLineY;
-      MoveLineCursor();
-      DrawDayLines();
-      return true;
-    }
-    session.current_date.month = new_month;
-    session.current_date.day = day;
-    session.command_code = 'x';
-    book.file_year = year;
-    book.year_file_name.Assign(entry.Copy(5, 4));
-    LoadMonth();
-    session.command_code = 'E';
+  if (HeldMonthDiffers(*this, new_month, year) &&
+      !ChangeMonth(*this, new_month, year, entry.Copy(5, 4))) {
+    // The held month could not be written: stay on the day shown rather than drop its lines.
+    session.current_date = shown;
+    c.SetSystemDate(shown.year, shown.month, shown.day);
   }
-  DrawDateHeader();
+  DrawDateHeader(OldHeader::kErase);
   screen.cursor_y = kFirstLineY;
   MoveLineCursor();
   DrawDayLines();
@@ -200,12 +184,12 @@ void Diary::Search() {
   for (int d = start_day + 1; d <= last; ++d) {
     bool found = false;
     for (int line = 1; line <= storage::kLinesPerDay && !found; ++line)
-      found = book.Line(d, line).InUse();  // a Text of blanks counts
+      found = book.Line(d, line).InUse();  // a text of blanks counts
     if (!found) continue;
     Beep(kFoundBeepHz, kBeepMs);
     c.SetSystemDate(year, month, static_cast<std::uint16_t>(d));
     screen.header_redraw = true;
-    DrawDateHeader();
+    DrawDateHeader(OldHeader::kErase);
     // The start day's lines are still on the screen: erase them, then draw the found day's.
     session.current_date.day = static_cast<std::uint16_t>(start_day);
     EraseDayLines();

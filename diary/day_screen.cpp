@@ -28,10 +28,6 @@ int BookDay(const SystemDate& date) {
   return date.day >= 1 && date.day <= storage::kDaysInBook ? date.day : 1;
 }
 
-bool ErasesHeader(std::uint8_t code) {
-  return code == '+' || code == '-' || code == 'E' || code == 'F';
-}
-
 }  // namespace
 
 void Diary::DrawFrame() {
@@ -56,11 +52,11 @@ void Diary::DrawFrame() {
   DrawStatusText(c, kStatusTextX, kStatusText);
 }
 
-void Diary::DrawDateHeader() {
+void Diary::DrawDateHeader(OldHeader old_header) {
   auto& c = con();
   c.SetColor(console::kBlack);
   c.SetTextStyle(Font::kTriplex, TextDirection::kHorizontal, 1);
-  if (ErasesHeader(session.command_code)) {
+  if (old_header == OldHeader::kErase) {
     c.DrawText(kHeaderX, kHeaderY, screen.drawn_header);
     screen.drawn_header.Clear();
   }
@@ -174,29 +170,29 @@ void Diary::RedrawAmountUnderMarker() {
   c.DrawText(AmountX(shown), screen.marker_y, shown);
 }
 
-void Diary::MoveLineCursor() {
+void Diary::MoveLineCursor(CursorMove move) {
   auto& c = con();
   // The drawing position stays at the origin from the title's ClearScreen until this first
   // call moves it: that is how the first call knows the marker is not yet placed.
   if (c.CurrentX() < kTextMarkerX || c.CurrentY() < kFirstLineY) {
     c.MoveTo(kTextMarkerX, kFirstLineY);
   } else {
-    switch (session.command_code) {
-      case 'H':
+    switch (move) {
+      case CursorMove::kUp:
         screen.cursor_y = screen.marker_y - 8;
         break;
-      case 'P':
+      case CursorMove::kDown:
         screen.cursor_y = screen.marker_y + 8;
         break;
-      case 'M':
+      case CursorMove::kRight:
         screen.column = screen.column == kAmountColumn ? kTextColumn : screen.column + 1;
         screen.cursor_x = MarkerX(screen.column);
         break;
-      case 'K':
+      case CursorMove::kLeft:
         screen.column = screen.column == kTextColumn ? kAmountColumn : screen.column - 1;
         screen.cursor_x = MarkerX(screen.column);
         break;
-      default:
+      case CursorMove::kNone:
         break;
     }
     if (screen.cursor_y < kFirstLineY || screen.cursor_y > kLastLineY)

@@ -25,7 +25,8 @@ namespace diary {
 using basics::PascalString;
 using console::SystemDate;
 
-// The LineCursor, the DateHeader and FirstFreeRow.
+// What the day screen shows and where: the line cursor (column, cursor_x, cursor_y) and its marker,
+// the header text, the row of the first free line.
 struct DayScreen {
   int column = kTextColumn;
   int cursor_x = kTextMarkerX;
@@ -43,6 +44,13 @@ struct DayScreen {
   PascalString<255> drawn_header;
 };
 
+// What DrawDateHeader does with the header on the screen.
+enum class OldHeader { kKeep, kErase };
+
+// A move of the line cursor: a line up or down (from line 1 up stays, from line 14 down goes to
+// line 1), or to the other column.
+enum class CursorMove { kNone, kUp, kDown, kLeft, kRight };
+
 struct EditorState {
   PascalString<6> insert_mode;  // "INSERT" or empty (overwrite)
   PascalString<255> memory_line;
@@ -50,8 +58,12 @@ struct EditorState {
 };
 
 struct Session {
+  // The command of the key ReadCommand took last, which the command loop runs: 'Z' edit the line,
+  // '+' next day, '-' previous day, 'E' date entry, 'F' search, 'T' totals, 'D' print the day,
+  // 'J' print the month; 27 for Esc; 'R' when the key toggled insert mode or does nothing, and
+  // 'H', 'P', 'K', 'M' for the arrow keys, which ReadCommand has carried out itself.
   std::uint8_t command_code = 0;
-  SystemDate current_date;  // Day, Month, Year and weekday as last read from the system date
+  SystemDate current_date;  // day, month, year and weekday as last read from the system date
   SystemDate start_date;
   bool printer_open = false;
   bool exiting = false;  // the exit sequence has begun: a further quit request is ignored
@@ -61,7 +73,7 @@ struct Session {
 
 class Diary {
  public:
-  // `diary_folder` holds the YearFiles (drive_c/diarix of the drives folder). Every line taken
+  // `diary_folder` holds the year files (drive_c/diarix of the drives folder). Every line taken
   // goes into `journal` too, when there is one; it must outlive the diary.
   Diary(console::DiaryConsole& console, storage::FileSystem& files,
         std::filesystem::path diary_folder, storage::Journal* journal = nullptr);
@@ -88,7 +100,14 @@ class Diary {
 
   // --- month book ---
   void ClearMonthBook();
+  // Reads the month of session.current_date from the year file that book.year_file_name names
+  // (of book.file_year) into the book, emptied first unless this is the start-up's read. Shows
+  // EINLESEN while it reads and beeps after; a failure flashes and blocks saving until a read
+  // succeeds.
   void LoadMonth();
+  // Works out again where the month the book holds lies in its year file, for the SaveMonth that
+  // follows. Opens and reads nothing; like LoadMonth it takes the INSERT label away.
+  void LoadMonthRange();
   // False when the month held could not be written and a line of it is in memory only (the
   // journal could not take it either): a command that was about to leave the month then stays
   // on the day shown. A month whose lines are all in the journal may be left.
@@ -96,23 +115,28 @@ class Diary {
   std::filesystem::path YearFilePath() const;
 
   // --- line journal ---
-  // The YearFile of the month held, as the journal names it: relative to the drives folder.
+  // The year file of the month held, as the journal names it: relative to the drives folder.
   std::string JournalYearFile() const;
   // After an edit of line `line_number` of book day `day`, whose line was `before`: a changed
   // line goes into the journal before the editor returns.
   void TakeLine(int day, int line_number, const storage::DiaryLine& before);
   // Start-up, before the title: writes back what earlier runs left in the journal.
   void ReplayJournal();
-  // At exit: says which months are not in their YearFiles. True when every line is.
+  // At exit: says which months are not in their year files. True when every line is.
   bool ReportUnwritten(bool last_save_written);
 
   // --- day screen ---
   void DrawFrame();
-  void DrawDateHeader();
+  // Reads the system date into session.current_date and builds the header text of that day; draws
+  // it when screen.header_redraw is set (and clears that flag). With OldHeader::kErase the header
+  // standing on the screen goes first: the date commands' way to change the day shown.
+  void DrawDateHeader(OldHeader old_header = OldHeader::kKeep);
   void DrawDayLines();
   void EraseDayLines();
   void DrawMarker(int x, int y);
-  void MoveLineCursor();
+  // Applies `move` to the line cursor and draws the marker where it now belongs. The very first
+  // call only places the marker on line 1 of the text column.
+  void MoveLineCursor(CursorMove move = CursorMove::kNone);
   // Takes the amount of `line` off the row at y: the bar over the amount area, and what a wide
   // amount shows left of it, with the column rule and the marker put back. EraseDayLines and the
   // line editor (before an amount is typed anew) use it.
@@ -158,9 +182,9 @@ class Diary {
   // Shows the journal's lines of the month just read over what the file holds.
   void ShowJournalLines();
   // After the month held was written: its entries leave the journal and what the journal holds
-  // for other months of the same YearFile is written back.
+  // for other months of the same year file is written back.
   void SettleJournalAfterSave(const std::vector<storage::LineRecord>& written);
-  // Makes the missing YearFile of `year` at `path`, with the generator's bytes (and the diary
+  // Makes the missing year file of `year` at `path`, with the generator's bytes (and the diary
   // folder, 0700, when it is missing too).
   basics::IoResult MakeMissingYearFile(const std::filesystem::path& path, int year);
   void ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The MonthBook and its YearFile: the month is read when the diary enters it and written back
+// The MonthBook and its year file: the month is read when the diary enters it and written back
 // when it leaves it and at exit. The file is open only inside one LoadMonth or SaveMonth.
 
 #include <memory>
@@ -22,10 +22,6 @@ constexpr std::string_view kFileFailed = "DATEI !!!";
 constexpr std::string_view kLoading = "EINLESEN";
 constexpr std::string_view kSaving = "SPEICHERN";
 
-bool IsRangeOnly(std::uint8_t code) {
-  return code == '+' || code == '-' || code == 'E' || code == 'Q';
-}
-
 }  // namespace
 
 void Diary::ClearMonthBook() {
@@ -36,20 +32,21 @@ std::filesystem::path Diary::YearFilePath() const {
   return diary_folder_ / std::string(book.year_file_name.view());
 }
 
+void Diary::LoadMonthRange() {
+  // Like a read, this takes the INSERT label away.
+  EraseInsertLabel(con());
+  // The range of the month the book holds, not of a date read later: a save after midnight at a
+  // month's end still goes where the lines came from. Before any read the book holds no month and
+  // there is nothing to work out.
+  if (book.month != 0) {
+    book.range = storage::ComputeMonthRange(book.month, book.year, book.file_year);
+  }
+}
+
 void Diary::LoadMonth() {
   auto& c = con();
   // The status texts below overlap the INSERT label; the next command draws it again.
   EraseInsertLabel(c);
-
-  if (IsRangeOnly(session.command_code)) {
-    // The range of the month the book holds, not of a date read later: a save after midnight
-    // at a month's end still goes where the lines came from. Before any full load the book
-    // holds no month and there is nothing to work out.
-    if (book.month != 0) {
-      book.range = storage::ComputeMonthRange(book.month, book.year, book.file_year);
-    }
-    return;
-  }
 
   if (!book.first_load) ClearMonthBook();
   std::unique_ptr<storage::RecordFile> file;

@@ -15,19 +15,18 @@ class DayScreenTest : public DiaryTest {
   std::vector<std::uint8_t> Pixels() { return con().surface().Pixels(); }
 };
 
-TEST_F(DayScreenTest, OnlyDateCommandsEraseTheOldHeader) {
+TEST_F(DayScreenTest, TheOldHeaderGoesOnlyWhenErasingIsAsked) {
   const console::SystemDate next{1990, 3, 16, 5};
-  for (std::uint8_t code : std::vector<std::uint8_t>{'+', '-', 'E', 'F', 'Z', 'T', 0, 27}) {
-    SCOPED_TRACE(static_cast<int>(code));
+  for (OldHeader old_header : {OldHeader::kErase, OldHeader::kKeep}) {
+    const bool erases = old_header == OldHeader::kErase;
+    SCOPED_TRACE(erases ? "erase" : "keep");
     OpenDayScreen({1990, 3, 15, 4});
     diary().DrawDateHeader();
     con().SetSystemDate(1990, 3, 16);
-    diary().session.command_code = code;
     diary().screen.header_redraw = true;
 
-    diary().DrawDateHeader();
+    diary().DrawDateHeader(old_header);
 
-    const bool erases = code == '+' || code == '-' || code == 'E' || code == 'F';
     EXPECT_EQ(Pixels() == HeaderDrawnAlone(next).Pixels(), erases);
     EXPECT_EQ(diary().screen.date_header, "Freitag, 16. 3.1990");
     EXPECT_FALSE(diary().screen.header_redraw);
@@ -39,7 +38,6 @@ TEST_F(DayScreenTest, WithoutRedrawTheHeaderStaysButTheDateIsReadAgain) {
   diary().DrawDateHeader();
   const auto before = Pixels();
   con().SetSystemDate(1990, 3, 16);
-  diary().session.command_code = 'Z';
 
   diary().DrawDateHeader();
 
@@ -103,12 +101,11 @@ TEST_F(DayScreenTest, EraseDayLinesCoversAnAmountThatWasNeverParsable) {
 
 TEST_F(DayScreenTest, TheFirstMoveOnlyPlacesTheMarker) {
   OpenDayScreen({1990, 3, 15, 4});
-  diary().session.command_code = 'P';
-  diary().MoveLineCursor();  // drawing position at the origin: placed, not moved
+  diary().MoveLineCursor(CursorMove::kDown);  // drawing position at the origin: placed, not moved
   EXPECT_EQ(diary().screen.marker_y, 56);
   EXPECT_EQ(con().CurrentX(), 12);
   EXPECT_EQ(con().CurrentY(), 56);
-  diary().MoveLineCursor();
+  diary().MoveLineCursor(CursorMove::kDown);
   EXPECT_EQ(diary().screen.marker_y, 64);
   EXPECT_EQ(console::BitmapTextAt(con().surface(), 12, 64, console::kYellow, 1), "\x1a");
   EXPECT_EQ(console::BitmapTextAt(con().surface(), 12, 56, console::kYellow, 1), " ");
@@ -123,12 +120,10 @@ TEST_F(DayScreenTest, AmountsWiderThanTheirFieldAreErasedWholeAndSurviveTheMarke
   diary().book.Line(15, 3).amount.Assign("-999999");
   diary().book.Line(15, 4).amount.Assign("-10000");
   diary().DrawDayLines();
-  diary().session.command_code = 'M';
-  diary().MoveLineCursor();  // placed on line 1
-  diary().MoveLineCursor();  // amount column
+  diary().MoveLineCursor(CursorMove::kRight);  // placed on line 1
+  diary().MoveLineCursor(CursorMove::kRight);  // amount column
   for (int i = 0; i < 4; ++i) {
-    diary().session.command_code = 'P';
-    diary().MoveLineCursor();  // down over lines 3 and 4 and on to line 5
+    diary().MoveLineCursor(CursorMove::kDown);  // down over lines 3 and 4 and on to line 5
   }
   EXPECT_EQ(console::BitmapTextAt(con().surface(), 544, 72, console::kLightGreen, 10),
             "-999999.00");

@@ -51,13 +51,11 @@ TEST_F(MidnightTest, AHeaderBuiltButNeverDrawnDoesNotKeepTheShownOneFromBeingEra
   OpenDayScreen({1990, 3, 15, 4});
   diary().DrawDateHeader();
   con().SetSystemDate(1990, 3, 16);
-  diary().session.command_code = 'Z';
   diary().DrawDateHeader();
   con().SetSystemDate(1990, 3, 17);
-  diary().session.command_code = '+';
   diary().screen.header_redraw = true;
 
-  diary().DrawDateHeader();
+  diary().DrawDateHeader(OldHeader::kErase);
 
   EXPECT_EQ(con().surface().Pixels(), HeaderDrawnAlone({1990, 3, 17, 6}).Pixels());
 }

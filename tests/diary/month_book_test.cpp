@@ -37,7 +37,6 @@ class MonthBookTest : public DiaryTest {
     diary().session.current_date = con().GetSystemDate();
   }
   void Load() {
-    diary().session.command_code = 'x';
     diary().book.first_load = false;
     diary().LoadMonth();
   }
@@ -78,8 +77,7 @@ TEST_F(MonthBookTest, FebruaryIsReadAndWrittenInItsRangeOnly) {
   // A text typed on line 14 of the last day is written and read back.
   const auto before = FileBytes(1990);
   diary().book.Line(28, 14).text.Assign("Neu");
-  diary().session.command_code = 'Q';
-  diary().LoadMonth();
+  diary().LoadMonthRange();
   diary().SaveMonth();
 
   EXPECT_EQ(Calls(Op::kWrite), 392);
@@ -111,12 +109,9 @@ TEST_F(MonthBookTest, TheRangeOnlyFormOpensNothingAndUsesTheMonthTheBookHolds) {
   // The date has moved on into February meanwhile.
   diary().session.current_date = {1990, 2, 1, 4};
 
-  for (std::uint8_t code : {'+', '-', 'E', 'Q'}) {
-    diary().book.range = {};
-    diary().session.command_code = code;
-    diary().LoadMonth();
-    EXPECT_EQ(diary().book.range, (storage::MonthRange{0, 434})) << code;
-  }
+  diary().book.range = {};
+  diary().LoadMonthRange();
+  EXPECT_EQ(diary().book.range, (storage::MonthRange{0, 434}));
 
   EXPECT_EQ(Calls(Op::kOpen), opens);
   EXPECT_EQ(con().Tones().size(), tones);
@@ -145,8 +140,7 @@ TEST_F(MonthBookTest, AShortFileKeepsWhatWasReadAndBlocksSavingUntilTheNextGoodL
   const auto bytes = FileBytes(1990);
   const int opens = Calls(Op::kOpen);
   const auto screen_before = con().surface().Pixels();
-  diary().session.command_code = 'Q';
-  diary().LoadMonth();
+  diary().LoadMonthRange();
   diary().SaveMonth();
   EXPECT_EQ(Calls(Op::kOpen), opens);
   EXPECT_EQ(FileBytes(1990), bytes);
@@ -191,8 +185,7 @@ TEST_F(MonthBookTest, FailuresFlashAndNeverConfirm) {
     if (!(c.load_failed && c.nth == 1)) {
       EXPECT_EQ(diary().book.Line(1, 1).text, "Eins");  // read before the failure
     }
-    diary().session.command_code = 'Q';
-    diary().LoadMonth();
+    diary().LoadMonthRange();
     diary().SaveMonth();
 
     const auto tones = con().Tones();
