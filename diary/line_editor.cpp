@@ -48,9 +48,9 @@ struct EditField {
 };
 
 constexpr EditField kTextField{kLineTextX, kLineTextX + 62 * 8, 62, 530, false};
-// The amount field is 8 cells wide on the screen, but an Amount holds 7 characters: the cursor
-// stops after the 7th, so an 8th character beeps like the right edge of a full text. What the
-// commit tests, shows and stores is then one and the same text.
+// The amount field is 8 cells wide on the screen, but a line's amount holds 7 characters: the
+// cursor stops after the 7th, so an 8th character beeps like the right edge of a full text. What
+// the commit tests, shows and stores is then one and the same text.
 constexpr EditField kAmountField{kAmountBarLeftX, kAmountBarLeftX + 7 * 8, 7, kAmountBarRightX,
                                  true};
 

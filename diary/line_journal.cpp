@@ -25,7 +25,7 @@ std::string Lines(int count) {
   return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
-// The year a journal's YearFile path ends with ("drive_c/diarix/1990" gives "1990").
+// The year a journal's year file path ends with ("drive_c/diarix/1990" gives "1990").
 std::string YearOf(const std::string& year_file) {
   const std::size_t slash = year_file.rfind('/');
   return slash == std::string::npos ? year_file : year_file.substr(slash + 1);
@@ -126,7 +126,7 @@ void Diary::ReplayJournal() {
   if (journal_->Empty()) return;
   ReportReplay(storage::ReplayJournal(
       *journal_, files_, drives_folder_, {}, [this](const std::filesystem::path& path) {
-        // The YearFile's name is its year.
+        // The year file's name is its year.
         return MakeMissingYearFile(path, std::atoi(path.filename().string().c_str()));
       }));
 }
@@ -177,7 +177,7 @@ bool Diary::ReportUnwritten(bool last_save_written) {
     }
   }
   if (journal_ == nullptr) return all_written;
-  // Months of earlier failed saves, by YearFile and month, in the journal's order.
+  // Months of earlier failed saves, by year file and month, in the journal's order.
   std::vector<std::pair<std::string, int>> months;
   std::map<std::pair<std::string, int>, std::set<std::uint32_t>> lines;
   for (const auto& entry : journal_->Pending()) {

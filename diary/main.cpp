@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// diarix: the diary on the SDL window, its YearFiles in drive C's folder diarix.
+// diarix: the diary on the SDL window, its year files in drive C's folder diarix.
 
 #include <cstdio>
 #include <iostream>
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   // --date: the console's clock shows that day from the start, so the diary takes it as today.
   if (const auto day = command_line.start_day)
     console->SetSystemDate(day->year, day->month, day->day);
-  // A folder that cannot be made shows as failed loads, like a missing YearFile.
+  // A folder that cannot be made shows as failed loads, like a missing year file.
   storage::EnsureDiaryFolder(drives);
   const auto folder = storage::DiaryFolder(drives);
   const storage::FolderLock lock(folder);
