@@ -74,9 +74,9 @@ std::string Heading(std::string_view date_header) {
   return line;
 }
 
-// The Text in a field of 63 (at least one blank after a full Text), five blanks, then the amount
+// The text in a field of 63 (at least one blank after a full text), five blanks, then the amount
 // in 8 places with 2 decimals, or nothing when it reads as 0: an empty, a zero and an unreadable
-// Amount all print no amount.
+// amount all print no amount.
 std::string PrintLine(const storage::DiaryLine& line) {
   std::string out(line.text.view());
   out.append(kTextField - line.text.size(), ' ');
@@ -86,10 +86,22 @@ std::string PrintLine(const storage::DiaryLine& line) {
   return out;
 }
 
-// A day the system date names always lies in the book; a wrong one prints day 1 rather than
-// reading beyond it.
-int BookDay(int day) {
-  return day >= 1 && day <= storage::kDaysInBook ? day : 1;
+// The day print takes every line of the day, the month print only those in use.
+enum class EmptyLines { kPrint, kLeaveOut };
+
+// One day under `header`: the heading, a rule, the lines (the printer reset just before line 2,
+// also when line 1 or 2 is left out) and the rule again.
+void SendDay(PrinterLines& printer, const storage::MonthBook& book, int day,
+             std::string_view header, std::size_t rule_length, EmptyLines empty_lines) {
+  const std::string rule(rule_length, '-');
+  printer.Send(Heading(header));
+  printer.Send(rule);
+  for (int i = 1; i <= storage::kLinesPerDay; ++i) {
+    if (i == 2) printer.Send(kReset);
+    const auto& line = book.Line(day, i);
+    if (empty_lines == EmptyLines::kPrint || line.InUse()) printer.Send(PrintLine(line));
+  }
+  printer.Send(rule);
 }
 
 // After midnight at a month's end the date read names the 1st of a month the book does not hold,
@@ -105,19 +117,11 @@ void Diary::PrintDay() {
   PrinterLines printer(con(), session.printer_open);
   // The day on the screen under the header on the screen: after midnight the date read names the
   // next day, which the user is not looking at.
-  const int day = BookDay(DayShown());
   const std::string_view header =
       screen.drawn_header.empty() ? screen.date_header.view() : screen.drawn_header.view();
-  const std::string rule(kDayRuleLength, '-');
 
   printer.Send("");
-  printer.Send(Heading(header));
-  printer.Send(rule);
-  for (int i = 1; i <= storage::kLinesPerDay; ++i) {
-    if (i == 2) printer.Send(kReset);
-    printer.Send(PrintLine(book.Line(day, i)));
-  }
-  printer.Send(rule);
+  SendDay(printer, book, DayShown(), header, kDayRuleLength, EmptyLines::kPrint);
   printer.Finish();
 
   if (printer.Failed()) ErrorFlash(kPrinterError);
@@ -134,20 +138,12 @@ void Diary::PrintMonth() {
   const SystemDate saved = c.GetSystemDate();
 
   PrinterLines printer(c, session.printer_open);
-  const std::string rule(kMonthRuleLength, '-');
   for (int d = 1; d <= last && !printer.Failed(); ++d) {
     c.SetSystemDate(year, month, static_cast<std::uint16_t>(d));
-    // With HeaderRedraw false and the code `J` this draws nothing; it only brings CurrentDate
-    // and the DateHeader text to day d.
+    // With screen.header_redraw false this draws nothing; it only brings session.current_date
+    // and screen.date_header to day d.
     DrawDateHeader();
-    printer.Send(Heading(screen.date_header));
-    printer.Send(rule);
-    for (int i = 1; i <= storage::kLinesPerDay; ++i) {
-      if (i == 2) printer.Send(kReset);
-      const auto& line = book.Line(d, i);
-      if (line.InUse()) printer.Send(PrintLine(line));
-    }
-    printer.Send(rule);
+    SendDay(printer, book, d, screen.date_header, kMonthRuleLength, EmptyLines::kLeaveOut);
     printer.Send("");
     if (screen.date_header.view().starts_with("Sonntag")) {
       printer.Send("");
