@@ -18,9 +18,9 @@
 #include "console/offset_clock.h"
 #include "console/picture_scaling.h"
 #include "console/printer/printer.h"
+#include "console/quit_signals.h"
 #include "console/sdl/display_loss.h"
 #include "console/sdl/keyboard_map.h"
-#include "console/sdl/quit_watch.h"
 #include "console/sdl/window_console.h"
 #include "console/sdl/window_presenter.h"
 #include "console/speaker/speaker.h"
@@ -96,7 +96,7 @@ class SdlWindowConsole final : public WindowConsole {
 
   std::filesystem::path drives_folder_;
   std::unique_ptr<Speaker> speaker_;
-  std::unique_ptr<QuitWatch> quit_watch_;
+  std::unique_ptr<QuitSignals> quit_signals_;
   std::unique_ptr<DisplayLossWatch> loss_watch_;
   OffsetClock clock_;
   Printer printer_;

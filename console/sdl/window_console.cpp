@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -98,7 +99,19 @@ SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder,
   }
   events_ready_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   if (events_ready_) wake_event_ = SDL_RegisterEvents(1);
-  quit_watch_ = std::make_unique<QuitWatch>(wake_event_);
+  // SDL's own wait watches no descriptor of ours: a quit signal reaches it as an event. Without
+  // a display the console waits for no events, and pushing one would reach the broken
+  // connection (SDL wakes a waiting thread through it).
+  std::function<void()> relay;
+  if (events_ready_) {
+    relay = [wake_event = wake_event_] {
+      if (DisplayLossWatch::Lost()) return;
+      SDL_Event wake{};
+      wake.type = wake_event;
+      SDL_PushEvent(&wake);
+    };
+  }
+  quit_signals_ = std::make_unique<QuitSignals>(std::move(relay));
   speaker_ = std::make_unique<Speaker>();
 }
 
@@ -107,7 +120,7 @@ SdlWindowConsole::~SdlWindowConsole() {
   // After a lost display SDL's video shutdown would talk to it: left to the end of the process.
   if (video_ready_ && !DisplayLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   speaker_.reset();
-  quit_watch_.reset();  // its thread pushes events: gone before the event queue is
+  quit_signals_.reset();  // its thread pushes events: gone before the event queue is
   if (events_ready_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
   // The last SDL user lets SDL free what it keeps for the whole process (its D-Bus link).
   if (SDL_WasInit(0) == 0) SDL_Quit();
@@ -183,7 +196,7 @@ void SdlWindowConsole::ShowMessageBox(const std::string& title, const std::strin
   CloseWindow();
   // The box waits for its button alone: a quit signal must end the program meanwhile, as it
   // would without the diary's handlers.
-  quit_watch_.reset();
+  quit_signals_.reset();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr);
 }
 
@@ -233,14 +246,14 @@ void SdlWindowConsole::WaitForEvents(int timeout_ms) {
     HandleEvent(event);
     handled = true;
   }
-  // On X the wait is the console's own, on the connection and the quit watch, and has no
+  // On X the wait is the console's own, on the connection and the quit signals, and has no
   // timeout of its own: an idle diary then never wakes. What came is taken at the next call.
-  const int wake_fd = quit_watch_ != nullptr ? quit_watch_->WakeFd() : -1;
-  if (handled || DisplayLost() || (quit_watch_ != nullptr && quit_watch_->Pending()) ||
+  const int wake_fd = quit_signals_ != nullptr ? quit_signals_->WakeFd() : -1;
+  if (handled || DisplayLost() || (quit_signals_ != nullptr && quit_signals_->Requested()) ||
       DisplayLossWatch::WaitOnConnection(wake_fd, timeout_ms)) {
     while (!DisplayLost() && SDL_PollEvent(&event) != 0) HandleEvent(event);
     FlushPendingAlt();
-    if (quit_watch_ != nullptr && quit_watch_->TakeRequest()) quit_pending_ = true;
+    if (quit_signals_ != nullptr && quit_signals_->TakeRequest()) quit_pending_ = true;
     Present();
     return;
   }
@@ -256,7 +269,7 @@ void SdlWindowConsole::WaitForEvents(int timeout_ms) {
     SDL_Delay(10);  // the queue failed rather than timed out: do not spin
   }
   FlushPendingAlt();
-  if (quit_watch_ != nullptr && quit_watch_->TakeRequest()) quit_pending_ = true;
+  if (quit_signals_ != nullptr && quit_signals_->TakeRequest()) quit_pending_ = true;
   Present();  // a resized or uncovered window shows again at once
 }
 
@@ -290,7 +303,7 @@ void SdlWindowConsole::HandleEvent(const SDL_Event& event) {
       OnText(event.text.text);
       break;
     default:
-      break;  // the quit watch's wake-up among them: it only ends the wait
+      break;  // the quit signals' wake-up among them: it only ends the wait
   }
 }
 
@@ -367,7 +380,7 @@ void SdlWindowConsole::FlushPendingAlt() {
 }
 
 void SdlWindowConsole::ThrowIfQuitRequested() {
-  if (quit_watch_ != nullptr && quit_watch_->TakeRequest()) quit_pending_ = true;
+  if (quit_signals_ != nullptr && quit_signals_->TakeRequest()) quit_pending_ = true;
   // Without a display no key can come and no wait may touch SDL's events: every wait ends.
   if (DisplayLost()) quit_pending_ = true;
   if (quit_pending_) {
@@ -379,7 +392,7 @@ void SdlWindowConsole::ThrowIfQuitRequested() {
 // A print waiting for a slow printer is cut short by a quit signal or by closing the window.
 // Only quit events are taken from the queue; keys typed meanwhile stay for later.
 bool SdlWindowConsole::QuitRequestedWhilePrinting() {
-  if (quit_watch_ != nullptr && quit_watch_->TakeRequest()) quit_pending_ = true;
+  if (quit_signals_ != nullptr && quit_signals_->TakeRequest()) quit_pending_ = true;
   if (DisplayLost()) quit_pending_ = true;  // and its events are not pumped
   if (events_ready_ && !DisplayLost()) {
     SDL_PumpEvents();
@@ -436,10 +449,10 @@ void SdlWindowConsole::Pause(int duration_ms) {
     if (window_ != nullptr) {
       WaitForEvents(static_cast<int>(left));  // typed keys are kept meanwhile
     } else {
-      if (quit_watch_ == nullptr) {
+      if (quit_signals_ == nullptr) {
         SDL_Delay(static_cast<Uint32>(left));
       } else {
-        quit_watch_->SleepUnlessSignalled(static_cast<int>(left));
+        WaitForInput(*quit_signals_, -1, static_cast<int>(left));  // taken at the loop's top
       }
     }
   }

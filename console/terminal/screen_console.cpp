@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "basics/code_page_437.h"
+#include "console/quit_signals.h"
 #include "console/speaker/speaker.h"
 #include "console/terminal/curses_keys.h"
-#include "console/terminal/quit_signals.h"
 #include "console/terminal/text_grid.h"
 
 namespace console {
