@@ -2,6 +2,8 @@
 #include "basics/number_conversions.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -170,6 +172,122 @@ int CompareWithDecimal(const std::string& digits, long long scale, double magnit
   return order > 0 ? 1 : order < 0 ? -1 : 0;
 }
 
+// The parts of a real's text: its sign, its digits before and after the full stop, and the
+// exponent that follows them.
+struct RealText {
+  bool negative = false;
+  std::string_view integer_digits;
+  std::string_view fraction_digits;
+  int exponent = 0;
+};
+
+// Reads the syntax of a real; 0, or the error position.
+int ScanReal(std::string_view text, RealText& real) {
+  std::size_t i = SkipBlanks(text);
+  if (i >= text.size()) return Position(i);
+  if (text[i] == '+' || text[i] == '-') {
+    real.negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t integer_start = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  real.integer_digits = text.substr(integer_start, i - integer_start);
+  if (real.integer_digits.empty() && (i >= text.size() || text[i] != '.')) return Position(i);
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t fraction_start = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    real.fraction_digits = text.substr(fraction_start, i - fraction_start);
+  }
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      exponent_negative = text[i] == '-';
+      ++i;
+    }
+    if (i >= text.size() || !IsDigit(text[i])) return Position(i);
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+      real.exponent = real.exponent * 10 + (text[i] - '0');
+      if (real.exponent > kMaxExponent) return Position(i);
+    }
+    if (exponent_negative) real.exponent = -real.exponent;
+  }
+  if (i < text.size()) return Position(i);
+  return 0;
+}
+
+// The powers of ten a double holds exactly, 10^0 to 10^22.
+constexpr int kMaxExactPowerOfTen = 22;
+constexpr std::array<double, kMaxExactPowerOfTen + 1> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Digits a std::uint64_t holds whatever they are.
+constexpr int kMaxWholeDigits = 19;
+
+// The nearest double to `digits` x 10^scale (digits without leading zeros), or an error
+// position: a value beyond the range of a double. 0 for a value below it.
+ParsedReal NearestDouble(const std::string& digits, long long scale, std::size_t text_size) {
+  const std::string canonical = digits + "e" + std::to_string(scale);
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // The decimal magnitude of the leading digit tells overflow from underflow.
+    const long long magnitude = static_cast<long long>(digits.size()) + scale;
+    if (magnitude > 0) return {0, Position(text_size)};
+    return {0, 0};
+  }
+  if (error != std::errc() || end != canonical.data() + canonical.size() || !std::isfinite(value))
+    return {0, Position(text_size)};
+  return {value, 0};
+}
+
+// ParseReal, with or without the shortcut for a decimal whose digits make a whole number up to
+// 2^53, times a power of ten up to 10^22 or divided by one: both are exact doubles, so the one
+// division or multiplication rounds the decimal itself to the nearest double, as from_chars does.
+ParsedReal ParseRealWith(std::string_view text, bool shortcut) {
+  RealText real;
+  if (const int error = ScanReal(text, real); error != 0) return {0, error};
+  const long long scale =
+      static_cast<long long>(real.exponent) - static_cast<long long>(real.fraction_digits.size());
+
+  // Only the digits from the first non-zero one on decide the value.
+  std::uint64_t whole = 0;
+  int significant = 0;
+  for (const std::string_view part : {real.integer_digits, real.fraction_digits}) {
+    for (const char c : part) {
+      if (significant == 0 && c == '0') continue;
+      if (++significant <= kMaxWholeDigits) whole = whole * 10 + static_cast<unsigned>(c - '0');
+    }
+  }
+  if (significant == 0) return {0, 0};
+  constexpr std::uint64_t kMaxExactWhole = std::uint64_t{1} << kDoubleSignificandBits;
+  std::string digits;
+  double value = 0;
+  if (shortcut && significant <= kMaxWholeDigits && whole <= kMaxExactWhole &&
+      scale >= -kMaxExactPowerOfTen && scale <= kMaxExactPowerOfTen) {
+    const double exact_whole = static_cast<double>(whole);
+    value = scale < 0 ? exact_whole / kExactPowersOfTen[static_cast<std::size_t>(-scale)]
+                      : exact_whole * kExactPowersOfTen[static_cast<std::size_t>(scale)];
+  } else {
+    std::string mantissa(real.integer_digits);
+    mantissa += real.fraction_digits;
+    digits = mantissa.substr(mantissa.find_first_not_of('0'));
+    const ParsedReal nearest = NearestDouble(digits, scale, text.size());
+    if (nearest.error_position != 0 || nearest.value == 0) return nearest;
+    value = nearest.value;
+  }
+  // Only on a tie does it matter on which side of the nearest double the decimal lies.
+  int excess = 0;
+  if (OnRealTie(value)) {
+    if (digits.empty()) digits = std::to_string(whole);
+    excess = CompareWithDecimal(digits, scale, value);
+  }
+  value = RoundToReal(value, excess);
+  if (!std::isfinite(value)) return {0, Position(text.size())};
+  return {real.negative ? -value : value, 0};
+}
+
 }  // namespace
 
 ParsedInteger ParseInteger(std::string_view text) {
@@ -194,66 +312,11 @@ ParsedInteger ParseInteger(std::string_view text) {
 }
 
 ParsedReal ParseReal(std::string_view text) {
-  std::size_t i = SkipBlanks(text);
-  if (i >= text.size()) return {0, Position(i)};
-  bool negative = false;
-  if (text[i] == '+' || text[i] == '-') {
-    negative = text[i] == '-';
-    ++i;
-  }
-  std::string mantissa;  // the digits of the number without its point, for from_chars
-  long long point_shift = 0;
-  const std::size_t integer_start = i;
-  while (i < text.size() && IsDigit(text[i])) mantissa += text[i++];
-  const bool had_integer_digits = i > integer_start;
-  if (!had_integer_digits && (i >= text.size() || text[i] != '.')) return {0, Position(i)};
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) {
-      mantissa += text[i++];
-      --point_shift;
-    }
-  }
-  int exponent = 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    bool exponent_negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      exponent_negative = text[i] == '-';
-      ++i;
-    }
-    if (i >= text.size() || !IsDigit(text[i])) return {0, Position(i)};
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-      exponent = exponent * 10 + (text[i] - '0');
-      if (exponent > kMaxExponent) return {0, Position(i)};
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
-  if (i < text.size()) return {0, Position(i)};
+  return ParseRealWith(text, true);
+}
 
-  // Only the digits from the first non-zero one on decide the value.
-  const std::size_t first_significant = mantissa.find_first_not_of('0');
-  if (first_significant == std::string::npos) return {0, 0};
-  const std::string digits = mantissa.substr(first_significant);
-  const long long scale = point_shift + exponent;
-  const std::string canonical = digits + "e" + std::to_string(scale);
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // The decimal magnitude of the leading digit tells overflow from underflow.
-    const long long magnitude = static_cast<long long>(digits.size()) + scale;
-    if (magnitude > 0) return {0, Position(text.size())};
-    return {0, 0};
-  }
-  if (error != std::errc() || end != canonical.data() + canonical.size() || !std::isfinite(value))
-    return {0, Position(text.size())};
-  if (value == 0) return {0, 0};
-  // Only on a tie does it matter on which side of the nearest double the decimal lies.
-  const int excess = OnRealTie(value) ? CompareWithDecimal(digits, scale, value) : 0;
-  value = RoundToReal(value, excess);
-  if (!std::isfinite(value)) return {0, Position(text.size())};
-  return {negative ? -value : value, 0};
+ParsedReal ParseRealReference(std::string_view text) {
+  return ParseRealWith(text, false);
 }
 
 double RoundToRealSignificand(double value) {
@@ -278,44 +341,94 @@ std::string NonFiniteText(double value) {
   return value < 0 ? "-INF" : "INF";
 }
 
-}  // namespace
+// The digits of `value` by its exact decimal expansion.
+std::string FixedByExpansion(double value, int decimals) {
+  std::string text;
+  DecimalExpansion number = ExpandExactly(std::fabs(value));
+  if (number.digits.size() > kTakenDigits) number.digits.resize(kTakenDigits);
+  // Digits kept: those up to the decimals-th place after the point, at most 11 significant.
+  const int kept = std::min(number.point + decimals, kKeptDigits);
+  std::string digits;
+  char next = '0';
+  if (kept >= 0) {
+    const auto kept_count = static_cast<std::size_t>(kept);
+    digits = number.digits.substr(0, std::min(kept_count, number.digits.size()));
+    digits.resize(kept_count, '0');
+    if (kept_count < number.digits.size()) next = number.digits[kept_count];
+  }
+  int point = number.point;
+  if (next >= '5') RoundUp(digits, point);
+  // The digit at index i of `digits` stands at place 10^(point - 1 - i).
+  const auto digit_at = [&](int i) {
+    return i >= 0 && i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)]
+                                                         : '0';
+  };
+  if (value < 0) text += '-';
+  if (point <= 0) {
+    text += '0';
+  } else {
+    for (int i = 0; i < point; ++i) text += digit_at(i);
+  }
+  if (decimals > 0) {
+    text += '.';
+    for (int place = 1; place <= decimals; ++place) text += digit_at(point + place - 1);
+  }
+  return text;
+}
 
-std::string FormatFixed(double value, int width, int decimals, int capacity) {
+__extension__ typedef unsigned __int128 Uint128;  // NOLINT: GCC and Clang's 128-bit integer
+
+constexpr std::array<std::uint64_t, kTakenDigits + 1> kWholePowersOfTen = {
+    1,        10,        100,        1000,        10000,        100000,       1000000,
+    10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
+
+// The digits of `value` when it lies below 10^(11 - decimals), or false. Then every kept digit
+// and the one after it, which rounds them, are among the 12 significant digits taken: the
+// digits are floor(|value| x 10^(decimals + 1)) rounded half up at their last digit, and as
+// |value| is a whole number times a power of two, that floor is an exact 128-bit quotient.
+bool FixedBelowKeptDigits(double value, int decimals, std::string& text) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < static_cast<double>(kWholePowersOfTen[kKeptDigits - decimals]))) return false;
+  constexpr int kFractionBits = kDoubleSignificandBits - 1;
+  constexpr int kExponentBias = 1023 + kFractionBits;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased_exponent = static_cast<int>(bits >> kFractionBits);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << kFractionBits) - 1);
+  // magnitude = significand x 2^-shift; below 10^11 < 2^37 the shift is at least 16.
+  const std::uint64_t significand =
+      biased_exponent == 0 ? fraction : fraction | (std::uint64_t{1} << kFractionBits);
+  const int shift = kExponentBias - (biased_exponent == 0 ? 1 : biased_exponent);
+  const Uint128 scaled =
+      Uint128{significand} * kWholePowersOfTen[static_cast<std::size_t>(decimals) + 1];
+  // scaled < 2^53 x 10^12 < 2^93: a longer shift leaves 0.
+  const auto places = shift < 128 ? static_cast<std::uint64_t>(scaled >> shift) : 0;
+  const std::uint64_t digits = places / 10 + (places % 10 >= 5 ? 1 : 0);
+  const std::uint64_t unit = kWholePowersOfTen[static_cast<std::size_t>(decimals)];
+  char buffer[32];
+  char* at = buffer + sizeof buffer;
+  std::uint64_t fraction_digits = digits % unit;
+  for (int place = 0; place < decimals; ++place, fraction_digits /= 10)
+    *--at = static_cast<char>('0' + fraction_digits % 10);
+  if (decimals > 0) *--at = '.';
+  std::uint64_t whole = digits / unit;
+  do {
+    *--at = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (value < 0) *--at = '-';
+  text.assign(at, buffer + sizeof buffer);
+  return true;
+}
+
+// FormatFixed, with or without the shortcut for values below 10^(11 - decimals).
+std::string FormatFixedWith(double value, int width, int decimals, int capacity, bool shortcut) {
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   if (decimals < 0) decimals = 0;
   std::string text;
   if (!std::isfinite(value)) {
     text = NonFiniteText(value);
-  } else {
-    DecimalExpansion number = ExpandExactly(std::fabs(value));
-    if (number.digits.size() > kTakenDigits) number.digits.resize(kTakenDigits);
-    // Digits kept: those up to the decimals-th place after the point, at most 11 significant.
-    const int kept = std::min(number.point + decimals, kKeptDigits);
-    std::string digits;
-    char next = '0';
-    if (kept >= 0) {
-      const auto kept_count = static_cast<std::size_t>(kept);
-      digits = number.digits.substr(0, std::min(kept_count, number.digits.size()));
-      digits.resize(kept_count, '0');
-      if (kept_count < number.digits.size()) next = number.digits[kept_count];
-    }
-    int point = number.point;
-    if (next >= '5') RoundUp(digits, point);
-    // The digit at index i of `digits` stands at place 10^(point - 1 - i).
-    const auto digit_at = [&](int i) {
-      return i >= 0 && i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)]
-                                                           : '0';
-    };
-    if (value < 0) text += '-';
-    if (point <= 0) {
-      text += '0';
-    } else {
-      for (int i = 0; i < point; ++i) text += digit_at(i);
-    }
-    if (decimals > 0) {
-      text += '.';
-      for (int place = 1; place <= decimals; ++place) text += digit_at(point + place - 1);
-    }
+  } else if (!shortcut || !FixedBelowKeptDigits(value, decimals, text)) {
+    text = FixedByExpansion(value, decimals);
   }
   if (static_cast<int>(text.size()) < width)
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
@@ -323,6 +436,16 @@ std::string FormatFixed(double value, int width, int decimals, int capacity) {
   if (text.size() > static_cast<std::size_t>(capacity))
     text.resize(static_cast<std::size_t>(capacity));
   return text;
+}
+
+}  // namespace
+
+std::string FormatFixed(double value, int width, int decimals, int capacity) {
+  return FormatFixedWith(value, width, decimals, capacity, true);
+}
+
+std::string FormatFixedReference(double value, int width, int decimals, int capacity) {
+  return FormatFixedWith(value, width, decimals, capacity, false);
 }
 
 }  // namespace basics

@@ -48,4 +48,10 @@ double AddReals(double a, double b);
 // the width, but only the first `capacity` characters remain.
 std::string FormatFixed(double value, int width, int decimals, int capacity);
 
+// ParseReal and FormatFixed by the long way alone: every decimal through from_chars, every value
+// through its exact decimal expansion. They give the same results as the two above, which take
+// a shortcut for the short decimals and small values that amounts are; tests compare them.
+ParsedReal ParseRealReference(std::string_view text);
+std::string FormatFixedReference(double value, int width, int decimals, int capacity);
+
 }  // namespace basics

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// FormatFixed on arbitrary values, widths, decimals and capacities: never longer than its
-// capacity, never shorter than its width when nothing is cut, and for a value of moderate size
-// its text reads back (ParseReal) as the value rounded to the decimals and 11 digits.
+// FormatFixed on arbitrary values, widths, decimals and capacities: the same text as the exact
+// decimal expansion alone gives, never longer than its capacity, never shorter than its width
+// when nothing is cut, and for a value of moderate size its text reads back (ParseReal) as the
+// value rounded to the decimals and 11 digits.
 
 #include <cmath>
 #include <cstddef>
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int capacity = 1 + data[10] % 64;
 
   const std::string text = basics::FormatFixed(value, width, decimals, capacity);
+  FUZZ_CHECK(text == basics::FormatFixedReference(value, width, decimals, capacity));
   FUZZ_CHECK(static_cast<int>(text.size()) <= capacity);
 
   const std::string whole = basics::FormatFixed(value, width, decimals, 255);

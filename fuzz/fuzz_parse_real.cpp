@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// ParseReal on arbitrary text: the error position stays inside the text (or just after it), an
-// error gives 0, a value is always finite, and plain decimals read as strtod reads them, held
-// in 40 significant bits.
+// ParseReal on arbitrary text: the same value and error as from_chars alone gives, the error
+// position inside the text (or just after it), 0 for an error, a value always finite, and plain
+// decimals read as strtod reads them, held in 40 significant bits.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 64) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const basics::ParsedReal parsed = basics::ParseReal(text);
+  const basics::ParsedReal reference = basics::ParseRealReference(text);
+  FUZZ_CHECK(std::memcmp(&parsed.value, &reference.value, sizeof parsed.value) == 0);
+  FUZZ_CHECK(parsed.error_position == reference.error_position);
 
   FUZZ_CHECK(parsed.error_position >= 0 &&
              parsed.error_position <= static_cast<int>(text.size()) + 1);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 namespace basics {
@@ -283,6 +286,105 @@ TEST(FormatFixed, ShowsEveryTwoDecimalAmountAsTyped) {
     const ParsedReal parsed = ParseReal(typed);
     ASSERT_EQ(parsed.error_position, 0) << typed;
     ASSERT_EQ(FormatFixed(parsed.value, 1, 2, 10), typed);
+  }
+}
+
+// ParseReal and FormatFixed take a shortcut for short decimals and small values; the long way
+// (from_chars, the exact decimal expansion) must give the same, bit for bit and character for
+// character. Every amount of two decimals the editor lets through, both ways round:
+TEST(NumberShortcuts, EveryTwoDecimalAmountReadsAndShowsAsTheLongWayHasIt) {
+  for (int cents = -999999; cents <= 999999; ++cents) {
+    const int whole = std::abs(cents) / 100;
+    const int rest = std::abs(cents) % 100;
+    const std::string typed = std::string(cents < 0 ? "-" : "") + std::to_string(whole) + "." +
+                              (rest < 10 ? "0" : "") + std::to_string(rest);
+    const ParsedReal parsed = ParseReal(typed);
+    const ParsedReal reference = ParseRealReference(typed);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(parsed.value),
+              std::bit_cast<std::uint64_t>(reference.value))
+        << typed;
+    ASSERT_EQ(parsed.error_position, reference.error_position) << typed;
+    ASSERT_EQ(FormatFixed(parsed.value, 8, 2, 10), FormatFixedReference(parsed.value, 8, 2, 10))
+        << typed;
+    const double plain = cents / 100.0;  // the nearest double, not rounded to 40 bits
+    ASSERT_EQ(FormatFixed(plain, 1, 2, 255), FormatFixedReference(plain, 1, 2, 255)) << typed;
+  }
+}
+
+// Texts of every shape, within the shortcut's reach and beyond it: leading zeros, up to 22
+// digits, a point anywhere, exponents, signs and blanks, wrong characters.
+TEST(NumberShortcuts, RandomTextsReadAsFromCharsHasThem) {
+  std::mt19937_64 random(20240611);
+  const std::string alphabet = "0123456789";
+  for (int i = 0; i < 300000; ++i) {
+    std::string text(random() % 3 == 0 ? " " : "");
+    if (random() % 3 == 0) text += random() % 2 ? '-' : '+';
+    text.append(random() % 4, '0');
+    const std::size_t digits = 1 + random() % 22;
+    const std::size_t point = random() % (digits + 2);
+    for (std::size_t d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += alphabet[random() % 10];
+    }
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 81) - 40);
+    if (random() % 50 == 0) text[random() % text.size()] = 'x';
+    const ParsedReal parsed = ParseReal(text);
+    const ParsedReal reference = ParseRealReference(text);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(parsed.value),
+              std::bit_cast<std::uint64_t>(reference.value))
+        << text;
+    ASSERT_EQ(parsed.error_position, reference.error_position) << text;
+  }
+}
+
+// Decimals short enough for the shortcut whose nearest double is a 40-bit tie, where rounding
+// that double to the even neighbour would go the wrong way: the decimal's side of the tie
+// decides (values worked out with exact fractions).
+TEST(NumberShortcuts, ADecimalNextToATieRoundsToItsOwnSide) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"5532569.537555695", 5532569.537559509},   {"752.3548728819005", 752.3548728814349},
+      {"32039426.51802063", 32039426.51803589},   {"75489.80980449915", 75489.80980455875},
+      {"4700251.451610565", 4700251.4516067505},  {"110.0905892275623", 110.0905892275041},
+      {"4.656616292075341", 4.656616292071703},   {"0.07103382865358299", 0.07103382865363983},
+      {"-4.656616292075341", -4.656616292071703},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseReal(c.text).value, c.value);
+    EXPECT_EQ(ParseRealReference(c.text).value, c.value);
+  }
+}
+
+// Values of every size, the 40-bit ones the diary holds and any double, at every number of
+// decimals, widths and capacities.
+TEST(NumberShortcuts, RandomValuesShowAsTheirExactExpansionHasThem) {
+  std::mt19937_64 random(19900315);
+  std::uniform_real_distribution<double> exponent(-14, 14);
+  for (int i = 0; i < 200000; ++i) {
+    double value = std::pow(10.0, exponent(random)) * (random() % 2 ? -1 : 1);
+    if (i % 4 == 1) value = RoundToRealSignificand(value);
+    if (i % 4 == 2) value = std::round(value * 1000) / 1000;
+    if (i % 4 == 3) value = std::bit_cast<double>(random());
+    const int decimals = static_cast<int>(random() % 14) - 1;
+    const int width = static_cast<int>(random() % 20);
+    const int capacity = static_cast<int>(random() % 30);
+    ASSERT_EQ(FormatFixed(value, width, decimals, capacity),
+              FormatFixedReference(value, width, decimals, capacity))
+        << value << " " << width << " " << decimals << " " << capacity;
+  }
+  // Where the shortcut ends: just below and at 10^(11 - decimals), and the carry into it.
+  for (int decimals = 0; decimals <= 11; ++decimals) {
+    const double bound = std::pow(10.0, 11 - decimals);
+    for (const double value :
+         {bound, std::nextafter(bound, 0.0), bound - 0.5 * std::pow(10.0, -decimals),
+          -std::nextafter(bound, 0.0), std::nextafter(0.0, 1.0)}) {
+      SCOPED_TRACE(std::to_string(value) + " " + std::to_string(decimals));
+      EXPECT_EQ(FormatFixed(value, 1, decimals, 255),
+                FormatFixedReference(value, 1, decimals, 255));
+    }
   }
 }
 
