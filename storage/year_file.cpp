@@ -56,19 +56,22 @@ MonthRange ComputeMonthRange(int month, int year, int file_year) {
   return {*first, *end};
 }
 
-RecordContents SplitRecord(const LineRecord& record) {
+RecordView ViewRecord(std::span<const std::uint8_t, kRecordSize> record) {
   // A stored length beyond the record (70 to 255) gives only the characters it holds.
   const std::size_t length = std::min<std::size_t>(record[0], kRecordChars);
   const std::string_view line(reinterpret_cast<const char*>(record.data() + 1), length);
-  RecordContents contents;
   const std::size_t separator = line.find(kLineSeparator);
-  if (separator == std::string_view::npos) {
-    contents.amount.Assign(line);
-    return contents;
-  }
-  contents.text.Assign(line.substr(0, separator));
-  contents.amount.Assign(line.substr(separator + 1));
-  contents.has_text = true;
+  if (separator == std::string_view::npos) return {{}, line.substr(0, kAmountMax), false};
+  return {line.substr(0, std::min(separator, kTextMax)),
+          line.substr(separator + 1).substr(0, kAmountMax), true};
+}
+
+RecordContents SplitRecord(std::span<const std::uint8_t, kRecordSize> record) {
+  const RecordView view = ViewRecord(record);
+  RecordContents contents;
+  contents.text.Assign(view.text);
+  contents.amount.Assign(view.amount);
+  contents.has_text = view.has_text;
   return contents;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "basics/pascal_string.h"
@@ -52,7 +53,16 @@ struct RecordContents {
   Amount amount;
   bool has_text = false;
 };
-RecordContents SplitRecord(const LineRecord& record);
+// A LineRecord, or the bytes of one where they stand in a whole file read.
+RecordContents SplitRecord(std::span<const std::uint8_t, kRecordSize> record);
+// The same as views into the record's bytes, already cut to what a Text and an Amount hold:
+// for a reader that copies them once, straight to where they go.
+struct RecordView {
+  std::string_view text;
+  std::string_view amount;
+  bool has_text = false;
+};
+RecordView ViewRecord(std::span<const std::uint8_t, kRecordSize> record);
 
 // The record of a DiaryLine: Text, separator, Amount. A 62-character Text with a 7-character
 // Amount does not fit into 69 characters: the Amount is kept whole and the Text cut to 61.

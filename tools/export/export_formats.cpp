@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tools/export/export_formats.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "basics/code_page_437.h"
 #include "basics/number_conversions.h"
@@ -10,13 +15,145 @@
 namespace diarix_export {
 namespace {
 
-std::string Utf8(const std::string& cp437) {
-  return basics::Cp437ToUtf8(cp437);
+// What is written is gathered in one buffer and handed to the stream in pieces of about this
+// size: one call per piece rather than several per field.
+constexpr std::size_t kFlushBytes = 64 * 1024;
+
+// The UTF-8 form of each byte of code page 437, taken once from Cp437ToUtf8, packed in one
+// word: its bytes in the low four (in memory order), their number in the fifth, and in the
+// sixth whether it holds a character that makes a CSV field quoted.
+constexpr int kUtf8SizeShift = 32;
+constexpr int kUtf8QuotedShift = 40;
+
+std::array<std::uint64_t, 256> MakeUtf8Table() {
+  std::array<std::uint64_t, 256> chars{};
+  for (std::size_t byte = 0; byte < chars.size(); ++byte) {
+    const std::string utf8 = basics::Cp437ToUtf8(std::string(1, static_cast<char>(byte)));
+    std::array<char, 4> bytes{};
+    const std::size_t size = utf8.copy(bytes.data(), bytes.size());
+    std::uint32_t packed = 0;
+    std::memcpy(&packed, bytes.data(), sizeof packed);
+    const bool quoted = utf8.find_first_of(",\"\r\n") != std::string::npos;
+    chars[byte] =
+        packed | std::uint64_t{size} << kUtf8SizeShift | std::uint64_t{quoted} << kUtf8QuotedShift;
+  }
+  return chars;
 }
 
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
+const std::array<std::uint64_t, 256> kUtf8 = MakeUtf8Table();
+
+// Whether each of the eight bytes of `word` is printable ASCII (32 to 126, the same in UTF-8)
+// other than the comma and the quote: bytes that go into a CSV field as they are.
+bool PlainWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+  // A high bit for some byte below n (n at most 128), or for some byte equal to c.
+  const auto below = [](std::uint64_t w, std::uint64_t n) {
+    return (w - n * kOnes) & ~w & kHighBits;
+  };
+  const auto equal = [&](std::uint64_t w, std::uint64_t c) { return below(w ^ (c * kOnes), 1); };
+  return ((word & kHighBits) | below(word, 0x20) | equal(word, 0x7F) | equal(word, ',') |
+          equal(word, '"')) == 0;
+}
+
+// Puts one character's UTF-8 form at `at` (four bytes are written); returns the end.
+char* PutUtf8Char(char* at, char c, std::uint64_t& quoted) {
+  const std::uint64_t utf8 = kUtf8[static_cast<unsigned char>(c)];
+  const auto bytes = static_cast<std::uint32_t>(utf8);
+  std::memcpy(at, &bytes, sizeof bytes);
+  quoted |= utf8 >> kUtf8QuotedShift;
+  return at + ((utf8 >> kUtf8SizeShift) & 0xFF);
+}
+
+template <typename Word>
+Word Load(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+template <typename Word>
+void Store(char* p, Word word) {
+  std::memcpy(p, &word, sizeof word);
+}
+
+// Puts `text` at `at` as it is and moves `at` past it when every character of it is plain;
+// false, with nothing written, when one is not. The loads overlap rather than go byte by byte:
+// texts and amounts are short.
+bool PutPlain(char*& at, std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (!PlainWord(Load<std::uint64_t>(p + i))) return false;
+    if (!PlainWord(Load<std::uint64_t>(p + n - 8))) return false;
+    for (std::size_t i = 0; i + 8 < n; i += 8) Store(at + i, Load<std::uint64_t>(p + i));
+    Store(at + n - 8, Load<std::uint64_t>(p + n - 8));
+  } else if (n >= 4) {
+    const auto first = Load<std::uint32_t>(p);
+    const auto last = Load<std::uint32_t>(p + n - 4);
+    if (!PlainWord(std::uint64_t{first} | std::uint64_t{last} << 32)) return false;
+    Store(at, first);
+    Store(at + n - 4, last);
+  } else if (n >= 1) {
+    // One to three characters: the first, the middle and the last, the rest of the word plain.
+    const auto first = static_cast<unsigned char>(p[0]);
+    const auto middle = static_cast<unsigned char>(p[n / 2]);
+    const auto last = static_cast<unsigned char>(p[n - 1]);
+    constexpr std::uint64_t kPlainRest = 0x6161616161000000U;  // 'a'
+    if (!PlainWord(kPlainRest | first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16))
+      return false;
+    at[0] = p[0];
+    at[n / 2] = p[n / 2];
+    at[n - 1] = p[n - 1];
+  }
+  at += n;
+  return true;
+}
+
+// Puts the UTF-8 form of code page 437 `text` at `at`, which has room for three bytes a
+// character and one more; returns the end. `quoted` is set when a character makes a CSV field
+// quoted. A text of plain characters goes as it is; otherwise eight plain characters at a time.
+char* PutUtf8(char* at, std::string_view text, bool& quoted) {
+  if (PutPlain(at, text)) return at;
+  std::uint64_t any_quoted = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    const auto word = Load<std::uint64_t>(text.data() + i);
+    if (PlainWord(word)) {
+      Store(at, word);
+      at += sizeof word;
+    } else {
+      for (std::size_t j = i; j < i + 8; ++j) at = PutUtf8Char(at, text[j], any_quoted);
+    }
+  }
+  for (; i < text.size(); ++i) at = PutUtf8Char(at, text[i], any_quoted);
+  quoted = quoted || any_quoted != 0;
+  return at;
+}
+
+// Appends the UTF-8 form of code page 437 `text`.
+void AppendUtf8(std::string& out, std::string_view text) {
+  constexpr std::size_t kPiece = 64;
+  std::array<char, 3 * kPiece + 1> utf8;
+  while (!text.empty()) {
+    const std::string_view piece = text.substr(0, kPiece);
+    bool quoted = false;
+    const char* end = PutUtf8(utf8.data(), piece, quoted);
+    out.append(utf8.data(), static_cast<std::size_t>(end - utf8.data()));
+    text.remove_prefix(piece.size());
+  }
+}
+
+std::string Utf8(std::string_view cp437) {
+  std::string out;
+  AppendUtf8(out, cp437);
+  return out;
+}
+
+void AppendJsonString(std::string& out, std::string_view cp437) {
+  out += '"';
+  for (const unsigned char c : Utf8(cp437)) {
     switch (c) {
       case '"':
         out += "\\\"";
@@ -34,20 +171,79 @@ std::string JsonString(const std::string& utf8) {
         }
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
-std::string MarkdownCell(const std::string& utf8) {
-  std::string out;
-  for (char c : utf8) {
+void AppendMarkdownCell(std::string& out, std::string_view cp437) {
+  for (const char c : Utf8(cp437)) {
     if (c == '|' || c == '\\' || c == '*' || c == '_' || c == '`') out += '\\';
     out += c;
   }
-  return out;
+}
+
+// Puts a CSV field at `at`, which has room for six bytes a character and three more: the UTF-8
+// of `cp437`, quoted when it holds a comma, a quote, a line end or blanks at its ends. Returns
+// the end.
+char* PutCsvField(char* at, std::string_view cp437) {
+  char* const start = at;
+  bool quoted = false;
+  at = PutUtf8(at, cp437, quoted);
+  const std::string_view utf8(start, static_cast<std::size_t>(at - start));
+  if (!quoted && (utf8.empty() || (utf8.front() != ' ' && utf8.back() != ' '))) return at;
+  const std::string field(utf8);
+  at = start;
+  *at++ = '"';
+  for (const char c : field) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
+  }
+  *at++ = '"';
+  return at;
+}
+
+// Room for a CSV field of `chars` characters.
+constexpr std::size_t CsvFieldRoom(std::size_t chars) {
+  return 6 * chars + 3;
+}
+
+// Appends `value` in `digits` decimal digits, with leading zeros.
+void AppendDigits(std::string& out, int value, int digits) {
+  char text[10];
+  for (int i = digits - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+  out.append(text, static_cast<std::size_t>(digits));
+}
+
+void AppendIsoDate(std::string& out, const Date& date) {
+  if (date.year < 0 || date.year > 9999 || date.month < 0 || date.month > 99 || date.day < 0 ||
+      date.day > 99) {
+    out += IsoDate(date);
+    return;
+  }
+  AppendDigits(out, date.year, 4);
+  out += '-';
+  AppendDigits(out, date.month, 2);
+  out += '-';
+  AppendDigits(out, date.day, 2);
+}
+
+// A line number, 1 to 14.
+void AppendLine(std::string& out, int line) {
+  if (line >= 0 && line < 100) {
+    if (line >= 10) out += static_cast<char>('0' + line / 10);
+    out += static_cast<char>('0' + line % 10);
+  } else {
+    out += std::to_string(line);
+  }
 }
 
 std::string Header(const Day& day) {
   return calendar::BuildDateHeader(day.date.year, day.date.month, day.date.day, day.weekday);
+}
+
+void WriteAll(std::ostream& out, Format format, const std::vector<Day>& days) {
+  DayWriter writer(out, format);
+  for (const auto& day : days) writer.Write(day);
+  writer.Finish();
 }
 
 }  // namespace
@@ -62,99 +258,147 @@ std::string IsoDate(const Date& date) {
   return text;
 }
 
-namespace {
-
-// Appends a CSV field, quoted when it holds a comma, a quote, a line end or blanks at its ends.
-void AppendCsvField(std::string& out, const std::string& utf8) {
-  bool quote = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ');
-  for (const char c : utf8) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
-  if (!quote) {
-    out += utf8;
-    return;
-  }
-  out += '"';
-  for (const char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-// The day's rows in one piece, so the stream is called once per day.
-void WriteCsvDay(std::ostream& out, const Day& day) {
-  const std::string date = IsoDate(day.date);
-  std::string rows;
+void DayWriter::WriteCsvDay(const Day& day) {
+  // A row in one piece: the date (IsoDate's at most 15 characters), the line number (an int),
+  // the text and the amount, a value as long as a ShownValue holds, the commas and the end.
+  constexpr std::size_t kValueRoom = sizeof ShownValue::text;
+  constexpr std::size_t kRowRoom = 16 + 12 + CsvFieldRoom(storage::Text::kCapacity) +
+                                   CsvFieldRoom(storage::Amount::kCapacity) + kValueRoom + 8;
+  std::string date;
+  AppendIsoDate(date, day.date);
+  date += ',';
   for (const auto& entry : day.entries) {
-    rows += date;
-    rows += ',';
-    rows += std::to_string(entry.line);
-    rows += ',';
-    AppendCsvField(rows, Utf8(entry.text));
-    rows += ',';
-    AppendCsvField(rows, Utf8(entry.amount));
-    rows += ',';
-    if (entry.readable) rows += FormatValue(entry.value);
-    rows += !entry.readable && !entry.amount.empty() ? ",1\r\n" : ",0\r\n";
+    char* at = std::copy(date.begin(), date.end(), Room(kRowRoom));
+    at = std::to_chars(at, at + 12, entry.line).ptr;
+    *at++ = ',';
+    at = PutCsvField(at, entry.text);
+    *at++ = ',';
+    at = PutCsvField(at, entry.amount);
+    *at++ = ',';
+    if (entry.readable) {
+      const std::string_view shown = Shown(entry.value);
+      if (shown.size() <= kValueRoom) {
+        at = std::copy(shown.begin(), shown.end(), at);
+      } else {
+        Commit(at);
+        Append(shown);
+        at = Room(kRowRoom);
+      }
+    }
+    const bool unreadable = !entry.readable && !entry.amount.empty();
+    std::memcpy(at, unreadable ? ",1\r\n" : ",0\r\n", 4);
+    Commit(at + 4);
   }
-  out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
 }
 
-void WriteMarkdownDay(std::ostream& out, const Day& day, bool first) {
-  if (!first) out << '\n';
-  out << "## " << Utf8(Header(day)) << "\n\n";
-  out << "| Zeile | Text | Betrag |\n|---:|---|---:|\n";
+void DayWriter::WriteMarkdownDay(const Day& day) {
+  std::string& out = day_text_;
+  out.clear();
+  if (!first_) out += '\n';
+  out += "## ";
+  AppendUtf8(out, Header(day));
+  out += "\n\n| Zeile | Text | Betrag |\n|---:|---|---:|\n";
   for (const auto& entry : day.entries) {
-    out << "| " << entry.line << " | " << MarkdownCell(Utf8(entry.text)) << " | "
-        << (entry.amount.empty() ? "" : FormatValue(entry.value)) << " |\n";
+    out += "| ";
+    AppendLine(out, entry.line);
+    out += " | ";
+    AppendMarkdownCell(out, entry.text);
+    out += " | ";
+    if (!entry.amount.empty()) out += Shown(entry.value);
+    out += " |\n";
   }
-  out << "\n**Summe: " << FormatValue(day.total) << "**\n";
+  out += "\n**Summe: ";
+  out += Shown(day.total);
+  out += "**\n";
+  Append(out);
 }
 
-void WriteJsonDay(std::ostream& out, const Day& day, bool first) {
-  out << (first ? "\n" : ",\n") << "  {\"date\": \"" << IsoDate(day.date)
-      << "\", \"header\": " << JsonString(Utf8(Header(day))) << ", \"lines\": [";
+void DayWriter::WriteJsonDay(const Day& day) {
+  std::string& out = day_text_;
+  out.clear();
+  out += first_ ? "\n" : ",\n";
+  out += "  {\"date\": \"";
+  AppendIsoDate(out, day.date);
+  out += "\", \"header\": ";
+  AppendJsonString(out, Header(day));
+  out += ", \"lines\": [";
   for (std::size_t i = 0; i < day.entries.size(); ++i) {
     const auto& entry = day.entries[i];
-    out << (i ? ", " : "") << "{\"line\": " << entry.line
-        << ", \"text\": " << JsonString(Utf8(entry.text))
-        << ", \"amount\": " << JsonString(Utf8(entry.amount))
-        << ", \"value\": " << FormatValue(entry.value)
-        << ", \"unreadable\": " << (!entry.readable && !entry.amount.empty() ? "true" : "false")
-        << "}";
+    if (i) out += ", ";
+    out += "{\"line\": ";
+    AppendLine(out, entry.line);
+    out += ", \"text\": ";
+    AppendJsonString(out, entry.text);
+    out += ", \"amount\": ";
+    AppendJsonString(out, entry.amount);
+    out += ", \"value\": ";
+    out += Shown(entry.value);
+    out += ", \"unreadable\": ";
+    out += !entry.readable && !entry.amount.empty() ? "true" : "false";
+    out += '}';
   }
-  out << "], \"total\": " << FormatValue(day.total) << "}";
+  out += "], \"total\": ";
+  out += Shown(day.total);
+  out += '}';
+  Append(out);
 }
 
-void WriteAll(std::ostream& out, Format format, const std::vector<Day>& days) {
-  DayWriter writer(out, format);
-  for (const auto& day : days) writer.Write(day);
-  writer.Finish();
+std::string_view DayWriter::Shown(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  ShownValue& shown = shown_[(bits * 0x9E3779B97F4A7C15U) >> 56];
+  if (!shown.used || shown.bits != bits) {
+    std::string text = FormatValue(value);
+    if (text.size() > shown.text.size()) {
+      long_shown_ = std::move(text);
+      return long_shown_;
+    }
+    shown.bits = bits;
+    shown.used = true;
+    shown.size = static_cast<std::uint8_t>(text.copy(shown.text.data(), shown.text.size()));
+  }
+  return {shown.text.data(), shown.size};
 }
 
-}  // namespace
+char* DayWriter::Room(std::size_t bytes) {
+  // Grown once to what a flush leaves room for: the bytes are never zeroed again.
+  if (buffer_.size() - used_ < bytes) buffer_.resize(std::max(used_ + bytes, kFlushBytes * 2));
+  return buffer_.data() + used_;
+}
+
+void DayWriter::Append(std::string_view text) {
+  std::copy(text.begin(), text.end(), Room(text.size()));
+  used_ += text.size();
+}
 
 DayWriter::DayWriter(std::ostream& out, Format format) : out_(out), format_(format) {
-  if (format_ == Format::kCsv) out_ << "date,line,text,amount,value,unreadable\r\n";
-  if (format_ == Format::kJson) out_ << "[";
+  if (format_ == Format::kCsv) Append("date,line,text,amount,value,unreadable\r\n");
+  if (format_ == Format::kJson) Append("[");
 }
 
 void DayWriter::Write(const Day& day) {
   switch (format_) {
     case Format::kCsv:
-      WriteCsvDay(out_, day);
+      WriteCsvDay(day);
       break;
     case Format::kMarkdown:
-      WriteMarkdownDay(out_, day, first_);
+      WriteMarkdownDay(day);
       break;
     case Format::kJson:
-      WriteJsonDay(out_, day, first_);
+      WriteJsonDay(day);
       break;
   }
   first_ = false;
+  if (used_ >= kFlushBytes) Flush();
 }
 
 void DayWriter::Finish() {
-  if (format_ == Format::kJson) out_ << (first_ ? "]\n" : "\n]\n");
+  if (format_ == Format::kJson) Append(first_ ? "]\n" : "\n]\n");
+  Flush();
+}
+
+void DayWriter::Flush() {
+  out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+  used_ = 0;
 }
 
 void WriteCsv(std::ostream& out, const std::vector<Day>& days) {

@@ -2,8 +2,11 @@
 #pragma once
 // The open formats an export writes: CSV, Markdown and JSON, all in UTF-8.
 
+#include <array>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/export/year_reader.h"
@@ -13,7 +16,8 @@ namespace diarix_export {
 enum class Format { kCsv, kMarkdown, kJson };
 
 // Writes the days one at a time, so an export of many years holds one year in memory at most:
-// the format's beginning on construction, each day as it comes, the end on Finish.
+// the format's beginning on construction, each day as it comes, the end on Finish. What is
+// written reaches `out` in pieces of some 64 KB, the last of them on Finish.
 class DayWriter {
  public:
   DayWriter(std::ostream& out, Format format);
@@ -21,9 +25,33 @@ class DayWriter {
   void Finish();
 
  private:
+  void WriteCsvDay(const Day& day);
+  void WriteMarkdownDay(const Day& day);
+  void WriteJsonDay(const Day& day);
+  // FormatValue(value), from the texts shown before where it can: amounts repeat. It stays
+  // until the next call.
+  std::string_view Shown(double value);
+  // At least `bytes` bytes to write at, after those written; Commit takes them up to `end`.
+  char* Room(std::size_t bytes);
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void Append(std::string_view text);
+  void Flush();
+
+  struct ShownValue {
+    std::uint64_t bits = 0;  // of the double
+    bool used = false;
+    std::uint8_t size = 0;
+    std::array<char, 22> text{};
+  };
+
   std::ostream& out_;
   Format format_;
   bool first_ = true;
+  std::vector<char> buffer_;  // written up to used_, not yet on the stream
+  std::size_t used_ = 0;
+  std::string day_text_;  // a day of Markdown or JSON
+  std::array<ShownValue, 256> shown_{};
+  std::string long_shown_;  // a text too long for a ShownValue
 };
 
 // The days of every year read, in order.

@@ -205,8 +205,9 @@ int ExportYears(const Options& options, const std::vector<Source>& sources, std:
                 std::ostream& err) {
   int status = 0;
   DayWriter writer(out, options.format);
+  YearReader reader;
   for (const Source& source : sources) {
-    const YearContents contents = ReadYear(source.path, source.year, options.from, options.to);
+    const YearContents& contents = reader.Read(source.path, source.year, options.from, options.to);
     const std::string name = source.path.string();
     if (!contents.error.empty()) {
       err << "diarix-export: " << name << " " << contents.error << "\n";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -26,15 +27,37 @@ int WeekdayOf(double day_number) {
   return static_cast<int>(((n + 4) % 7 + 7) % 7);
 }
 
-Entry EntryOf(int line, const storage::RecordContents& contents) {
-  Entry entry;
+// What ParseReal makes of the amount texts met before: a diary repeats its amounts, and an
+// amount is at most 7 characters, which with their number make one 64-bit key.
+class AmountValues {
+ public:
+  basics::ParsedReal Parse(std::string_view amount) {
+    if (amount.size() > kKeyChars) return basics::ParseReal(amount);
+    std::uint64_t key = amount.size();
+    for (const char c : amount) key = key << 8 | static_cast<unsigned char>(c);
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15U) >> (64 - kSlotBits)];
+    if (!slot.used || slot.key != key) slot = {key, true, basics::ParseReal(amount)};
+    return slot.parsed;
+  }
+
+ private:
+  static constexpr std::size_t kKeyChars = 7;
+  static constexpr int kSlotBits = 8;
+  struct Slot {
+    std::uint64_t key = 0;
+    bool used = false;
+    basics::ParsedReal parsed;
+  };
+  std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
+};
+
+void FillEntry(Entry& entry, int line, const storage::RecordView& record, AmountValues& values) {
   entry.line = line;
-  if (contents.has_text) entry.text = contents.text.str();
-  entry.amount = contents.amount.str();
-  const auto parsed = basics::ParseReal(entry.amount);
+  entry.text.Assign(record.text);
+  entry.amount.Assign(record.amount);
+  const auto parsed = values.Parse(entry.amount);
   entry.readable = parsed.error_position == 0;
   entry.value = entry.readable ? parsed.value : 0.0;
-  return entry;
 }
 
 std::optional<int> FourDigitYear(std::string_view digits) {
@@ -81,6 +104,78 @@ std::string ReadAtMost(const std::filesystem::path& path, std::size_t limit,
   return {};
 }
 
+// Empties `contents` for `year`, its days (with the memory of their lines) put to `spare`.
+void Reset(YearContents& contents, int year, std::vector<Day>& spare) {
+  for (Day& day : contents.days) spare.push_back(std::move(day));
+  contents.days.clear();
+  contents.year = year;
+  contents.damaged_at_record.reset();
+  contents.too_long = false;
+  contents.error.clear();
+}
+
+// A day to fill: a spare one if there is one.
+Day TakeDay(std::vector<Day>& spare) {
+  if (spare.empty()) return {};
+  Day day = std::move(spare.back());
+  spare.pop_back();
+  return day;
+}
+
+// ParseYear into `contents`, whose days, and the `spare` ones, lend their memory to the new
+// days, so that year after year no new memory is needed.
+void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Date to,
+                   YearContents& contents, std::vector<Day>& spare) {
+  Reset(contents, year, spare);
+  const auto first = calendar::DateToDayNumber(1, 1, year);
+  const auto next = calendar::DateToDayNumber(1, 1, year + 1);
+  if (!first || !next) {
+    contents.error = "is not a year the calendar counts";
+    return;
+  }
+  // The day numbers of each month's first day, and of the next year's after December.
+  std::array<double, 13> month_starts{};
+  for (int month = 1; month <= 12; ++month)
+    month_starts[static_cast<std::size_t>(month - 1)] = *calendar::DateToDayNumber(1, month, year);
+  month_starts[12] = *next;
+  AmountValues values;
+  Entry entry;
+  Day day = TakeDay(spare);
+  int k = 0;  // the day of the year, from 0
+  for (int month = 1; month <= 12 && !contents.damaged_at_record; ++month) {
+    const auto days_in_month = static_cast<int>(month_starts[static_cast<std::size_t>(month)] -
+                                                month_starts[static_cast<std::size_t>(month - 1)]);
+    for (int day_of_month = 1; day_of_month <= days_in_month && !contents.damaged_at_record;
+         ++day_of_month, ++k) {
+      day.date = {year, month, day_of_month};
+      day.weekday = WeekdayOf(*first + k);
+      day.entries.clear();
+      day.total = 0;
+      for (int line = 1; line <= storage::kLinesPerDay; ++line) {
+        const int record = k * storage::kLinesPerDay + line - 1;
+        const std::size_t offset = static_cast<std::size_t>(record) * storage::kRecordSize;
+        if (offset + storage::kRecordSize > bytes.size()) {
+          contents.damaged_at_record = record;
+          break;
+        }
+        const auto view =
+            storage::ViewRecord(bytes.subspan(offset).first<storage::kRecordSize>());
+        if (!view.text.empty() || !view.amount.empty()) {
+          if (day.entries.capacity() == 0) day.entries.reserve(storage::kLinesPerDay);
+          // Filled here and copied: a new Entry would first be zeroed.
+          FillEntry(entry, line, view, values);
+          day.entries.push_back(entry);
+        }
+      }
+      if (day.date < from || to < day.date || day.entries.empty()) continue;
+      for (const auto& kept : day.entries) day.total += kept.value;
+      contents.days.push_back(std::move(day));
+      day = TakeDay(spare);
+    }
+  }
+  spare.push_back(std::move(day));
+}
+
 }  // namespace
 
 std::uintmax_t YearFileBytes(int year) {
@@ -101,64 +196,41 @@ std::optional<int> LeadingYearOfFileName(const std::filesystem::path& path) {
 }
 
 YearContents ReadYear(const std::filesystem::path& path, int year, Date from, Date to) {
-  const std::uintmax_t limit = YearFileBytes(year);
-  if (limit == 0) {
-    YearContents contents;
-    contents.year = year;
-    contents.error = "is not a year the calendar counts";
-    return contents;
-  }
-  // One byte beyond the year's file tells a longer file without reading the rest of it.
-  std::vector<std::uint8_t> bytes;
-  if (std::string error = ReadAtMost(path, static_cast<std::size_t>(limit) + 1, bytes);
-      !error.empty()) {
-    YearContents contents;
-    contents.year = year;
-    contents.error = std::move(error);
-    return contents;
-  }
-  const bool too_long = bytes.size() > limit;
-  YearContents contents = ParseYear(
-      std::span<const std::uint8_t>(bytes).first(std::min<std::size_t>(bytes.size(), limit)), year,
-      from, to);
-  contents.too_long = too_long;
-  return contents;
+  YearReader reader;
+  return reader.Read(path, year, from, to);
 }
 
 YearContents ParseYear(std::span<const std::uint8_t> bytes, int year, Date from, Date to) {
   YearContents contents;
-  contents.year = year;
-  const auto first = calendar::DateToDayNumber(1, 1, year);
-  const auto next = calendar::DateToDayNumber(1, 1, year + 1);
-  if (!first || !next) {
-    contents.error = "is not a year the calendar counts";
-    return contents;
-  }
-  const int days_in_year = static_cast<int>(*next - *first);
-  for (int k = 0; k < days_in_year && !contents.damaged_at_record; ++k) {
-    const auto civil = calendar::DayNumberToDate(*first + k);
-    Day day;
-    day.date = {static_cast<int>(civil.year), static_cast<int>(civil.month),
-                static_cast<int>(civil.day)};
-    day.weekday = WeekdayOf(*first + k);
-    for (int line = 1; line <= storage::kLinesPerDay; ++line) {
-      const int record = k * storage::kLinesPerDay + line - 1;
-      const std::size_t offset = static_cast<std::size_t>(record) * storage::kRecordSize;
-      if (offset + storage::kRecordSize > bytes.size()) {
-        contents.damaged_at_record = record;
-        break;
-      }
-      storage::LineRecord raw{};
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), raw.size(), raw.begin());
-      const auto split = storage::SplitRecord(raw);
-      if ((split.has_text && !split.text.empty()) || !split.amount.empty())
-        day.entries.push_back(EntryOf(line, split));
-    }
-    if (day.date < from || to < day.date || day.entries.empty()) continue;
-    for (const auto& entry : day.entries) day.total += entry.value;
-    contents.days.push_back(std::move(day));
-  }
+  std::vector<Day> spare;
+  ParseYearInto(bytes, year, from, to, contents, spare);
   return contents;
+}
+
+const YearContents& YearReader::Read(const std::filesystem::path& path, int year, Date from,
+                                     Date to) {
+  const std::uintmax_t limit = YearFileBytes(year);
+  if (limit == 0) {
+    Fail(year, "is not a year the calendar counts");
+    return contents_;
+  }
+  // One byte beyond the year's file tells a longer file without reading the rest of it.
+  if (std::string error = ReadAtMost(path, static_cast<std::size_t>(limit) + 1, bytes_);
+      !error.empty()) {
+    Fail(year, std::move(error));
+    return contents_;
+  }
+  const bool too_long = bytes_.size() > limit;
+  ParseYearInto(
+      std::span<const std::uint8_t>(bytes_).first(std::min<std::size_t>(bytes_.size(), limit)),
+      year, from, to, contents_, spare_days_);
+  contents_.too_long = too_long;
+  return contents_;
+}
+
+void YearReader::Fail(int year, std::string error) {
+  Reset(contents_, year, spare_days_);
+  contents_.error = std::move(error);
 }
 
 }  // namespace diarix_export

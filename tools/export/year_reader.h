@@ -23,11 +23,11 @@ struct Date {
 };
 
 struct Entry {
-  int line = 0;           // 1..14
-  std::string text;       // code page 437, as stored
-  std::string amount;     // code page 437, as stored
-  double value = 0;       // the Amount as the diary's totals take it (0 when unreadable)
-  bool readable = false;  // the Amount parses as a number
+  int line = 0;            // 1..14
+  storage::Text text;      // code page 437, as stored
+  storage::Amount amount;  // code page 437, as stored
+  double value = 0;        // the Amount as the diary's totals take it (0 when unreadable)
+  bool readable = false;   // the Amount parses as a number
 };
 
 struct Day {
@@ -56,6 +56,21 @@ std::uintmax_t YearFileBytes(int year);
 YearContents ReadYear(const std::filesystem::path& path, int year, Date from, Date to);
 // The same from the file's bytes.
 YearContents ParseYear(std::span<const std::uint8_t> bytes, int year, Date from, Date to);
+
+// ReadYear for one year file after the other, in the same memory: an export of many years needs
+// no more of it than one year.
+class YearReader {
+ public:
+  // What ReadYear returns; it stays until the next Read.
+  const YearContents& Read(const std::filesystem::path& path, int year, Date from, Date to);
+
+ private:
+  void Fail(int year, std::string error);
+
+  std::vector<std::uint8_t> bytes_;
+  YearContents contents_;
+  std::vector<Day> spare_days_;
+};
 
 // The year a YearFile's name stands for (exactly four digits, 1583 or later), if it is one.
 std::optional<int> YearOfFileName(const std::filesystem::path& path);
