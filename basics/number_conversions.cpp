@@ -128,7 +128,24 @@ struct SplitSignificand {
   int exponent;           // magnitude = (kept + dropped / 2^13) x 2^(exponent - 40)
 };
 
+constexpr int kFractionFieldBits = kDoubleSignificandBits - 1;  // the stored 52 bits
+constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
+constexpr int kMaxBiasedExponent = 0x7FF;
+
+// The biased exponent of a double's bits: 0 for zero and subnormals, 0x7FF for INF and NAN.
+constexpr int BiasedExponent(std::uint64_t bits) {
+  return static_cast<int>(bits >> kFractionFieldBits) & kMaxBiasedExponent;
+}
+
 SplitSignificand Split(double magnitude) {
+  // A normal double's significand is its fraction bits with the leading one: no frexp needed.
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  if (const int biased = BiasedExponent(bits); biased != 0 && biased != kMaxBiasedExponent) {
+    const std::uint64_t whole =
+        (bits & ((std::uint64_t{1} << kFractionFieldBits) - 1)) | std::uint64_t{1}
+                                                                     << kFractionFieldBits;
+    return {whole >> kDroppedBits, whole & kDroppedMask, biased - 1022};
+  }
   int exponent = 0;
   const double fraction = std::frexp(magnitude, &exponent);  // in [0.5, 1)
   const auto whole = static_cast<std::uint64_t>(std::ldexp(fraction, kDoubleSignificandBits));
@@ -152,9 +169,15 @@ double RoundToReal(double value, int excess) {
   const bool up = split.dropped > kDroppedHalf ||
                   (split.dropped == kDroppedHalf &&
                    (magnitude_excess > 0 || (magnitude_excess == 0 && (split.kept & 1) != 0)));
-  if (up) ++split.kept;
-  const double rounded =
-      std::ldexp(static_cast<double>(split.kept), split.exponent - kRealSignificandBits);
+  double rounded = 0;
+  if (const auto bits = std::bit_cast<std::uint64_t>(magnitude); BiasedExponent(bits) != 0) {
+    // A normal double: clearing the dropped bits and adding one unit of the kept ones is the
+    // rounding; a carry out of the significand moves into the exponent, as it should.
+    rounded = std::bit_cast<double>((bits & ~kDroppedMask) + (up ? kDroppedMask + 1 : 0));
+  } else {
+    if (up) ++split.kept;
+    rounded = std::ldexp(static_cast<double>(split.kept), split.exponent - kRealSignificandBits);
+  }
   return value < 0 ? -rounded : rounded;
 }
 

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace basics {
 namespace {
@@ -90,6 +92,31 @@ TEST(RoundToRealSignificand, KeepsFortyBitsRoundingTiesToEven) {
     const double fraction = std::frexp(rounded, &exponent);
     EXPECT_EQ(std::ldexp(fraction, 40), std::trunc(std::ldexp(fraction, 40)));
     EXPECT_LE(std::fabs(rounded - value), std::ldexp(1, exponent - 41));
+  }
+}
+
+// Against rounding by frexp, nearbyint (ties to even) and ldexp, for doubles of every kind:
+// random bit patterns, the ends of the normal range, subnormals, and a carry into infinity.
+TEST(RoundToRealSignificand, RoundsEveryDoubleAsFrexpAndNearbyintDo) {
+  const auto by_frexp = [](double value) {
+    if (value == 0 || !std::isfinite(value)) return value;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    const double kept = std::nearbyint(std::ldexp(fraction, 40));
+    return std::copysign(std::ldexp(kept, exponent - 40), value);
+  };
+  std::vector<double> values = {std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                                std::numeric_limits<double>::denorm_min() * 12345,
+                                -std::numeric_limits<double>::max()};
+  std::mt19937_64 random(17760704);
+  for (int i = 0; i < 200000; ++i) values.push_back(std::bit_cast<double>(random()));
+  for (const double value : values) {
+    if (std::isnan(value)) continue;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(RoundToRealSignificand(value)),
+              std::bit_cast<std::uint64_t>(by_frexp(value)))
+        << value;
   }
 }
 

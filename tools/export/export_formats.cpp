@@ -190,15 +190,18 @@ char* PutCsvField(char* at, std::string_view cp437) {
   at = PutUtf8(at, cp437, quoted);
   const std::string_view utf8(start, static_cast<std::size_t>(at - start));
   if (!quoted && (utf8.empty() || (utf8.front() != ' ' && utf8.back() != ' '))) return at;
-  const std::string field(utf8);
-  at = start;
-  *at++ = '"';
-  for (const char c : field) {
-    if (c == '"') *at++ = '"';
-    *at++ = c;
+  // Quoted in place, from the back: each quote doubled, one quote at each end.
+  const auto quotes = static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '"'));
+  char* const end = at + quotes + 2;
+  char* to = end;
+  *--to = '"';
+  for (const char* from = at; from != start;) {
+    const char c = *--from;
+    *--to = c;
+    if (c == '"') *--to = '"';
   }
-  *at++ = '"';
-  return at;
+  *--to = '"';
+  return end;
 }
 
 // Room for a CSV field of `chars` characters.
