@@ -14,17 +14,12 @@ diarix=$1
 zefra=$2
 lpt2pdf=$3
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/real_diary_steps.sh"
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: cups-pdf needs a cupsd started as root"
   exit 77
 fi
-if [ -z "${DISPLAY:-}" ]; then
-  exec "$here/../../scripts/with-display.sh" "$0" "$@"
-fi
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+need_display "$0" "$@"
 for tool in cupsd lpadmin lpstat pdftotext xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh --test)"
 done
@@ -47,7 +42,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-show_logs() {
+on_fail() {
   echo "--- cupsd error_log (end)" >&2
   tail -n 40 "$work/cups/log/error_log" >&2 2>/dev/null || true
   echo "--- diarix" >&2
@@ -114,26 +109,15 @@ export PATH=$(dirname "$lpt2pdf"):$PATH
 mkdir -p "$XDG_CONFIG_HOME/diarix"
 printf '# printing through CUPS\nprint-command = lpt2pdf - --print\n' \
   >"$XDG_CONFIG_HOME/diarix/diarix.conf"
-printf 'c1990' | "$zefra" >/dev/null
-year_file=$XDG_DATA_HOME/diarix/drive_c/diarix/1990
-[ -f "$year_file" ] || fail "zefra made no $year_file"
-put_line() {  # line text amount, on 15 March 1990 (record 14 * 73 + line - 1)
-  local record=$((14 * 73 + $1 - 1)) body
-  body=$(printf '%s\177%s' "$2" "$3")
-  { printf "\\$(printf '%03o' ${#body})"; printf '%s' "$body"; } |
-    dd of="$year_file" bs=70 seek=$record conv=notrunc status=none
-}
+make_year_file 1990
+put_line() { put_record "$year_file" $((14 * 73 + $1 - 1)) "$2" "$3"; }  # line text amount, 15 March
 put_line 1 "Wochenmarkt Brot und Obst" "23.40"
 put_line 2 "Miete April" "-650"
 put_line 5 "Kino mit Anna" "18"
 
 "$diarix" --date 15.03.1990 >"$work/diarix.out" 2>&1 &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1) || {
-  show_logs
-  fail "no window"
-}
-sleep 3  # the title's 1.5 s, the load, the first drawing
+await_window 3
 xdotool key --window "$window" F3
 
 pdf=
@@ -142,20 +126,10 @@ for _ in $(seq 600); do  # cups-pdf renames the finished file into place
   [ -n "$pdf" ] && break
   sleep 0.1
 done
-[ -n "$pdf" ] || {
-  show_logs
-  fail "no PDF from cups-pdf"
-}
+[ -n "$pdf" ] || fail "no PDF from cups-pdf"
 sleep 0.5
-xdotool key --window "$window" Escape
-sleep 0.3
-xdotool key --window "$window" Escape
-status=0
-timeout 20 tail --pid="$pid" -f /dev/null || fail "diarix did not end after Esc Esc"
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || { show_logs; fail "exit code $status"; }
-grep -q 'DRUCKER\|print command' "$work/diarix.out" && { show_logs; fail "the print command failed"; }
+quit_with_esc_esc
+grep -q 'DRUCKER\|print command' "$work/diarix.out" && fail "the print command failed"
 
 text=$(pdftotext -layout "$pdf" -)
 for expected in "Donnerstag, 15. 3.1990" "Wochenmarkt Brot und Obst" "23.40" "Miete April" \

@@ -10,9 +10,8 @@ diarix=$1
 zefra=$2
 shot_copy=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ]; then
-  exec "$here/../../scripts/with-display.sh" "$0" "$@"
-fi
+. "$here/real_diary_steps.sh"
+need_display "$0" "$@"
 
 LC_ALL=C  # byte counts in this shell, not characters
 work=$(mktemp -d)
@@ -25,25 +24,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 export XDG_DATA_HOME=$work
 export SDL_AUDIODRIVER=dummy  # no sound device needed
-printf 'c1990' | "$zefra" >/dev/null
-year_file=$work/diarix/drive_c/diarix/1990
-[ -f "$year_file" ] || fail "zefra made no $year_file"
+make_year_file 1990
 [ "$(stat -c %s "$year_file")" -eq 359660 ] || fail "zefra's file has the wrong size"
 
-# Line l of 15 March 1990 is record 14 * 73 + l - 1: Text, byte 127, Amount.
-put_line() {  # line text amount
-  local record=$((14 * 73 + $1 - 1)) body
-  body=$(printf '%b\177%s' "$2" "$3")
-  { printf "\\$(printf '%03o' ${#body})"; printf '%s' "$body"; } |
-    dd of="$year_file" bs=70 seek=$record conv=notrunc status=none
-}
+# Line l of 15 March 1990 is record 14 * 73 + l - 1.
+put_line() { put_record "$year_file" $((14 * 73 + $1 - 1)) "$2" "$3"; }  # line text amount
 put_line 1 'Wochenmarkt: Brot, K\204se und Obst' "23.40"  # \204: code page 437
 put_line 2 "Miete April" "-650"
 put_line 3 "Zeitung" "2.5"
@@ -55,8 +43,7 @@ cp "$year_file" "$before"
 # usual.
 faketime -m --exclude-monotonic '1990-03-15 10:00:00' "$diarix" &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1) || fail "no window"
-sleep 4  # the title's 1.5 s, the load, the first drawing
+await_window 4
 
 if [ -n "$shot_copy" ]; then
   xdotool key --window "$window" Print
@@ -74,14 +61,7 @@ if [ -n "$shot_copy" ]; then
   cp "$shot" "$shot_copy"
 fi
 
-xdotool key --window "$window" Escape
-sleep 0.3
-xdotool key --window "$window" Escape
-status=0
-timeout 20 tail --pid="$pid" -f /dev/null || fail "diarix did not end after Esc Esc"
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
+quit_with_esc_esc
 
 # March 1990 is records 826 up to 1260.
 first=826

@@ -17,6 +17,7 @@ case_name=$1
 diarix=$2
 zefra=$3
 trials=${4:-1}
+. "$(dirname "$0")/real_diary_steps.sh"  # its fail() gives way to this script's own below
 
 LC_ALL=C  # byte counts in this shell, not characters
 work=$(mktemp -d)
@@ -103,17 +104,15 @@ quit_diary() {
 }
 
 line_in_year_file() {  # text: line 1 of 15 March holds exactly it, with no amount
-  local body expected
-  body=$(printf '%s\177' "$1")
-  expected=$( { printf "\\$(printf '%03o' ${#body})"; printf '%s' "$body"; } | od -An -tx1)
-  [ "$(dd if="$year_file" bs=70 skip=$record count=1 status=none | head -c $((${#body} + 1)) |
+  local expected
+  expected=$(line_record "$1" "" | od -An -tx1)
+  [ "$(dd if="$year_file" bs=70 skip=$record count=1 status=none | head -c $((${#1} + 2)) |
     od -An -tx1)" = "$expected" ]
 }
 
 make_year() {
   rm -rf "$work/data" "$work/state"
-  printf 'c1990' | "$zefra" >/dev/null
-  [ -f "$year_file" ] || fail "zefra made no $year_file"
+  make_year_file 1990
 }
 
 case "$case_name" in

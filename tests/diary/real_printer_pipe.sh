@@ -9,9 +9,8 @@ set -euo pipefail
 diarix=$1
 zefra=$2
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ]; then
-  exec "$here/../../scripts/with-display.sh" "$0" "$@"
-fi
+. "$here/real_diary_steps.sh"
+need_display "$0" "$@"
 
 work=$(mktemp -d)
 pid=
@@ -21,44 +20,26 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 export XDG_DATA_HOME=$work
 export XDG_CONFIG_HOME=$work/config  # no print command of the user's
 export SDL_AUDIODRIVER=dummy
-printf 'c1990' | "$zefra" >/dev/null
-year_file=$work/diarix/drive_c/diarix/1990
-[ -f "$year_file" ] || fail "zefra made no $year_file"
+make_year_file 1990
 lpt1=$work/diarix/LPT1
 mkfifo "$lpt1"
 
-start() {  # starts diarix, waits for its window
+start() {  # what: starts diarix, waits for its window
   "$diarix" --date 15.03.1990 3>&- &  # the pipe's reader is the test, not the diary
   pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1) ||
-    fail "$1: no window"
-  sleep 3  # the title's 1.5 s, the load, the first drawing
+  await_window 3 "$1"
 }
 key() { xdotool key --window "$window" "$@"; }
-ends_within() {  # seconds what: the diary ends within that time with exit code 0
-  timeout "$1" tail --pid="$pid" -f /dev/null || fail "$2: diarix did not end"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [ "$status" -eq 0 ] || fail "$2: exit code $status"
-}
 
 # Nobody reads the pipe: the open fails at once ("DRUCKER ?") and the diary runs on.
 start "nobody reading"
 key F3
 sleep 5  # the flash
-key Escape
-sleep 0.3
-key Escape
-ends_within 20 "nobody reading"
+quit_with_esc_esc "nobody reading"
 
 # A reader that goes away after the start-up: F3 writes into a pipe without a reader.
 exec 3<>"$lpt1"  # reads and writes, so it never waits; the port opens
@@ -67,10 +48,7 @@ exec 3>&-
 key F3
 sleep 5
 kill -0 "$pid" 2>/dev/null || fail "reader gone: diarix died on F3"
-key Escape
-sleep 0.3
-key Escape
-ends_within 20 "reader gone"
+quit_with_esc_esc "reader gone"
 
 # A printer that takes nothing: the pipe is full before the print begins.
 exec 3<>"$lpt1"

@@ -9,9 +9,8 @@ set -euo pipefail
 diarix=$1
 zefra=$2
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${DISPLAY:-}" ]; then
-  exec "$here/../../scripts/with-display.sh" "$0" "$@"
-fi
+. "$here/real_diary_steps.sh"
+need_display "$0" "$@"
 
 work=$(mktemp -d)
 pid=
@@ -20,25 +19,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 export XDG_DATA_HOME=$work
 export SDL_AUDIODRIVER=dummy
-printf 'c1990' | "$zefra" >/dev/null
-year_file=$work/diarix/drive_c/diarix/1990
-# Line 1 of 24 December 1990, day 358 of the year: record 14 * 357. Text, byte 127, amount.
-body=$(printf 'Weihnachtsgans\177%s' "42.50")
-{ printf "\\$(printf '%03o' ${#body})"; printf '%s' "$body"; } |
-  dd of="$year_file" bs=70 seek=$((14 * 357)) conv=notrunc status=none
+make_year_file 1990
+# Line 1 of 24 December 1990, day 358 of the year: record 14 * 357.
+put_record "$year_file" $((14 * 357)) "Weihnachtsgans" "42.50"
 today_before=$(date +%F)
 
 "$diarix" --date 24.12.1990 &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Diarix$' | head -n 1) || fail "no window"
-sleep 4  # the title's 1.5 s, the load, the first drawing
+await_window 4
 # The whole answer, then its start: `| head` would end xprop by SIGPIPE, which pipefail reports.
 icon=$(xprop -id "$window" _NET_WM_ICON)
 icon=${icon:0:200}
@@ -49,14 +40,7 @@ for _ in $(seq 50); do
   grep -q Weihnachtsgans "$lpt1" 2>/dev/null && break
   sleep 0.1
 done
-xdotool key --window "$window" Escape
-sleep 0.3
-xdotool key --window "$window" Escape
-timeout 20 tail --pid="$pid" -f /dev/null || fail "diarix did not end after Esc Esc"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
+quit_with_esc_esc
 
 [ -f "$lpt1" ] || fail "nothing was printed"
 grep -aq 'Montag, 24\.12\.1990' "$lpt1" || fail "the print is not of Monday, 24.12.1990: $(head -c 200 "$lpt1" | cat -v)"
