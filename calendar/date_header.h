@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The DateHeader: the line above the day's lines that names the day, in German. The diary draws
+// The date header: the line above the day's lines that names the day, in German. The diary draws
 // it; the export writes it above each day.
 
 #include <string>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The command loop as a user drives it: Esc Esc and what it writes back, Esc followed by another
-// key, the LineCursor, InsertMode, keys without effect, the full-day gate and quitting mid-run.
+// key, the line cursor, `insert_mode`, keys without effect, the full-day gate and quitting mid-run.
 
 #include <algorithm>
 #include <string>

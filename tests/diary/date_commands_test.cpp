@@ -226,7 +226,7 @@ TEST_F(DateCommandsTest, DateEntryAcceptsOnlyRealDatesFrom1980To2100) {
 TEST_F(DateCommandsTest, DateEntryShowsEachTypedCharacterInPlaceOfItsPlaceholder) {
   MakeYearFile(1990);
   auto& c = StartConsole(Date(20, 6, 1990));
-  c.QueueExtended(kInsert);  // the prompt takes the InsertMode label's place
+  c.QueueExtended(kInsert);  // the prompt takes the insert-mode label's place
   c.QueueExtended(kF1);
   c.QueueKeys("0 0");  // three of eight typed; the rest of the prompt still shows
   RunDiary();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The day screen's operations on their own: the DateHeader and when it is erased, the day's
-// lines with FirstFreeRow and their erasing, and the first placing of the marker.
+// The day screen's operations on their own: the date header and when it is erased, the day's
+// lines with `first_free_row` and their erasing, and the first placing of the marker.
 
 #include <string>
 #include <vector>

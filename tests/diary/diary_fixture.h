@@ -116,7 +116,7 @@ inline bool AnyPixel(const console::Surface& s, int colour, int x1, int y1, int 
 inline bool AnyDayLinePixel(const console::Surface& s) {
   return AnyPixel(s, console::kLightGreen, 10, 52, 630, 170);
 }
-// The yellow pixels of the top box, where the DateHeader stands, as a bit mask.
+// The yellow pixels of the top box, where the date header stands, as a bit mask.
 inline std::vector<bool> HeaderMask(const console::Surface& s) {
   std::vector<bool> mask;
   for (int y = 0; y <= 34; ++y)
@@ -245,7 +245,7 @@ class DiaryTest : public ::testing::Test {
     con().OpenGraphics();
     con().ClearScreen();
   }
-  // The screen of a diary freshly started on `date` that has drawn its DateHeader and nothing
+  // The screen of a diary freshly started on `date` that has drawn its date header and nothing
   // else.
   console::Surface HeaderDrawnAlone(console::SystemDate date) {
     console::ScriptedConsole fresh(date);

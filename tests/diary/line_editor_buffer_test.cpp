@@ -177,7 +177,7 @@ class LineEditorBufferTest : public DiaryTest {
   }
 
   struct Outcome {
-    std::string committed;  // what the first Enter committed (the MemoryLine then)
+    std::string committed;  // what the first Enter committed (the `memory_line` then)
     std::string stored;     // the line's field after the edit
     std::string row;        // the field's cells just before the first Enter
     int refusals;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The line editor on a drawn day screen: key sequences and what the line, the MemoryLine, the
+// The line editor on a drawn day screen: key sequences and what the line, the `memory_line`, the
 // sounds and the screen hold afterwards. The screen after an edit is compared, pixel for pixel,
 // with a fresh drawing of the same MonthBook by the day screen, so any stray pixel shows.
 
@@ -84,8 +84,8 @@ int RowChangedOutside(const console::Surface& a, const console::Surface& b, int 
 
 class LineEditorTest : public DiaryTest {
  protected:
-  // The day screen of 15 March 1990 with `setup` applied to the book, the LineCursor on `line`
-  // in `column`, and the InsertMode label when `insert` is on.
+  // The day screen of 15 March 1990 with `setup` applied to the book, the line cursor on `line`
+  // in `column`, and the insert-mode label when `insert` is on.
   void Open(int line, int column, bool insert = false,
             const std::function<void(storage::MonthBook&)>& setup = {}) {
     StartConsole(kDate);
@@ -107,7 +107,7 @@ class LineEditorTest : public DiaryTest {
       c.DrawText(570, 184, "INSERT");
     }
   }
-  // The screen a fresh diary draws for the book, LineCursor and InsertMode left by the edit.
+  // The screen a fresh diary draws for the book, the line cursor and `insert_mode` left by the edit.
   console::Surface Redrawn() {
     console::ScriptedConsole fresh(kDate);
     Diary other(fresh, files_ref(), folder_);
@@ -452,7 +452,7 @@ TEST_F(LineEditorTest, RandomKeysNeverDrawOutsideTheRowNorLeaveStrayPixels) {
     const int line = 1 + pick(14);
     const int column = pick(2) == 0 ? kTextColumn : kAmountColumn;
     if (pick(3) == 0) diary().editor.memory_line.Assign(std::string(pick(70), 'w'));
-    // Move the LineCursor as the command loop would, except away from an amount wider than its
+    // Move the line cursor as the command loop would, except away from an amount wider than its
     // field: erasing the marker there takes pixels of the amount, which is not the editor's.
     const auto& marked = Line(diary().screen.cursor_y / 8 - 6);
     const bool wide_under_marker =

@@ -33,7 +33,7 @@ using test_support::printout::kResetLine;
 using test_support::printout::Line;
 using test_support::printout::Rule;
 
-// The DateHeader as the printout shows it: "Sonntag, 4. 3.1990".
+// The date header as the printout shows it: "Sonntag, 4. 3.1990".
 std::string Header(const SystemDate& d) {
   static constexpr std::array<const char*, 7> kNames = {
       "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
@@ -62,7 +62,7 @@ std::string MonthDay(const SystemDate& date,
 
 const Tone kErrorTone{200, 500};
 
-// The top box, where the DateHeader stands, as (colour of every pixel).
+// The top box, where the date header stands, as (colour of every pixel).
 std::vector<int> HeaderBox(const console::Surface& s) {
   std::vector<int> pixels;
   for (int y = 6; y <= 29; ++y)

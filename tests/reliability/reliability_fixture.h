@@ -73,7 +73,7 @@ class ReliabilityTest : public DiaryTest {
   }
   // Queues an extended key.
   void Extended(std::uint8_t scan_code) { con().QueueExtended(scan_code); }
-  // Queues an edit of the line under the LineCursor: Enter, the text, Enter.
+  // Queues an edit of the line under the line cursor: Enter, the text, Enter.
   void TypeLine(std::string_view text) {
     con().QueueKey(kEnter);
     con().QueueKeys(text);

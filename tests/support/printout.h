@@ -18,7 +18,7 @@ inline const std::string kHeadingPrefix =
     std::string("\x1b") + "(s1H " + "\x1b" + "(s72V" + std::string(10, ' ');
 inline const std::string kResetLine = std::string("\x1b") + "E" + kCrLf;
 
-// The heading over a day: `header` as the DateHeader reads, "Sonntag, 4. 3.1990".
+// The heading over a day: `header` as the date header reads, "Sonntag, 4. 3.1990".
 inline std::string Heading(std::string_view header) {
   return kHeadingPrefix + std::string(header) + kCrLf;
 }
