@@ -2,8 +2,11 @@
 #pragma once
 // The diary program: all of its state, owned by one Diary object per run, and its operations.
 // The state structs are public so tests can set up a situation and check what a command left.
-// Operations live in one file per area: command_loop.cpp, month_book_io.cpp, day_screen.cpp,
-// error_flash.cpp, line_editor.cpp, date_commands.cpp, totals.cpp, printing.cpp.
+// Operations live in one file per area: command_loop.cpp (start-up, the keys, the exit),
+// month_book_io.cpp (LoadMonth, LoadMonthRange, SaveMonth), day_screen.cpp, error_flash.cpp,
+// line_editor.cpp, line_journal.cpp, date_commands.cpp, totals.cpp and printing.cpp. Where
+// things stand on the screen is screen_layout.h; main.cpp and command_line.h are the program
+// around it.
 
 #include <cstdint>
 #include <filesystem>
