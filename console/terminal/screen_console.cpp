@@ -16,7 +16,7 @@
 #include "console/quit_signals.h"
 #include "console/speaker/speaker.h"
 #include "console/terminal/curses_keys.h"
-#include "console/terminal/text_grid.h"
+#include "console/text_grid.h"
 
 namespace console {
 namespace {

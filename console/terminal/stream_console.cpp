@@ -13,7 +13,7 @@
 #include "basics/code_page_437.h"
 #include "console/quit_signals.h"
 #include "console/speaker/speaker.h"
-#include "console/terminal/text_grid.h"
+#include "console/text_grid.h"
 
 namespace console {
 namespace {

@@ -14,7 +14,7 @@
 #include "console/speaker/speaker.h"
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/stream_console.h"
-#include "console/terminal/text_grid.h"
+#include "console/text_grid.h"
 
 namespace console {
 namespace {

@@ -8,12 +8,11 @@
 #include "console/bitmap_font.h"
 #include "console/offset_clock.h"
 #include "console/png_writer.h"
+#include "console/text_grid.h"
 
 namespace console {
 namespace {
 
-constexpr int kTextColumns = 80;
-constexpr int kTextRows = 25;
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 
 std::chrono::sys_days DaysOf(int year, int month, int day) {
@@ -26,11 +25,6 @@ std::chrono::sys_days DaysOf(int year, int month, int day) {
 std::int64_t FloorDays(std::int64_t ms) {
   return (ms >= 0 ? ms : ms - (kDayMs - 1)) / kDayMs;
 }
-
-struct TextCell {
-  char byte = ' ';
-  int colour = kTextLightGrey;
-};
 
 }  // namespace
 
@@ -51,10 +45,7 @@ struct ScriptedConsole::State {
   bool graphics_open = false;
   bool break_checking = true;
 
-  std::array<std::array<TextCell, kTextColumns>, kTextRows> text{};
-  int text_colour = kTextLightGrey;
-  int cursor_column = 1;
-  int cursor_row = 1;
+  TextGrid text;
 
   std::string printer_bytes;
   bool printer_open = false;
@@ -77,20 +68,6 @@ struct ScriptedConsole::State {
   // The date without the offset: the start day plus the midnights passed since.
   std::chrono::sys_days ClockDay() const {
     return start_day + std::chrono::days{FloorDays(start_time_of_day_ms + now_ms)};
-  }
-
-  void ScrollText() {
-    for (int row = 1; row < kTextRows; ++row) text[row - 1] = text[row];
-    text[kTextRows - 1].fill(TextCell{' ', text_colour});
-  }
-
-  void NewLine() {
-    cursor_column = 1;
-    if (cursor_row < kTextRows) {
-      ++cursor_row;
-    } else {
-      ScrollText();
-    }
   }
 };
 
@@ -212,69 +189,42 @@ void ScriptedConsole::OnCloseGraphics() {
 // --- text screen ---
 
 std::string ScriptedConsole::TextRow(int row) const {
-  if (row < 1 || row > kTextRows) return {};
+  if (row < 1 || row > TextGrid::kRows) return {};
   std::string out;
-  for (const TextCell& cell : state_->text[row - 1]) out += cell.byte;
+  for (int column = 1; column <= TextGrid::kColumns; ++column)
+    out += static_cast<char>(state_->text.At(column, row).byte);
   return out;
 }
 
 int ScriptedConsole::TextColourAt(int column, int row) const {
-  if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return -1;
-  return state_->text[row - 1][column - 1].colour;
+  if (column < 1 || column > TextGrid::kColumns || row < 1 || row > TextGrid::kRows) return -1;
+  return state_->text.At(column, row).colour;
 }
 
 int ScriptedConsole::TextCursorColumn() const {
-  return state_->cursor_column;
+  return state_->text.CursorColumn();
 }
 int ScriptedConsole::TextCursorRow() const {
-  return state_->cursor_row;
+  return state_->text.CursorRow();
 }
 
 void ScriptedConsole::ClearText() {
-  State& s = *state_;
-  for (auto& row : s.text) row.fill(TextCell{' ', s.text_colour});
-  s.cursor_column = 1;
-  s.cursor_row = 1;
+  state_->text.Clear();
 }
 
 void ScriptedConsole::MoveTextCursor(int column, int row) {
-  if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
-  state_->cursor_column = column;
-  state_->cursor_row = row;
+  state_->text.MoveCursor(column, row);
 }
 
-// Carriage return, line feed and backspace act as on the PC's text screen; every other byte is
-// shown as its glyph. Writing past column 80 goes on at the next row; below row 25 the screen
-// scrolls.
 void ScriptedConsole::WriteText(std::string_view bytes) {
-  State& s = *state_;
-  for (char c : bytes) {
-    if (c == '\r') {
-      s.cursor_column = 1;
-    } else if (c == '\n') {
-      if (s.cursor_row < kTextRows) {
-        ++s.cursor_row;
-      } else {
-        s.ScrollText();
-      }
-    } else if (c == '\b') {
-      if (s.cursor_column > 1) --s.cursor_column;
-    } else {
-      s.text[s.cursor_row - 1][s.cursor_column - 1] = TextCell{c, s.text_colour};
-      if (s.cursor_column < kTextColumns) {
-        ++s.cursor_column;
-      } else {
-        s.NewLine();
-      }
-    }
-  }
+  state_->text.Write(bytes);
 }
 
 void ScriptedConsole::WriteLineEnd() {
-  state_->NewLine();
+  state_->text.LineEnd();
 }
 void ScriptedConsole::SetTextColor(int colour) {
-  state_->text_colour = colour;
+  state_->text.SetColour(colour);
 }
 
 // --- break checking ---

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/terminal/text_grid.h"
+#include "console/text_grid.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The 80 x 25 DOS text screen held in memory: a character and a colour per cell, the cursor and
-// the current colour. Both terminal modes keep one: the screen mode draws it with ncurses, the
-// plain mode turns its rows into lines.
+// the current colour. Both terminal modes keep one (the screen mode draws it with ncurses, the
+// plain mode turns its rows into lines), and so does the tests' scripted console, so that what
+// zefra's tests read is what a terminal shows.
 
 #include <array>
 #include <cstdint>
