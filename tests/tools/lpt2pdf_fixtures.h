@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/printout.h"
 #include "tools/lpt2pdf/printer_stream.h"
 
 namespace lpt2pdf::fixtures {
@@ -25,21 +26,15 @@ namespace lpt2pdf::fixtures {
 namespace fs = std::filesystem;
 
 inline const std::string kEsc = "\x1b";
-inline const std::string kHeadingPrefix = kEsc + "(s1H " + kEsc + "(s72V" + std::string(10, ' ');
 
-// The diary's day print: empty line, heading, 79 dashes, the 14 lines (a reset before line 2),
-// 79 dashes. `lines` are (Text, amount as printed); missing lines are empty.
+// The diary's day print (test_support::printout::DayPrint) from (Text, amount as printed) pairs;
+// missing lines are empty.
 inline std::string DayPrint(std::string_view header,
                             const std::vector<std::pair<std::string, std::string>>& lines) {
-  std::string out = "\r\n" + kHeadingPrefix + std::string(header) + "\r\n";
-  out += std::string(79, '-') + "\r\n";
-  for (std::size_t i = 0; i < 14; ++i) {
-    if (i == 1) out += kEsc + "E\r\n";
-    const std::string text = i < lines.size() ? lines[i].first : "";
-    const std::string amount = i < lines.size() ? lines[i].second : "";
-    out += text + std::string(63 - text.size(), ' ') + "     " + amount + "\r\n";
-  }
-  return out + std::string(79, '-') + "\r\n";
+  std::vector<std::string> printed;
+  for (const auto& [text, amount] : lines)
+    printed.push_back(test_support::printout::Line(text, amount));
+  return test_support::printout::DayPrint(header, printed);
 }
 
 inline std::string PlainLines(int from, int to) {
