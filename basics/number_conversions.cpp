@@ -141,9 +141,8 @@ SplitSignificand Split(double magnitude) {
   // A normal double's significand is its fraction bits with the leading one: no frexp needed.
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   if (const int biased = BiasedExponent(bits); biased != 0 && biased != kMaxBiasedExponent) {
-    const std::uint64_t whole =
-        (bits & ((std::uint64_t{1} << kFractionFieldBits) - 1)) | std::uint64_t{1}
-                                                                     << kFractionFieldBits;
+    const std::uint64_t whole = (bits & ((std::uint64_t{1} << kFractionFieldBits) - 1)) |
+                                std::uint64_t{1} << kFractionFieldBits;
     return {whole >> kDroppedBits, whole & kDroppedMask, biased - 1022};
   }
   int exponent = 0;

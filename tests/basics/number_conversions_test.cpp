@@ -105,11 +105,10 @@ TEST(RoundToRealSignificand, RoundsEveryDoubleAsFrexpAndNearbyintDo) {
     const double kept = std::nearbyint(std::ldexp(fraction, 40));
     return std::copysign(std::ldexp(kept, exponent - 40), value);
   };
-  std::vector<double> values = {std::numeric_limits<double>::max(),
-                                std::numeric_limits<double>::min(),
-                                std::nextafter(std::numeric_limits<double>::min(), 0.0),
-                                std::numeric_limits<double>::denorm_min() * 12345,
-                                -std::numeric_limits<double>::max()};
+  std::vector<double> values = {
+      std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+      std::nextafter(std::numeric_limits<double>::min(), 0.0),
+      std::numeric_limits<double>::denorm_min() * 12345, -std::numeric_limits<double>::max()};
   std::mt19937_64 random(17760704);
   for (int i = 0; i < 200000; ++i) values.push_back(std::bit_cast<double>(random()));
   for (const double value : values) {

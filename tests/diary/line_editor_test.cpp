@@ -107,7 +107,8 @@ class LineEditorTest : public DiaryTest {
       c.DrawText(570, 184, "INSERT");
     }
   }
-  // The screen a fresh diary draws for the book, the line cursor and `insert_mode` left by the edit.
+  // The screen a fresh diary draws for the book, the line cursor and `insert_mode` left by the
+  // edit.
   console::Surface Redrawn() {
     console::ScriptedConsole fresh(kDate);
     Diary other(fresh, files_ref(), folder_);

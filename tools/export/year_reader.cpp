@@ -158,8 +158,7 @@ void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Dat
           contents.damaged_at_record = record;
           break;
         }
-        const auto view =
-            storage::ViewRecord(bytes.subspan(offset).first<storage::kRecordSize>());
+        const auto view = storage::ViewRecord(bytes.subspan(offset).first<storage::kRecordSize>());
         if (!view.text.empty() || !view.amount.empty()) {
           if (day.entries.capacity() == 0) day.entries.reserve(storage::kLinesPerDay);
           // Filled here and copied: a new Entry would first be zeroed.
