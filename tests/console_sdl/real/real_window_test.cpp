@@ -8,8 +8,8 @@
 // would clash with them.
 #include <gtest/gtest.h>
 
-#include "console/png_writer.h"
 #include "console/picture_scaling.h"
+#include "console/png_writer.h"
 #include "console/sdl/sdl_window_console.h"
 
 // clang-format off
