@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "console/shell_words.h"
+#include "tests/support/temporary_folder.h"
 
 namespace console {
 namespace {
@@ -110,17 +110,9 @@ TEST(Configuration, PathFollowsXdgConfigHome) {
 }
 
 struct ConfigurationFileFixture : ::testing::Test {
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("configuration_test_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    file = folder / "diarix.conf";
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  fs::path folder;
-  fs::path file;
+  const test_support::TemporaryFolder temp{"configuration"};
+  const fs::path folder = temp.path();
+  const fs::path file = folder / "diarix.conf";
   std::ostringstream errors;
 };
 

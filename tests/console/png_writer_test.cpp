@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <iterator>
 
 #include "tests/support/scripted_console.h"
+#include "tests/support/temporary_folder.h"
 
 namespace console {
 namespace {
@@ -31,7 +31,8 @@ std::vector<std::uint32_t> ReadRgb(const std::string& path, int& width, int& hei
 }
 
 TEST(PngWriter, WritesPixelsThatReadBackUnchanged) {
-  const std::string path = testing::TempDir() + "/png_writer_round_trip.png";
+  const test_support::TemporaryFolder temp("png_writer");
+  const std::string path = (temp.path() / "round_trip.png").string();
   const std::vector<std::uint32_t> rgb = {0x000000, 0x0000AA, 0xFFFF55,
                                           0x123456, 0xFFFFFF, 0xAA5500};
   ASSERT_TRUE(WriteRgbPng(path, 3, 2, rgb));
@@ -43,7 +44,8 @@ TEST(PngWriter, WritesPixelsThatReadBackUnchanged) {
 }
 
 TEST(PngWriter, RefusesWrongSizesAndUnwritablePaths) {
-  const std::string dir = testing::TempDir();
+  const test_support::TemporaryFolder temp("png_writer");
+  const std::string dir = temp.path().string();
   EXPECT_FALSE(WriteRgbPng(dir + "/short.png", 3, 2, std::vector<std::uint32_t>(5)));
   EXPECT_FALSE(WriteRgbPng(dir + "/empty.png", 0, 0, {}));
   EXPECT_FALSE(std::filesystem::exists(dir + "/short.png"));
@@ -52,9 +54,8 @@ TEST(PngWriter, RefusesWrongSizesAndUnwritablePaths) {
 
 TEST(PngWriter, ReplacesAPlantedSymlinkWithAPrivateFile) {
   namespace fs = std::filesystem;
-  std::string pattern = testing::TempDir() + "png_symlink_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const test_support::TemporaryFolder temp("png_writer");
+  const fs::path& dir = temp.path();
   fs::create_symlink(dir / "outside.png", dir / "shot.png");  // dangling
   ASSERT_TRUE(WriteRgbPng((dir / "shot.png").string(), 1, 1, {0x0000AA}));
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "outside.png")));
@@ -67,7 +68,6 @@ TEST(PngWriter, ReplacesAPlantedSymlinkWithAPrivateFile) {
             std::vector<std::uint32_t>{0x0000AA});
   // Nothing but the picture is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  fs::remove_all(dir);
 }
 
 TEST(PngWriter, SurfaceIsWrittenInTheColoursShown) {
@@ -75,7 +75,8 @@ TEST(PngWriter, SurfaceIsWrittenInTheColoursShown) {
   s.SetBackground(kBlue);
   s.SetColor(kYellow);
   s.DrawLine(0, 0, 639, 0);
-  const std::string path = testing::TempDir() + "/surface.png";
+  const test_support::TemporaryFolder temp("png_writer");
+  const std::string path = (temp.path() / "surface.png").string();
   ASSERT_TRUE(WritePng(s, path));
   int width = 0;
   int height = 0;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/printer/printer.h"
+#include "tests/support/temporary_folder.h"
 
 namespace console {
 namespace {
@@ -28,15 +28,6 @@ using Words = std::vector<std::string>;
 using std::chrono::milliseconds;
 
 struct PrintCommandFixture : ::testing::Test {
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("print_command_test_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   static std::string Contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -66,7 +57,8 @@ struct PrintCommandFixture : ::testing::Test {
     return pids;
   }
 
-  fs::path folder;
+  const test_support::TemporaryFolder temp{"print_command"};
+  const fs::path folder = temp.path();
 };
 
 std::string BigJob() {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "tests/support/temporary_folder.h"
 
 namespace console {
 namespace {
@@ -26,15 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 struct PrinterFixture : ::testing::Test {
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("printer_port_test_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   std::string Contents() const {
     std::ifstream in(folder / "LPT1", std::ios::binary);
     std::ostringstream text;
@@ -42,7 +34,8 @@ struct PrinterFixture : ::testing::Test {
     return text.str();
   }
 
-  fs::path folder;
+  const test_support::TemporaryFolder temp{"printer_port"};
+  const fs::path folder = temp.path();
 };
 
 TEST_F(PrinterFixture, CreatesLpt1PrivateAndWritesBeforeReturning) {
@@ -116,14 +109,8 @@ TEST_F(PrinterFixture, ASymlinkToACharacterDeviceOrAPipeKeepsWorking) {
 
 // LPT1 as a named pipe, read from this process through its own descriptor.
 struct PipePrinterFixture : PrinterFixture {
-  void SetUp() override {
-    PrinterFixture::SetUp();
-    ASSERT_EQ(::mkfifo(Lpt1().c_str(), 0600), 0);
-  }
-  void TearDown() override {
-    StopReading();
-    PrinterFixture::TearDown();
-  }
+  void SetUp() override { ASSERT_EQ(::mkfifo(Lpt1().c_str(), 0600), 0); }
+  void TearDown() override { StopReading(); }
   fs::path Lpt1() const { return folder / "LPT1"; }
 
   // A reader that has opened the pipe; the pipe holds one page (4 KiB), so a larger job waits

@@ -14,25 +14,26 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/temporary_folder.h"
+
 namespace console {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-fs::path TestFolder() {
-  return fs::temp_directory_path() / ("window_console_test_" + std::to_string(::getpid()));
-}
-
 TEST(WindowConsoleDeathTest, NoDisplayEndsTheProgramAtTheFirstDrawing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A drives folder that does not exist: the child that runs the test again ends without
+  // unwinding, so a folder made for it would be left behind.
+  const fs::path missing_folder = "/nonexistent/diarix-drives";
   EXPECT_EXIT(
       {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        auto console = MakeWindowConsole(TestFolder());
+        auto console = MakeWindowConsole(missing_folder);
         // Everything that needs no picture works without one.
         if (console->OpenPrinter() != basics::IoResult::kPathNotFound) std::_Exit(2);
         console->Pause(10);
@@ -47,6 +48,7 @@ TEST(WindowConsoleDeathTest, NoDisplayEndsTheProgramAtTheFirstDrawing) {
 TEST(WindowConsole, OpensOnlyAWindowThatShowsUnlessADriverIsNamed) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   ::unsetenv("WAYLAND_DISPLAY");
+  const test_support::TemporaryFolder temp("window_console");
   const struct {
     const char* display;
     const char* driver;
@@ -72,7 +74,7 @@ TEST(WindowConsole, OpensOnlyAWindowThatShowsUnlessADriverIsNamed) {
     }
     std::string reason;
     const auto start = Clock::now();
-    auto console = OpenWindowConsole(TestFolder(), reason);
+    auto console = OpenWindowConsole(temp.path(), reason);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(console != nullptr, c.opens) << reason;
     if (!c.opens) {
@@ -87,7 +89,8 @@ TEST(WindowConsole, OpensOnlyAWindowThatShowsUnlessADriverIsNamed) {
 
 TEST(WindowConsole, PauseWithoutAWindowWaitsAndAQuitSignalEndsIt) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto console = MakeWindowConsole(TestFolder());
+  const test_support::TemporaryFolder temp("window_console");
+  auto console = MakeWindowConsole(temp.path());
   auto start = Clock::now();
   console->Pause(100);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
@@ -108,9 +111,8 @@ TEST(WindowConsole, PauseWithoutAWindowWaitsAndAQuitSignalEndsIt) {
 
 TEST(WindowConsole, DateAndPrinterGoThroughTheDrivesFolder) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const fs::path folder = TestFolder();
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const test_support::TemporaryFolder temp("window_console");
+  const fs::path& folder = temp.path();
   {
     auto console = MakeWindowConsole(folder);
     console->SetSystemDate(2100, 12, 30);
@@ -122,7 +124,6 @@ TEST(WindowConsole, DateAndPrinterGoThroughTheDrivesFolder) {
     EXPECT_EQ(console->ClosePrinter(), basics::IoResult::kOk);
   }
   EXPECT_EQ(fs::file_size(folder / "LPT1"), 2u);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "console/speaker/speaker.h"
+#include "tests/support/temporary_folder.h"
 
 namespace console {
 namespace {
@@ -104,7 +104,8 @@ std::vector<std::int16_t> ReadSamples(const fs::path& path) {
 }
 
 TEST(SpeakerRest, TheFirstToneAfterARestSoundsForAllOfItsTime) {
-  const fs::path file = fs::temp_directory_path() / ("speaker_rest_" + std::to_string(::getpid()));
+  const test_support::TemporaryFolder temp("speaker_rest");
+  const fs::path file = temp.path() / "samples";
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   double paused_ms = 0;  // from the tone asked for to its end, as the program saw it
@@ -122,7 +123,6 @@ TEST(SpeakerRest, TheFirstToneAfterARestSoundsForAllOfItsTime) {
     Sleep(100);
   }
   const auto samples = ReadSamples(file);
-  fs::remove(file);
   std::size_t first = samples.size();
   std::size_t last = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {

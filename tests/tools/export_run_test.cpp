@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 
 #include "diarix_version.h"
 #include "storage/year_file.h"
+#include "tests/support/temporary_folder.h"
 #include "tools/export/run_export.h"
 
 namespace {
@@ -27,17 +27,11 @@ std::string FileText(const fs::path& path) {
 class RunExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "run_export_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    folder_ = root_ / "drive_c" / "diarix";
-    elsewhere_ = root_ / "elsewhere";
     fs::create_directories(folder_);
     fs::create_directories(elsewhere_);
     WriteYear(folder_ / "1990", 1990, {{2, 1, "Brot", "2.5"}, {15, 3, "Maerz", "1"}});
     WriteYear(folder_ / "1991", 1991, {{1, 1, "Neujahr", ""}});
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   struct Line {
     int day;
@@ -71,9 +65,10 @@ class RunExportTest : public ::testing::Test {
     return names;
   }
 
-  fs::path root_;
-  fs::path folder_;
-  fs::path elsewhere_;
+  const test_support::TemporaryFolder temp_{"run_export"};
+  const fs::path root_ = temp_.path();
+  const fs::path folder_ = root_ / "drive_c" / "diarix";
+  const fs::path elsewhere_ = root_ / "elsewhere";
   std::ostringstream out_;
   std::ostringstream err_;
 };

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "storage/year_file.h"
+#include "tests/support/temporary_folder.h"
 #include "tools/export/export_formats.h"
 #include "tools/export/year_reader.h"
 
@@ -20,17 +20,11 @@ using diarix_export::Date;
 class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("diarix-export-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    path_ = dir_ / "1990";
     std::ofstream out(path_, std::ios::binary);
     const auto empty = storage::EmptyRecord();
     for (int i = 0; i < storage::GeneratedRecordCount(1990); ++i)
       out.write(reinterpret_cast<const char*>(empty.data()), storage::kRecordSize);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void Put(int day, int month, int line, std::string_view text, std::string_view amount) {
     PutRecord(storage::RecordNumber(day, month, 1990, line), storage::FormRecord(text, amount));
@@ -44,8 +38,8 @@ class ExportTest : public ::testing::Test {
     return diarix_export::ReadYear(path_, 1990, from, to);
   }
 
-  fs::path dir_;
-  fs::path path_;
+  const test_support::TemporaryFolder temp_{"export"};
+  const fs::path path_ = temp_.path() / "1990";
 };
 
 // A small year: umlauts (code page 437), amounts as the editor stores them, an unreadable

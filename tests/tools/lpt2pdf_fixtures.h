@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What the lpt2pdf tests share: the diary's day print as bytes, a scratch folder, and reading a
-// PDF back with poppler-utils.
+// What the lpt2pdf tests share: the diary's day print as bytes, whole files written and read,
+// and reading a PDF back with poppler-utils.
 
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -60,33 +58,6 @@ inline int Ejects(const std::vector<StreamItem>& items) {
 inline double FakeMeasure(FontKind font, std::string_view utf8) {
   return static_cast<double>(utf8.size()) * (font == FontKind::kHeading ? 0.5 : 0.6);
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "lpt2pdf-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-  // The names in the folder, sorted: a temporary file left behind shows here.
-  std::vector<std::string> Names() const { return NamesIn(path_); }
-  static std::vector<std::string> NamesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
 
 inline void WriteFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -20,6 +20,7 @@
 
 #include "lpt2pdf_fixtures.h"
 #include "storage/year_file.h"
+#include "tests/support/temporary_folder.h"
 #include "tools/lpt2pdf/command_line.h"
 #include "tools/lpt2pdf/output_file.h"
 #include "tools/lpt2pdf/pdf_output.h"
@@ -44,7 +45,7 @@ mode_t Mode(const fs::path& path) {
 }
 
 TEST(Lpt2Pdf, WritesTheDaysPageWithUmlautsAndTheHeading) {
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   const fs::path input = tmp.path() / "LPT1";
   WriteFile(input,
             DayPrint("Sonntag, 4. 3.1990", {{"Wochenmarkt: K\x84se und Gr\x81nkohl", "   23.40"},
@@ -67,7 +68,7 @@ TEST(Lpt2Pdf, WritesTheDaysPageWithUmlautsAndTheHeading) {
 }
 
 TEST(Lpt2Pdf, BreaksPagesWhereThePrinterWould) {
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   const fs::path input = tmp.path() / "LPT1";
   WriteFile(input, PlainLines(1, 130) + "\f" + "after the form feed\r\n");
   const fs::path output = tmp.path() / "LPT1.pdf";
@@ -85,7 +86,7 @@ TEST(Lpt2Pdf, BreaksPagesWhereThePrinterWould) {
 }
 
 TEST(Lpt2Pdf, FailuresLeaveNoPdf) {
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   const fs::path empty = tmp.path() / "empty";
   WriteFile(empty, kEsc + "E");  // a reset prints nothing
   const fs::path day = tmp.path() / "day";
@@ -121,7 +122,7 @@ TEST(Lpt2Pdf, PdfBesideTheInput) {
 // What lies at the output's name is never written through, and a year file is never replaced:
 // each case fails, leaves what was there byte for byte, and leaves no temporary file behind.
 TEST(Lpt2Pdf, NeverWritesOntoAYearFileOrThroughALink) {
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   const fs::path diary = tmp.path() / "diary";
   const fs::path port = tmp.path() / "port";
   fs::create_directories(diary);
@@ -155,7 +156,7 @@ TEST(Lpt2Pdf, NeverWritesOntoAYearFileOrThroughALink) {
     const auto before = fs::is_symlink(output)        ? fs::read_symlink(output).string()
                         : fs::is_regular_file(output) ? ReadFile(output)
                                                       : std::string("folder");
-    const auto names = TempFolder::NamesIn(port);
+    const auto names = test_support::NamesIn(port);
 
     const ConvertResult result = ConvertToPdf(input, output);
 
@@ -165,7 +166,7 @@ TEST(Lpt2Pdf, NeverWritesOntoAYearFileOrThroughALink) {
                        : fs::is_regular_file(output) ? ReadFile(output)
                                                      : std::string("folder");
     EXPECT_EQ(after, before) << c.what;
-    EXPECT_EQ(TempFolder::NamesIn(port), names) << c.what;
+    EXPECT_EQ(test_support::NamesIn(port), names) << c.what;
   }
   EXPECT_EQ(ReadFile(diary / "1990"), year);
   // A four-digit name is a year file's even where none is yet.
@@ -176,7 +177,7 @@ TEST(Lpt2Pdf, NeverWritesOntoAYearFileOrThroughALink) {
 
 // An old PDF is replaced whole, by a new file of mode 0600; a run that fails keeps the old one.
 TEST(Lpt2Pdf, ReplacesAnOldPdfOnlyWithAWholeNewOne) {
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   const fs::path input = tmp.path() / "LPT1";
   const fs::path output = tmp.path() / "LPT1.pdf";
   WriteFile(output, "old");
@@ -194,14 +195,14 @@ TEST(Lpt2Pdf, ReplacesAnOldPdfOnlyWithAWholeNewOne) {
   ASSERT_TRUE(done.ok()) << done.error;
   EXPECT_EQ(PdfPages(output), 1);
   EXPECT_EQ(Mode(output), 0600u);
-  EXPECT_EQ(tmp.Names(), (std::vector<std::string>{"LPT1", "LPT1.pdf"}));
+  EXPECT_EQ(test_support::NamesIn(tmp.path()), (std::vector<std::string>{"LPT1", "LPT1.pdf"}));
 }
 
 // Small hostile streams kept as files (a data count of 1e30, heights and pitches far out of
 // range, sequences cut off at the end, an overprinting loop): each renders to a valid PDF.
 TEST(Lpt2Pdf, HostileInputsRenderCleanly) {
   const fs::path folder = fs::path(__FILE__).parent_path() / "lpt2pdf_inputs";
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   int files = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     ++files;
@@ -279,7 +280,7 @@ class Lpt2PdfCommandLine : public ::testing::Test {
   }
   fs::path Drives() const { return tmp_.path() / "diarix"; }
 
-  TempFolder tmp_;
+  const test_support::TemporaryFolder tmp_{"lpt2pdf"};
   fs::path scratch_ = tmp_.path() / "scratch";
   std::string saved_;
   bool had_ = false;
@@ -338,7 +339,8 @@ TEST_F(Lpt2PdfCommandLine, HelpVersionAndUsageErrors) {
       EXPECT_EQ(err_.str(), "") << words;
     }
   }
-  EXPECT_TRUE(tmp_.Names() == std::vector<std::string>{"scratch"});  // nothing was made
+  // Nothing was made.
+  EXPECT_TRUE(test_support::NamesIn(tmp_.path()) == std::vector<std::string>{"scratch"});
 }
 
 TEST_F(Lpt2PdfCommandLine, OutputFileOptionsInAnyOrder) {
@@ -446,7 +448,7 @@ TEST_F(Lpt2PdfCommandLine, PrintHandsThePdfToThePrintService) {
 
 // The real libcups with no print service to reach: a message, no job, and no crash.
 TEST(CupsPrintJob, WithoutAPrintServiceEachRequestIsAMessage) {
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   ::setenv("CUPS_SERVER", (tmp.path() / "no-cups.sock").c_str(), 1);
   WriteFile(tmp.path() / "job.pdf", "%PDF-1.4\n");
   for (const std::string printer : {"", "Office"}) {
@@ -462,7 +464,7 @@ TEST(CupsPrintJob, WithoutAPrintServiceEachRequestIsAMessage) {
 TEST(RealLpt2pdf, RendersAPipeOntoAPipe) {
   const char* binary_dir = std::getenv("DIARIX_BINARY_DIR");
   ASSERT_NE(binary_dir, nullptr);
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   WriteFile(tmp.path() / "job", DayPrint("Dienstag, 6. 3.1990", {{"Miete", " -650.00"}}));
   int status = -1;
   const std::string text =
@@ -484,7 +486,7 @@ TEST(RealPrograms, DiarixPrintsADayThatLpt2pdfRenders) {
   const char* binary_dir = std::getenv("DIARIX_BINARY_DIR");
   ASSERT_NE(binary_dir, nullptr);
   const fs::path bin(binary_dir);
-  TempFolder tmp;
+  const test_support::TemporaryFolder tmp("lpt2pdf");
   const fs::path year_file = tmp.path() / "diarix" / "drive_c" / "diarix" / "1990";
 
   int status = -1;

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "lpt2pdf_fixtures.h"
+#include "tests/support/temporary_folder.h"
 
 namespace tool_files {
 namespace {
 
 using lpt2pdf::fixtures::ReadFile;
-using lpt2pdf::fixtures::TempFolder;
 using lpt2pdf::fixtures::WriteFile;
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ void Write(const TempFile& file, const std::string& bytes) {
 }
 
 TEST(TempFile, IsANewPrivateFileThatTakesTheTargetsNameOnCommit) {
-  TempFolder folder;
+  const test_support::TemporaryFolder folder("temp_file");
   const fs::path target = folder.path() / "out.csv";
   WriteFile(target, "old");
   FileError failure;
@@ -48,23 +48,23 @@ TEST(TempFile, IsANewPrivateFileThatTakesTheTargetsNameOnCommit) {
   EXPECT_FALSE(committed) << committed.Text();
   file.reset();
   EXPECT_EQ(ReadFile(target), "new bytes");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.csv"});
+  EXPECT_EQ(test_support::NamesIn(folder.path()), std::vector<std::string>{"out.csv"});
 }
 
 TEST(TempFile, LeavesNoNameBehindUncommittedOrUnlinked) {
-  TempFolder folder;
+  const test_support::TemporaryFolder folder("temp_file");
   FileError failure;
   {
     auto dropped = TempFile::Create(folder.path() / "a.", failure);
     ASSERT_TRUE(dropped) << failure.Text();
     Write(*dropped, "half");
   }
-  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_TRUE(test_support::NamesIn(folder.path()).empty());
 
   auto scratch = TempFile::Create(folder.path() / ".scratch.", failure);
   ASSERT_TRUE(scratch) << failure.Text();
   scratch->Unlink();
-  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_TRUE(test_support::NamesIn(folder.path()).empty());
   Write(*scratch, "still there");  // the descriptor lives on without a name
   char back[5] = {};
   EXPECT_EQ(::pread(scratch->fd(), back, 5, 0), 5);
@@ -72,7 +72,7 @@ TEST(TempFile, LeavesNoNameBehindUncommittedOrUnlinked) {
 }
 
 TEST(TempFile, NamesTheStepThatFailed) {
-  TempFolder folder;
+  const test_support::TemporaryFolder folder("temp_file");
   FileError failure;
   EXPECT_FALSE(TempFile::Create(folder.path() / "missing" / "x.", failure));
   EXPECT_EQ(failure.step, FileError::Step::kCreate);
@@ -93,7 +93,7 @@ TEST(TempFile, NamesTheStepThatFailed) {
     EXPECT_NE(renamed.error, 0);
     EXPECT_EQ(renamed.path, taken);
   }
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"taken"});
+  EXPECT_EQ(test_support::NamesIn(folder.path()), std::vector<std::string>{"taken"});
   EXPECT_EQ(ReadFile(taken / "inside"), "kept");
 }
 
