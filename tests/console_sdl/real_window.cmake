@@ -5,8 +5,8 @@
 find_package(X11 REQUIRED)
 add_executable(console_sdl_real_tests ${CMAKE_CURRENT_SOURCE_DIR}/console_sdl/real/real_window_test.cpp)
 target_include_directories(console_sdl_real_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(console_sdl_real_tests PRIVATE diarix_console_sdl X11::X11 GTest::gtest
-                      GTest::gtest_main)
+target_link_libraries(console_sdl_real_tests PRIVATE diarix_console_sdl diarix_test_support X11::X11
+                      GTest::gtest GTest::gtest_main)
 set(real_window_environment "SDL_AUDIODRIVER=dummy" "DIARIX_BINARY_DIR=${PROJECT_BINARY_DIR}")
 if(DIARIX_SANITIZE)
   # Mesa's llvmpipe, libdbus and the X libraries SDL unloads at exit keep allocations the leak

@@ -56,15 +56,6 @@ class RunExportTest : public ::testing::Test {
     err_.str("");
     return diarix_export::RunExport(arguments, out_, err_, folder_);
   }
-  // Names in `folder`, to see that no temporary file is left.
-  static std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   const test_support::TemporaryFolder temp_{"run_export"};
   const fs::path root_ = temp_.path();
   const fs::path folder_ = root_ / "drive_c" / "diarix";
@@ -156,15 +147,15 @@ TEST_F(RunExportTest, OutputNeverLandsInTheDiaryFolderNorOnAYearFile) {
       {{"--year", "1990", "-o", (elsewhere_ / "notes").string(), (elsewhere_ / "notes").string()},
        "is one of the files read"},
   };
-  const std::vector<std::string> folder_before = Names(folder_);
-  const std::vector<std::string> elsewhere_before = Names(elsewhere_);
+  const std::vector<std::string> folder_before = test_support::NamesIn(folder_);
+  const std::vector<std::string> elsewhere_before = test_support::NamesIn(elsewhere_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[c.arguments.size() - 1]);
     EXPECT_EQ(Run(c.arguments), 2);
     EXPECT_NE(err_.str().find(std::string("refusing to write the export to ")), std::string::npos);
     EXPECT_NE(err_.str().find(c.reason), std::string::npos) << err_.str();
-    EXPECT_EQ(Names(folder_), folder_before);
-    EXPECT_EQ(Names(elsewhere_), elsewhere_before);
+    EXPECT_EQ(test_support::NamesIn(folder_), folder_before);
+    EXPECT_EQ(test_support::NamesIn(elsewhere_), elsewhere_before);
   }
   EXPECT_EQ(FileText(folder_ / "1990"), year_1990);
   EXPECT_EQ(FileText(elsewhere_ / "old.csv"), "old");
@@ -183,7 +174,7 @@ TEST_F(RunExportTest, OutputReplacesItsFileWholeWithOwnerOnlyAccess) {
   EXPECT_EQ(FileText(elsewhere_ / "kept.csv"), "earlier export");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(Names(elsewhere_), (std::vector<std::string>{"kept.csv", "march.csv"}));
+  EXPECT_EQ(test_support::NamesIn(elsewhere_), (std::vector<std::string>{"kept.csv", "march.csv"}));
 
   // "-o -" is standard output.
   ASSERT_EQ(Run({"-o", "-", "1991"}), 0);

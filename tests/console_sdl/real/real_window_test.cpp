@@ -11,6 +11,7 @@
 #include "console/picture_scaling.h"
 #include "console/png_writer.h"
 #include "console/sdl/sdl_window_console.h"
+#include "tests/support/temporary_folder.h"
 
 // clang-format off
 #include <SDL_syswm.h>
@@ -192,14 +193,13 @@ class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through scripts/with-display.sh";
-    drives = fs::temp_directory_path() / ("real_window_test_" + std::to_string(::getpid()));
-    fs::remove_all(drives);
-    fs::create_directories(drives);
+    temp = std::make_unique<test_support::TemporaryFolder>("real_window");
+    drives = temp->path();
     console = std::make_unique<SdlWindowConsole>(drives);
   }
   void TearDown() override {
     console.reset();
-    fs::remove_all(drives);
+    temp.reset();
   }
 
   // Both fonts, every colour of the palette (numbered) and the diary's frames, on a black
@@ -237,6 +237,7 @@ class RealWindow : public ::testing::Test {
     c.DrawLine(100, 100, 100, 125);  // one pixel wide: must stay two window pixels wide
   }
 
+  std::unique_ptr<test_support::TemporaryFolder> temp;
   fs::path drives;
   std::unique_ptr<SdlWindowConsole> console;
 };
