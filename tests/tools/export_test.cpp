@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "storage/year_file.h"
 #include "tests/support/temporary_folder.h"
@@ -16,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using diarix_export::Date;
+using diarix_export::Day;
+using diarix_export::Entry;
 
 class ExportTest : public ::testing::Test {
  protected:
@@ -140,6 +145,114 @@ TEST_F(ExportTest, ARecordWithoutSeparatorIsAnAmountAsTheDiaryReadsIt) {
   EXPECT_EQ(year.days[0].entries[0].text, "");
   EXPECT_EQ(year.days[0].entries[0].amount, "4.5");
   EXPECT_DOUBLE_EQ(year.days[0].total, 4.5);
+}
+
+// A character the CSV writer does not take as it is, and what it becomes inside a field.
+struct CsvSpecial {
+  const char* name;
+  char byte;          // code page 437
+  const char* field;  // its UTF-8 in the field, a quote doubled
+  bool quoted;        // it makes the field quoted
+};
+
+void PrintTo(const CsvSpecial& special, std::ostream* os) {
+  *os << special.name;
+}
+
+constexpr CsvSpecial kCsvSpecials[] = {
+    {"Quote", '"', "\"\"", true},
+    {"Comma", ',', ",", true},
+    // Bytes below 32 and 127 are the screen's symbols: a CR or LF byte is no line end.
+    {"CarriageReturn", '\r', "\u266a", false},
+    {"LineFeed", '\n', "\u25d9", false},
+    {"House", '\x7f', "\u2302", false},
+    {"Umlaut", '\x84', "\u00e4", false},
+    {"SharpS", '\xe1', "\u00df", false},
+};
+
+// Where the character stands among plain letters. The writer looks at 1 to 3 characters one by
+// one (first, middle, last), at 4 to 7 as two overlapping four-byte words and at 8 or more as
+// eight-byte words and an overlapping last one: each place a character could slip past.
+struct CsvShape {
+  const char* name;
+  std::size_t length;
+  std::size_t at;
+};
+
+void PrintTo(const CsvShape& shape, std::ostream* os) {
+  *os << "at " << shape.at << " of " << shape.length;
+}
+
+constexpr CsvShape kCsvShapes[] = {
+    {"Alone", 1, 0},       {"Len2Last", 2, 1},    {"Len3Middle", 3, 1},    {"Len3Last", 3, 2},
+    {"Len4First", 4, 0},   {"Len7Middle", 7, 3},  {"Len7Last", 7, 6},      {"Len8First", 8, 0},
+    {"Len11Last", 11, 10}, {"Len16Ninth", 16, 8}, {"Len62Middle", 62, 30}, {"Len62Last", 62, 61},
+};
+
+// One day's rows as WriteCsv writes them.
+std::string CsvOf(const Day& day) {
+  std::ostringstream csv;
+  diarix_export::WriteCsv(csv, {day});
+  return csv.str();
+}
+
+constexpr std::string_view kCsvHead = "date,line,text,amount,value,unreadable\r\n";
+
+class CsvFieldTest : public ::testing::TestWithParam<std::tuple<CsvSpecial, CsvShape>> {};
+
+// The text column, and the amount column where the field fits in an Amount: both are written
+// by the same field writer.
+TEST_P(CsvFieldTest, QuotesWhereNeededAndWritesTheCharacterInUtf8) {
+  const auto& [special, shape] = GetParam();
+  std::string cp437;
+  std::string field;
+  for (std::size_t i = 0; i < shape.length; ++i) {
+    const char letter = static_cast<char>('a' + i % 26);
+    cp437 += i == shape.at ? special.byte : letter;
+    field += i == shape.at ? std::string(special.field) : std::string(1, letter);
+  }
+  if (special.quoted) field = '"' + field + '"';
+
+  Day day{{1990, 1, 1}, 1, {}, 0};
+  day.entries.push_back(Entry{1, storage::Text(cp437), {}, 0, false});
+  const bool fits_amount = cp437.size() <= storage::Amount::kCapacity;
+  if (fits_amount) day.entries.push_back(Entry{2, {}, storage::Amount(cp437), 0, false});
+
+  std::string expected = std::string(kCsvHead) + "1990-01-01,1," + field + ",,,0\r\n";
+  if (fits_amount) expected += "1990-01-01,2,," + field + ",,1\r\n";
+  EXPECT_EQ(CsvOf(day), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCharacterAlone, CsvFieldTest,
+                         ::testing::Combine(::testing::ValuesIn(kCsvSpecials),
+                                            ::testing::ValuesIn(kCsvShapes)),
+                         [](const ::testing::TestParamInfo<CsvFieldTest::ParamType>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  std::get<1>(param.param).name;
+                         });
+
+TEST(CsvField, QuotesBlanksAtTheEndsAndEveryQuote) {
+  struct Case {
+    const char* cp437;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"say \"hi\" ok", "\"say \"\"hi\"\" ok\""},
+      {"\"\"", "\"\"\"\"\"\""},
+      {" ", "\" \""},
+      {" vorn", "\" vorn\""},
+      {"hinten ", "\"hinten \""},
+      {"Brot und Butter ", "\"Brot und Butter \""},
+      {"M\x81sli ", "\"M\u00fcsli \""},  // Müsli
+      {"Brot und Butter", "Brot und Butter"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp437);
+    Day day{{1990, 1, 1}, 1, {}, 0};
+    day.entries.push_back(Entry{1, storage::Text(c.cp437), {}, 0, false});
+    EXPECT_EQ(CsvOf(day), std::string(kCsvHead) + "1990-01-01,1," + c.field + ",,,0\r\n");
+  }
 }
 
 TEST(ExportFileNames, YearFilesAndNamesThatBeginWithAYear) {
