@@ -4,9 +4,12 @@
 #include <optional>
 
 #include "basics/code_page_437.h"
+#include "console/keys.h"
 
 namespace console {
 namespace {
+
+using namespace keys;
 
 // Scan codes of the extended keys, in the order plain, Shift, Ctrl, Alt.
 struct ExtendedCodes {
@@ -21,11 +24,12 @@ constexpr std::uint8_t kNone = 0;
 std::optional<ExtendedCodes> FunctionKeyCodes(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
     const auto i = static_cast<std::uint8_t>(scancode - SDL_SCANCODE_F1);
-    return ExtendedCodes{static_cast<std::uint8_t>(59 + i), static_cast<std::uint8_t>(84 + i),
-                         static_cast<std::uint8_t>(94 + i), static_cast<std::uint8_t>(104 + i)};
+    return ExtendedCodes{
+        static_cast<std::uint8_t>(kF1 + i), static_cast<std::uint8_t>(kShiftF1 + i),
+        static_cast<std::uint8_t>(kCtrlF1 + i), static_cast<std::uint8_t>(kAltF1 + i)};
   }
-  if (scancode == SDL_SCANCODE_F11) return ExtendedCodes{133, 135, 137, 139};
-  if (scancode == SDL_SCANCODE_F12) return ExtendedCodes{134, 136, 138, 140};
+  if (scancode == SDL_SCANCODE_F11) return ExtendedCodes{kF11, kShiftF11, kCtrlF11, kAltF11};
+  if (scancode == SDL_SCANCODE_F12) return ExtendedCodes{kF12, kShiftF12, kCtrlF12, kAltF12};
   return std::nullopt;
 }
 
@@ -34,25 +38,25 @@ std::optional<ExtendedCodes> FunctionKeyCodes(SDL_Scancode scancode) {
 std::optional<ExtendedCodes> EditingKeyCodes(SDL_Scancode scancode, bool keypad_digits) {
   switch (scancode) {
     case SDL_SCANCODE_HOME:
-      return ExtendedCodes{71, 71, 119, 151};
+      return ExtendedCodes{kHome, kHome, kCtrlHome, kAltHome};
     case SDL_SCANCODE_UP:
-      return ExtendedCodes{72, 72, 141, 152};
+      return ExtendedCodes{kUp, kUp, kCtrlUp, kAltUp};
     case SDL_SCANCODE_PAGEUP:
-      return ExtendedCodes{73, 73, 132, 153};
+      return ExtendedCodes{kPageUp, kPageUp, kCtrlPageUp, kAltPageUp};
     case SDL_SCANCODE_LEFT:
-      return ExtendedCodes{75, 75, 115, 155};
+      return ExtendedCodes{kLeft, kLeft, kCtrlLeft, kAltLeft};
     case SDL_SCANCODE_RIGHT:
-      return ExtendedCodes{77, 77, 116, 157};
+      return ExtendedCodes{kRight, kRight, kCtrlRight, kAltRight};
     case SDL_SCANCODE_END:
-      return ExtendedCodes{79, 79, 117, 159};
+      return ExtendedCodes{kEnd, kEnd, kCtrlEnd, kAltEnd};
     case SDL_SCANCODE_DOWN:
-      return ExtendedCodes{80, 80, 145, 160};
+      return ExtendedCodes{kDown, kDown, kCtrlDown, kAltDown};
     case SDL_SCANCODE_PAGEDOWN:
-      return ExtendedCodes{81, 81, 118, 161};
+      return ExtendedCodes{kPageDown, kPageDown, kCtrlPageDown, kAltPageDown};
     case SDL_SCANCODE_INSERT:
-      return ExtendedCodes{82, 82, 146, 162};
+      return ExtendedCodes{kInsert, kInsert, kCtrlInsert, kAltInsert};
     case SDL_SCANCODE_DELETE:
-      return ExtendedCodes{83, 83, 147, 163};
+      return ExtendedCodes{kDelete, kDelete, kCtrlDelete, kAltDelete};
     default:
       break;
   }
@@ -85,35 +89,36 @@ std::optional<ExtendedCodes> EditingKeyCodes(SDL_Scancode scancode, bool keypad_
 
 // Alt with a character key: its scan code on the US keyboard, kNone where the PC gave nothing.
 std::uint8_t AltCharacterCode(SDL_Keycode key) {
-  static constexpr std::uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  static constexpr std::uint8_t kLetters[26] = {
+      kAltA, kAltB, kAltC, kAltD, kAltE, kAltF, kAltG, kAltH, kAltI, kAltJ, kAltK, kAltL, kAltM,
+      kAltN, kAltO, kAltP, kAltQ, kAltR, kAltS, kAltT, kAltU, kAltV, kAltW, kAltX, kAltY, kAltZ};
   if (key >= SDLK_a && key <= SDLK_z) return kLetters[key - SDLK_a];
-  if (key >= SDLK_1 && key <= SDLK_9) return static_cast<std::uint8_t>(120 + (key - SDLK_1));
+  if (key >= SDLK_1 && key <= SDLK_9) return static_cast<std::uint8_t>(kAlt1 + (key - SDLK_1));
   switch (key) {
     case SDLK_0:
-      return 129;
+      return kAlt0;
     case SDLK_MINUS:
-      return 130;
+      return kAltMinus;
     case SDLK_EQUALS:
-      return 131;
+      return kAltEquals;
     case SDLK_LEFTBRACKET:
-      return 26;
+      return kAltLeftBracket;
     case SDLK_RIGHTBRACKET:
-      return 27;
+      return kAltRightBracket;
     case SDLK_SEMICOLON:
-      return 39;
+      return kAltSemicolon;
     case SDLK_QUOTE:
-      return 40;
+      return kAltQuote;
     case SDLK_BACKQUOTE:
-      return 41;
+      return kAltBackquote;
     case SDLK_BACKSLASH:
-      return 43;
+      return kAltBackslash;
     case SDLK_COMMA:
-      return 51;
+      return kAltComma;
     case SDLK_PERIOD:
-      return 52;
+      return kAltPeriod;
     case SDLK_SLASH:
-      return 53;
+      return kAltSlash;
     default:
       return kNone;
   }
@@ -130,30 +135,30 @@ KeyPress CtrlCharacter(SDL_Keycode key) {
   press.action = KeyAction::kBytes;
   press.count = 1;
   if (key >= SDLK_a && key <= SDLK_z) {
-    press.bytes[0] = static_cast<std::uint8_t>(key - SDLK_a + 1);
+    press.bytes[0] = static_cast<std::uint8_t>(kCtrlA + (key - SDLK_a));
     press.is_break = key == SDLK_c;
     return press;
   }
   switch (key) {
     case SDLK_LEFTBRACKET:
-      press.bytes[0] = 27;
+      press.bytes[0] = kEsc;
       return press;
     case SDLK_BACKSLASH:
-      press.bytes[0] = 28;
+      press.bytes[0] = kCtrlBackslash;
       return press;
     case SDLK_RIGHTBRACKET:
-      press.bytes[0] = 29;
+      press.bytes[0] = kCtrlRightBracket;
       return press;
     case SDLK_6:
-      press.bytes[0] = 30;
+      press.bytes[0] = kCtrlCaret;
       return press;
     case SDLK_MINUS:
     case SDLK_UNDERSCORE:
-      press.bytes[0] = 31;
+      press.bytes[0] = kCtrlUnderscore;
       return press;
     case SDLK_2:
       press.count = 2;
-      press.bytes[1] = 3;
+      press.bytes[1] = kCtrl2;
       return press;
     default:
       return Only(KeyAction::kNothing);
@@ -164,7 +169,7 @@ KeyPress Bytes(std::uint8_t first) {
   return KeyPress{KeyAction::kBytes, {first, 0}, 1, false, false};
 }
 KeyPress Extended(std::uint8_t scan_code) {
-  return KeyPress{KeyAction::kBytes, {0, scan_code}, 2, false, false};
+  return KeyPress{KeyAction::kBytes, {kExtended, scan_code}, 2, false, false};
 }
 
 }  // namespace
@@ -194,24 +199,24 @@ KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifi
 
   switch (scancode) {
     case SDL_SCANCODE_PRINTSCREEN:
-      if (ctrl) return Extended(114);
+      if (ctrl) return Extended(kCtrlPrintScreen);
       if (alt) return Only(KeyAction::kNothing);  // SysRq
       return Only(KeyAction::kScreenshot);
     case SDL_SCANCODE_PAUSE:
-      if (ctrl) return KeyPress{KeyAction::kBytes, {3, 0}, 1, true, false};  // Ctrl+Break
+      if (ctrl) return KeyPress{KeyAction::kBytes, {kCtrlBreak, 0}, 1, true, false};
       return Only(KeyAction::kNothing);
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
       if (alt) return Only(KeyAction::kToggleFullscreen);
-      return Bytes(ctrl ? 10 : 13);
+      return Bytes(ctrl ? kCtrlEnter : kEnter);
     case SDL_SCANCODE_ESCAPE:
-      return alt ? Extended(1) : Bytes(27);
+      return alt ? Extended(kAltEsc) : Bytes(kEsc);
     case SDL_SCANCODE_BACKSPACE:
-      return alt ? Extended(14) : Bytes(ctrl ? 127 : 8);
+      return alt ? Extended(kAltBackspace) : Bytes(ctrl ? kCtrlBackspace : kBackspace);
     case SDL_SCANCODE_TAB:
-      if (alt) return Extended(165);
-      if (ctrl) return Extended(148);
-      return shift ? Extended(15) : Bytes(9);
+      if (alt) return Extended(kAltTab);
+      if (ctrl) return Extended(kCtrlTab);
+      return shift ? Extended(kShiftTab) : Bytes(kTab);
     default:
       break;
   }
@@ -225,13 +230,13 @@ KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifi
       press.alt_gr_possible = true;
       return press;
     }
-    if (key == SDLK_SPACE) return Bytes(32);
+    if (key == SDLK_SPACE) return Bytes(kSpace);
     if (code == kNone) return Only(KeyAction::kNothing);
     return Extended(code);
   }
   if ((modifiers & KMOD_MODE) != 0) return KeyPress{};
   if (ctrl) {
-    if (key == SDLK_SPACE) return Bytes(32);
+    if (key == SDLK_SPACE) return Bytes(kSpace);
     return CtrlCharacter(key);
   }
   return KeyPress{};

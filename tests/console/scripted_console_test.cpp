@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace console {
 namespace {
 
@@ -26,10 +28,11 @@ std::vector<int> ReadAll(ScriptedConsole& c) {
 TEST(ScriptedKeys, ComeInOrderAndRunOutAsAQuitRequest) {
   ScriptedConsole c;
   c.QueueKeys("a\r");
-  c.QueueExtended(59);  // F1
-  c.QueueKey(27);
+  c.QueueExtended(keys::kF1);
+  c.QueueKey(keys::kEsc);
   EXPECT_EQ(c.KeysLeft(), 5u);
-  EXPECT_EQ(ReadAll(c), (std::vector<int>{'a', 13, 0, 59, 27}));
+  EXPECT_EQ(ReadAll(c),
+            (std::vector<int>{'a', keys::kEnter, keys::kExtended, keys::kF1, keys::kEsc}));
   EXPECT_EQ(c.KeysRead(), 5u);
   EXPECT_EQ(c.KeysLeft(), 0u);
   EXPECT_THROW(c.ReadKey(), QuitRequested) << "and again on every later read";

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace console {
 namespace {
+
+using namespace keys;
 
 constexpr std::uint16_t kPlain = KMOD_NONE;
 constexpr std::uint16_t kShift = KMOD_LSHIFT;
@@ -71,44 +75,44 @@ TEST(KeyboardMap, EveryExtendedKeyOfTheCommandTable) {
     char upper_cased;
   };
   const Row rows[] = {
-      {"F1", SDL_SCANCODE_F1, kPlain, 59, ';'},
-      {"F2", SDL_SCANCODE_F2, kPlain, 60, '<'},
-      {"F3", SDL_SCANCODE_F3, kPlain, 61, '='},
-      {"F5", SDL_SCANCODE_F5, kPlain, 63, '?'},
-      {"F10", SDL_SCANCODE_F10, kPlain, 68, 'D'},
-      {"Insert", SDL_SCANCODE_INSERT, kPlain, 82, 'R'},
-      {"Home", SDL_SCANCODE_HOME, kPlain, 71, 'G'},
-      {"End", SDL_SCANCODE_END, kPlain, 79, 'O'},
-      {"Up", SDL_SCANCODE_UP, kPlain, 72, 'H'},
-      {"Down", SDL_SCANCODE_DOWN, kPlain, 80, 'P'},
-      {"Left", SDL_SCANCODE_LEFT, kPlain, 75, 'K'},
-      {"Right", SDL_SCANCODE_RIGHT, kPlain, 77, 'M'},
-      {"Alt+F3", SDL_SCANCODE_F3, kAlt, 106, 'J'},
-      {"Shift+F1", SDL_SCANCODE_F1, kShift, 84, 'T'},
-      {"Ctrl+Right", SDL_SCANCODE_RIGHT, kCtrl, 116, 'T'},
-      {"Alt+X", SDL_SCANCODE_X, kAlt, 45, '-'},
-      {"Ctrl+F10", SDL_SCANCODE_F10, kCtrl, 103, 'G'},
-      {"Alt+F8", SDL_SCANCODE_F8, kAlt, 111, 'O'},
-      {"Ctrl+F8", SDL_SCANCODE_F8, kCtrl, 101, 'E'},
-      {"Ctrl+F9", SDL_SCANCODE_F9, kCtrl, 102, 'F'},
-      {"Alt+F1", SDL_SCANCODE_F1, kAlt, 104, 'H'},
-      {"Alt+F9", SDL_SCANCODE_F9, kAlt, 112, 'P'},
-      {"Alt+F4", SDL_SCANCODE_F4, kAlt, 107, 'K'},
-      {"Alt+F6", SDL_SCANCODE_F6, kAlt, 109, 'M'},
-      {"Ctrl+F7", SDL_SCANCODE_F7, kCtrl, 100, 'D'},
-      {"Ctrl+PrintScreen", SDL_SCANCODE_PRINTSCREEN, kCtrl, 114, 'R'},
+      {"F1", SDL_SCANCODE_F1, kPlain, kF1, ';'},
+      {"F2", SDL_SCANCODE_F2, kPlain, kF2, '<'},
+      {"F3", SDL_SCANCODE_F3, kPlain, kF3, '='},
+      {"F5", SDL_SCANCODE_F5, kPlain, kF5, '?'},
+      {"F10", SDL_SCANCODE_F10, kPlain, kF10, 'D'},
+      {"Insert", SDL_SCANCODE_INSERT, kPlain, kInsert, 'R'},
+      {"Home", SDL_SCANCODE_HOME, kPlain, kHome, 'G'},
+      {"End", SDL_SCANCODE_END, kPlain, kEnd, 'O'},
+      {"Up", SDL_SCANCODE_UP, kPlain, kUp, 'H'},
+      {"Down", SDL_SCANCODE_DOWN, kPlain, kDown, 'P'},
+      {"Left", SDL_SCANCODE_LEFT, kPlain, kLeft, 'K'},
+      {"Right", SDL_SCANCODE_RIGHT, kPlain, kRight, 'M'},
+      {"Alt+F3", SDL_SCANCODE_F3, kAlt, kAltF3, 'J'},
+      {"Shift+F1", SDL_SCANCODE_F1, kShift, kShiftF1, 'T'},
+      {"Ctrl+Right", SDL_SCANCODE_RIGHT, kCtrl, kCtrlRight, 'T'},
+      {"Alt+X", SDL_SCANCODE_X, kAlt, kAltX, '-'},
+      {"Ctrl+F10", SDL_SCANCODE_F10, kCtrl, kCtrlF10, 'G'},
+      {"Alt+F8", SDL_SCANCODE_F8, kAlt, kAltF8, 'O'},
+      {"Ctrl+F8", SDL_SCANCODE_F8, kCtrl, kCtrlF8, 'E'},
+      {"Ctrl+F9", SDL_SCANCODE_F9, kCtrl, kCtrlF9, 'F'},
+      {"Alt+F1", SDL_SCANCODE_F1, kAlt, kAltF1, 'H'},
+      {"Alt+F9", SDL_SCANCODE_F9, kAlt, kAltF9, 'P'},
+      {"Alt+F4", SDL_SCANCODE_F4, kAlt, kAltF4, 'K'},
+      {"Alt+F6", SDL_SCANCODE_F6, kAlt, kAltF6, 'M'},
+      {"Ctrl+F7", SDL_SCANCODE_F7, kCtrl, kCtrlF7, 'D'},
+      {"Ctrl+PrintScreen", SDL_SCANCODE_PRINTSCREEN, kCtrl, kCtrlPrintScreen, 'R'},
       // Keys the table leaves without a command still arrive as extended keys.
-      {"F4", SDL_SCANCODE_F4, kPlain, 62, '>'},
-      {"F6", SDL_SCANCODE_F6, kPlain, 64, '@'},
-      {"F9", SDL_SCANCODE_F9, kPlain, 67, 'C'},
-      {"Page Up", SDL_SCANCODE_PAGEUP, kPlain, 73, 'I'},
-      {"Page Down", SDL_SCANCODE_PAGEDOWN, kPlain, 81, 'Q'},
-      {"Delete", SDL_SCANCODE_DELETE, kPlain, 83, 'S'},
+      {"F4", SDL_SCANCODE_F4, kPlain, kF4, '>'},
+      {"F6", SDL_SCANCODE_F6, kPlain, kF6, '@'},
+      {"F9", SDL_SCANCODE_F9, kPlain, kF9, 'C'},
+      {"Page Up", SDL_SCANCODE_PAGEUP, kPlain, kPageUp, 'I'},
+      {"Page Down", SDL_SCANCODE_PAGEDOWN, kPlain, kPageDown, 'Q'},
+      {"Delete", SDL_SCANCODE_DELETE, kPlain, kDelete, 'S'},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::vector<int> bytes = BytesOf(Press(row.scancode, row.modifiers));
-    ASSERT_EQ(bytes, (std::vector<int>{0, row.scan_code}));
+    ASSERT_EQ(bytes, (std::vector<int>{kExtended, row.scan_code}));
     EXPECT_EQ(std::toupper(bytes[1]), row.upper_cased);
   }
 }
@@ -121,19 +125,20 @@ TEST(KeyboardMap, FunctionKeysInAllFourForms) {
                                SDL_SCANCODE_F9, SDL_SCANCODE_F10};
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE("F" + std::to_string(i + 1));
-    EXPECT_EQ(BytesOf(Press(keys[i], kPlain)), (std::vector<int>{0, 59 + i}));
-    EXPECT_EQ(BytesOf(Press(keys[i], KMOD_RSHIFT)), (std::vector<int>{0, 84 + i}));
-    EXPECT_EQ(BytesOf(Press(keys[i], KMOD_RCTRL)), (std::vector<int>{0, 94 + i}));
-    EXPECT_EQ(BytesOf(Press(keys[i], kAlt)), (std::vector<int>{0, 104 + i}));
+    EXPECT_EQ(BytesOf(Press(keys[i], kPlain)), (std::vector<int>{kExtended, kF1 + i}));
+    EXPECT_EQ(BytesOf(Press(keys[i], KMOD_RSHIFT)), (std::vector<int>{kExtended, kShiftF1 + i}));
+    EXPECT_EQ(BytesOf(Press(keys[i], KMOD_RCTRL)), (std::vector<int>{kExtended, kCtrlF1 + i}));
+    EXPECT_EQ(BytesOf(Press(keys[i], kAlt)), (std::vector<int>{kExtended, kAltF1 + i}));
     // Alt outranks Ctrl and Shift, Ctrl outranks Shift, as in the BIOS.
-    EXPECT_EQ(BytesOf(Press(keys[i], kAlt | kCtrl | kShift)), (std::vector<int>{0, 104 + i}));
-    EXPECT_EQ(BytesOf(Press(keys[i], kCtrl | kShift)), (std::vector<int>{0, 94 + i}));
+    EXPECT_EQ(BytesOf(Press(keys[i], kAlt | kCtrl | kShift)),
+              (std::vector<int>{kExtended, kAltF1 + i}));
+    EXPECT_EQ(BytesOf(Press(keys[i], kCtrl | kShift)), (std::vector<int>{kExtended, kCtrlF1 + i}));
   }
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F12, kPlain)), (std::vector<int>{0, 134}));
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F11, kShift)), (std::vector<int>{0, 135}));
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F12, kShift)), (std::vector<int>{0, 136}));
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F11, kCtrl)), (std::vector<int>{0, 137}));
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F12, kAlt)), (std::vector<int>{0, 140}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F12, kPlain)), (std::vector<int>{kExtended, kF12}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F11, kShift)), (std::vector<int>{kExtended, kShiftF11}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F12, kShift)), (std::vector<int>{kExtended, kShiftF12}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F11, kCtrl)), (std::vector<int>{kExtended, kCtrlF11}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F12, kAlt)), (std::vector<int>{kExtended, kAltF12}));
 }
 
 TEST(KeyboardMap, CursorAndEditingBlockWithCtrlAndAlt) {
@@ -143,31 +148,32 @@ TEST(KeyboardMap, CursorAndEditingBlockWithCtrlAndAlt) {
     int plain, ctrl, alt;
   };
   const Row rows[] = {
-      {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, 71, 119, 151},
-      {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, 72, 141, 152},
-      {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, 73, 132, 153},
-      {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, 75, 115, 155},
-      {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, 77, 116, 157},
-      {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, 79, 117, 159},
-      {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, 80, 145, 160},
-      {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, 81, 118, 161},
-      {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, 82, 146, 162},
-      {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, 83, 147, 163},
+      {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, kHome, kCtrlHome, kAltHome},
+      {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, kUp, kCtrlUp, kAltUp},
+      {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, kPageUp, kCtrlPageUp, kAltPageUp},
+      {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, kLeft, kCtrlLeft, kAltLeft},
+      {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, kRight, kCtrlRight, kAltRight},
+      {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, kEnd, kCtrlEnd, kAltEnd},
+      {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, kDown, kCtrlDown, kAltDown},
+      {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, kPageDown, kCtrlPageDown, kAltPageDown},
+      {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, kInsert, kCtrlInsert, kAltInsert},
+      {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, kDelete, kCtrlDelete, kAltDelete},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(SDL_GetScancodeName(row.grey));
-    EXPECT_EQ(BytesOf(Press(row.grey, kPlain)), (std::vector<int>{0, row.plain}));
-    EXPECT_EQ(BytesOf(Press(row.grey, kShift)), (std::vector<int>{0, row.plain}));
-    EXPECT_EQ(BytesOf(Press(row.grey, kCtrl)), (std::vector<int>{0, row.ctrl}));
-    EXPECT_EQ(BytesOf(Press(row.grey, kAlt)), (std::vector<int>{0, row.alt}));
+    EXPECT_EQ(BytesOf(Press(row.grey, kPlain)), (std::vector<int>{kExtended, row.plain}));
+    EXPECT_EQ(BytesOf(Press(row.grey, kShift)), (std::vector<int>{kExtended, row.plain}));
+    EXPECT_EQ(BytesOf(Press(row.grey, kCtrl)), (std::vector<int>{kExtended, row.ctrl}));
+    EXPECT_EQ(BytesOf(Press(row.grey, kAlt)), (std::vector<int>{kExtended, row.alt}));
     // Num Lock decides whether the grey keys' twins on the keypad move or type digits.
-    EXPECT_EQ(BytesOf(Press(row.keypad, kPlain)), (std::vector<int>{0, row.plain}));
+    EXPECT_EQ(BytesOf(Press(row.keypad, kPlain)), (std::vector<int>{kExtended, row.plain}));
     EXPECT_EQ(Press(row.keypad, KMOD_NUM).action, KeyAction::kText);
     // Shift turns it the other way, as on the PC.
-    EXPECT_EQ(BytesOf(Press(row.keypad, KMOD_NUM | kShift)), (std::vector<int>{0, row.plain}));
+    EXPECT_EQ(BytesOf(Press(row.keypad, KMOD_NUM | kShift)),
+              (std::vector<int>{kExtended, row.plain}));
     EXPECT_EQ(Press(row.keypad, kShift).action, KeyAction::kText);
     // The grey keys do not care about Num Lock.
-    EXPECT_EQ(BytesOf(Press(row.grey, KMOD_NUM)), (std::vector<int>{0, row.plain}));
+    EXPECT_EQ(BytesOf(Press(row.grey, KMOD_NUM)), (std::vector<int>{kExtended, row.plain}));
   }
 }
 
@@ -180,26 +186,26 @@ TEST(KeyboardMap, ControlBytes) {
     bool is_break;
   };
   const Row rows[] = {
-      {"Enter", SDL_SCANCODE_RETURN, kPlain, {13}, false},
-      {"keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_NUM, {13}, false},
-      {"Shift+Enter", SDL_SCANCODE_RETURN, kShift, {13}, false},
-      {"Ctrl+Enter", SDL_SCANCODE_RETURN, kCtrl, {10}, false},
-      {"Esc", SDL_SCANCODE_ESCAPE, kPlain, {27}, false},
-      {"Backspace", SDL_SCANCODE_BACKSPACE, kPlain, {8}, false},
-      {"Ctrl+Backspace", SDL_SCANCODE_BACKSPACE, kCtrl, {127}, false},
-      {"Tab", SDL_SCANCODE_TAB, kPlain, {9}, false},
-      {"Shift+Tab", SDL_SCANCODE_TAB, kShift, {0, 15}, false},
-      {"Ctrl+A", SDL_SCANCODE_A, kCtrl, {1}, false},
-      {"Ctrl+R", SDL_SCANCODE_R, kCtrl, {18}, false},
-      {"Ctrl+T", SDL_SCANCODE_T, KMOD_RCTRL, {20}, false},
+      {"Enter", SDL_SCANCODE_RETURN, kPlain, {kEnter}, false},
+      {"keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_NUM, {kEnter}, false},
+      {"Shift+Enter", SDL_SCANCODE_RETURN, kShift, {kEnter}, false},
+      {"Ctrl+Enter", SDL_SCANCODE_RETURN, kCtrl, {kCtrlEnter}, false},
+      {"Esc", SDL_SCANCODE_ESCAPE, kPlain, {kEsc}, false},
+      {"Backspace", SDL_SCANCODE_BACKSPACE, kPlain, {kBackspace}, false},
+      {"Ctrl+Backspace", SDL_SCANCODE_BACKSPACE, kCtrl, {kCtrlBackspace}, false},
+      {"Tab", SDL_SCANCODE_TAB, kPlain, {kTab}, false},
+      {"Shift+Tab", SDL_SCANCODE_TAB, kShift, {kExtended, kShiftTab}, false},
+      {"Ctrl+A", SDL_SCANCODE_A, kCtrl, {kCtrlA}, false},
+      {"Ctrl+R", SDL_SCANCODE_R, kCtrl, {kCtrlR}, false},
+      {"Ctrl+T", SDL_SCANCODE_T, KMOD_RCTRL, {kCtrlT}, false},
       {"Ctrl+Shift+Z", SDL_SCANCODE_Z, kCtrl | kShift, {26}, false},
-      {"Ctrl+C", SDL_SCANCODE_C, kCtrl, {3}, true},
-      {"Ctrl+Break", SDL_SCANCODE_PAUSE, kCtrl, {3}, true},
-      {"Ctrl+_", SDL_SCANCODE_MINUS, kCtrl | kShift, {31}, false},
-      {"Ctrl+-", SDL_SCANCODE_MINUS, kCtrl, {31}, false},
-      {"Ctrl+[", SDL_SCANCODE_LEFTBRACKET, kCtrl, {27}, false},
-      {"Ctrl+2", SDL_SCANCODE_2, kCtrl, {0, 3}, false},
-      {"Ctrl+Space", SDL_SCANCODE_SPACE, kCtrl, {32}, false},
+      {"Ctrl+C", SDL_SCANCODE_C, kCtrl, {kCtrlBreak}, true},
+      {"Ctrl+Break", SDL_SCANCODE_PAUSE, kCtrl, {kCtrlBreak}, true},
+      {"Ctrl+_", SDL_SCANCODE_MINUS, kCtrl | kShift, {kCtrlUnderscore}, false},
+      {"Ctrl+-", SDL_SCANCODE_MINUS, kCtrl, {kCtrlUnderscore}, false},
+      {"Ctrl+[", SDL_SCANCODE_LEFTBRACKET, kCtrl, {kEsc}, false},
+      {"Ctrl+2", SDL_SCANCODE_2, kCtrl, {kExtended, kCtrl2}, false},
+      {"Ctrl+Space", SDL_SCANCODE_SPACE, kCtrl, {kSpace}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -214,7 +220,7 @@ TEST(KeyboardMap, AltWithLettersDigitsAndPunctuation) {
   const struct {
     const char* letters;
     int first_code;
-  } rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+  } rows[] = {{"qwertyuiop", kAltQ}, {"asdfghjkl", kAltA}, {"zxcvbnm", kAltZ}};
   for (const auto& row : rows) {
     for (int i = 0; row.letters[i] != '\0'; ++i) {
       const char letter = row.letters[i];
@@ -222,10 +228,10 @@ TEST(KeyboardMap, AltWithLettersDigitsAndPunctuation) {
       const auto key = static_cast<SDL_Keycode>(letter);
       const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a'));
       EXPECT_EQ(BytesOf(MapKeyDown(key, scancode, kAlt)),
-                (std::vector<int>{0, row.first_code + i}));
+                (std::vector<int>{kExtended, row.first_code + i}));
       // Shift and Ctrl with Alt change nothing.
       EXPECT_EQ(BytesOf(MapKeyDown(key, scancode, kAlt | kShift | kCtrl)),
-                (std::vector<int>{0, row.first_code + i}));
+                (std::vector<int>{kExtended, row.first_code + i}));
     }
   }
   const std::string digits = "1234567890";
@@ -234,16 +240,18 @@ TEST(KeyboardMap, AltWithLettersDigitsAndPunctuation) {
     const auto key = static_cast<SDL_Keycode>(digits[i]);
     const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i);  // 0 follows 9
     EXPECT_EQ(BytesOf(MapKeyDown(key, scancode, kAlt)),
-              (std::vector<int>{0, 120 + static_cast<int>(i)}));
+              (std::vector<int>{kExtended, kAlt1 + static_cast<int>(i)}));
   }
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_MINUS, kAlt)), (std::vector<int>{0, 130}));
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_EQUALS, kAlt)), (std::vector<int>{0, 131}));
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_BACKSPACE, kAlt)), (std::vector<int>{0, 14}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_MINUS, kAlt)), (std::vector<int>{kExtended, kAltMinus}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_EQUALS, kAlt)), (std::vector<int>{kExtended, kAltEquals}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_BACKSPACE, kAlt)),
+            (std::vector<int>{kExtended, kAltBackspace}));
 }
 
 TEST(KeyboardMap, LayoutDecidesWhichLetterAKeyIs) {
   // On a German keyboard the key where US has Y is the Z key: Alt and Ctrl go by the letter.
-  EXPECT_EQ(BytesOf(MapKeyDown(SDLK_z, SDL_SCANCODE_Y, kAlt)), (std::vector<int>{0, 44}));
+  EXPECT_EQ(BytesOf(MapKeyDown(SDLK_z, SDL_SCANCODE_Y, kAlt)),
+            (std::vector<int>{kExtended, kAltZ}));
   EXPECT_EQ(BytesOf(MapKeyDown(SDLK_z, SDL_SCANCODE_Y, kCtrl)), (std::vector<int>{26}));
   // A letter the US keyboard lacks gives nothing with Alt or Ctrl, and types with neither.
   constexpr SDL_Keycode kUmlautA = 0xE4;
@@ -269,14 +277,14 @@ TEST(KeyboardMap, CharactersAreLeftToTextInput) {
 
 TEST(KeyboardMap, RightAltMayBeAltGr) {
   const KeyPress q = Press(SDL_SCANCODE_Q, KMOD_RALT);
-  EXPECT_EQ(BytesOf(q), (std::vector<int>{0, 16}));
+  EXPECT_EQ(BytesOf(q), (std::vector<int>{kExtended, kAltQ}));
   EXPECT_TRUE(q.alt_gr_possible);
   EXPECT_FALSE(Press(SDL_SCANCODE_Q, kAlt).alt_gr_possible);
   // With the left Alt held too it is plain Alt.
   EXPECT_FALSE(Press(SDL_SCANCODE_Q, KMOD_RALT | kAlt).alt_gr_possible);
   // Function and cursor keys are not characters: right Alt is Alt for them.
   EXPECT_FALSE(Press(SDL_SCANCODE_F3, KMOD_RALT).alt_gr_possible);
-  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F3, KMOD_RALT)), (std::vector<int>{0, 106}));
+  EXPECT_EQ(BytesOf(Press(SDL_SCANCODE_F3, KMOD_RALT)), (std::vector<int>{kExtended, kAltF3}));
 }
 
 TEST(KeyboardMap, WindowKeys) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/speaker/speaker.h"
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/stream_console.h"
@@ -64,20 +65,38 @@ TEST(TextGrid, ReportsEachChangedRowOnce) {
 }
 
 TEST(CursesKeys, PcKeyboardBytes) {
+  using namespace keys;
   struct Case {
     int key;
     std::vector<std::uint8_t> bytes;
   };
   const Case cases[] = {
-      {'a', {'a'}},          {'7', {'7'}},         {27, {27}},
-      {'\r', {13}},          {'\n', {13}},         {KEY_ENTER, {13}},
-      {KEY_BACKSPACE, {8}},  {127, {8}},           {3, {3}},
-      {KEY_F(1), {0, 59}},   {KEY_F(10), {0, 68}}, {KEY_F(11), {0, 133}},
-      {KEY_F(12), {0, 134}}, {KEY_F(15), {0, 86}}, {KEY_F(51), {0, 106}},  // Shift+F3, Alt+F3
-      {KEY_HOME, {0, 71}},   {KEY_END, {0, 79}},   {KEY_UP, {0, 72}},
-      {KEY_DOWN, {0, 80}},   {KEY_LEFT, {0, 75}},  {KEY_RIGHT, {0, 77}},
-      {KEY_IC, {0, 82}},     {KEY_DC, {0, 83}},    {KEY_NPAGE, {0, 81}},
-      {KEY_RESIZE, {}},      {KEY_MOUSE, {}},
+      {'a', {'a'}},
+      {'7', {'7'}},
+      {kEsc, {kEsc}},
+      {'\r', {kEnter}},
+      {'\n', {kEnter}},
+      {KEY_ENTER, {kEnter}},
+      {KEY_BACKSPACE, {kBackspace}},
+      {127, {kBackspace}},
+      {kCtrlBreak, {kCtrlBreak}},
+      {KEY_F(1), {kExtended, kF1}},
+      {KEY_F(10), {kExtended, kF10}},
+      {KEY_F(11), {kExtended, kF11}},
+      {KEY_F(12), {kExtended, kF12}},
+      {KEY_F(15), {kExtended, kShiftF1 + 2}},  // Shift+F3
+      {KEY_F(51), {kExtended, kAltF3}},
+      {KEY_HOME, {kExtended, kHome}},
+      {KEY_END, {kExtended, kEnd}},
+      {KEY_UP, {kExtended, kUp}},
+      {KEY_DOWN, {kExtended, kDown}},
+      {KEY_LEFT, {kExtended, kLeft}},
+      {KEY_RIGHT, {kExtended, kRight}},
+      {KEY_IC, {kExtended, kInsert}},
+      {KEY_DC, {kExtended, kDelete}},
+      {KEY_NPAGE, {kExtended, kPageDown}},
+      {KEY_RESIZE, {}},
+      {KEY_MOUSE, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(PcKeyBytes(c.key), c.bytes) << c.key;
 }

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "console/bitmap_font.h"
+#include "console/keys.h"
 #include "console/offset_clock.h"
 #include "console/png_writer.h"
 #include "console/text_grid.h"
@@ -86,7 +87,7 @@ void ScriptedConsole::QueueKey(std::uint8_t byte) {
   state_->keys.push_back(byte);
 }
 void ScriptedConsole::QueueExtended(std::uint8_t scan_code) {
-  state_->keys.push_back(0);
+  state_->keys.push_back(keys::kExtended);
   state_->keys.push_back(scan_code);
 }
 std::size_t ScriptedConsole::KeysLeft() const {

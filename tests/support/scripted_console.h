@@ -42,7 +42,7 @@ class ScriptedConsole final : public SurfaceConsole {
   // --- input ---
   void QueueKeys(std::string_view bytes);  // plain bytes, one key each
   void QueueKey(std::uint8_t byte);
-  void QueueExtended(std::uint8_t scan_code);  // 0 then the scan code
+  void QueueExtended(std::uint8_t scan_code);  // keys::kExtended, then the scan code
   std::size_t KeysLeft() const;
   std::size_t KeysRead() const;
   // Runs before each ReadKey takes a key (with the number of keys read so far); lets a test
