@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
 #include "diary/diary.h"
 #include "storage/file_system.h"
 #include "storage/journal.h"
@@ -29,12 +30,25 @@ namespace diary::testing {
 using test_support::Date;
 using test_support::Yyyymmdd;
 
-inline constexpr std::uint8_t kEsc = 27;
-inline constexpr std::uint8_t kEnter = 13;
-// BIOS scan codes of the extended keys the diary uses.
-inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF10 = 68,
-                              kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-                              kInsert = 82, kDelete = 83, kAltF3 = 106;
+// The keys the diary tests type, by their names in console/keys.h.
+using console::keys::kEnter;
+using console::keys::kEsc;
+using console::keys::kAltF3;
+using console::keys::kDelete;
+using console::keys::kDown;
+using console::keys::kEnd;
+using console::keys::kF1;
+using console::keys::kF10;
+using console::keys::kF2;
+using console::keys::kF3;
+using console::keys::kF4;
+using console::keys::kF5;
+using console::keys::kF6;
+using console::keys::kHome;
+using console::keys::kInsert;
+using console::keys::kLeft;
+using console::keys::kRight;
+using console::keys::kUp;
 
 using Bytes = std::vector<std::uint8_t>;
 
