@@ -306,6 +306,11 @@ TEST_P(EraseByRedraw, DrawingAgainInIndexZeroRemovesExactlyTheTextsPixels) {
   }
 }
 
+// gtest's output says which text a case draws, not the bytes of a TextCase.
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name << " of size " << c.size << " at " << c.x << "," << c.y;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllFonts, EraseByRedraw,
     testing::Values(

@@ -189,6 +189,11 @@ TEST_P(DamagedYearFileTest, ShowsWhatItCanAndWritesOnlyTheLoadedMonth) {
   }
 }
 
+// gtest's output says which damage a case is and what it expects, not the bytes of a Case.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << (c.load_fails ? " (the load fails)" : " (the month loads)");
+}
+
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedYearFileTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& param) {
                            std::string name = param.param.name;

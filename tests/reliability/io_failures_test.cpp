@@ -226,6 +226,20 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
   }
 }
 
+}  // namespace
+}  // namespace diary::testing
+
+// gtest's output names the failing operation ("write") instead of showing its bytes. It is
+// found through the operation's own namespace; static, as no other file needs it.
+namespace storage {
+static void PrintTo(FaultyFileSystem::Operation op, std::ostream* os) {
+  *os << diary::testing::OpName(op);
+}
+}  // namespace storage
+
+namespace diary::testing {
+namespace {
+
 INSTANTIATE_TEST_SUITE_P(LoadsAndSaves, IoFailureTest,
                          ::testing::Values(Op::kOpen, Op::kSeek, Op::kRead, Op::kWrite, Op::kSync,
                                            Op::kClose, Op::kAllocate),
