@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/configuration.h"
 #include "console/sdl/window_console.h"
 #include "diary/command_line.h"
 #include "diary/diary.h"
+#include "settings/configuration.h"
 #include "storage/drives.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
@@ -23,10 +23,10 @@ int main(int argc, char** argv) {
     return diary::AnswerCommandLine(command_line, std::cout, std::cerr);
   const auto drives = storage::DrivesFolder();
   // Read once; its bad lines are told on standard error and ignored.
-  const auto settings = console::ReadConfiguration(console::ConfigurationPath(), std::cerr);
+  const auto configuration = settings::ReadConfiguration(settings::ConfigurationPath(), std::cerr);
   // The window first: without a display nothing is touched, not even the diary's folder.
   std::string no_display;
-  auto console = console::OpenWindowConsole(drives, no_display, settings.print_command);
+  auto console = console::OpenWindowConsole(drives, no_display, configuration.print_command);
   if (console == nullptr) {
     std::fprintf(stderr, "diarix: kein Bildschirm: %s\n", no_display.c_str());
     return 1;

@@ -2,7 +2,7 @@
 // The configuration file: splitting a command into words as a shell would, the lines of the
 // file with their problems, where the file is looked for, and reading it.
 
-#include "console/configuration.h"
+#include "settings/configuration.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "console/shell_words.h"
+#include "settings/shell_words.h"
 #include "tests/support/temporary_folder.h"
 
-namespace console {
+namespace settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST_F(ConfigurationFileFixture, WhatCannotBeAConfigurationFileGivesTheDefaults)
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace settings

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/configuration.h"
+#include "settings/configuration.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/shell_words.h"
+#include "settings/shell_words.h"
 
-namespace console {
+namespace settings {
 namespace {
 
 // A configuration file is a few lines; anything this large is not one.
@@ -143,4 +143,4 @@ Configuration ReadConfiguration(const std::filesystem::path& file, std::ostream&
   return configuration;
 }
 
-}  // namespace console
+}  // namespace settings

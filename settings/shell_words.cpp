@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/shell_words.h"
+#include "settings/shell_words.h"
 
-namespace console {
+namespace settings {
 namespace {
 
 bool IsBlank(char c) {
@@ -65,4 +65,4 @@ std::optional<std::vector<std::string>> SplitShellWords(std::string_view text,
   return words;
 }
 
-}  // namespace console
+}  // namespace settings

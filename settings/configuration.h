@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace settings {
 
 struct Configuration {
   std::vector<std::string> print_command;  // program and arguments; empty: no command
@@ -42,4 +42,4 @@ std::filesystem::path ConfigurationPath();
 // likewise and gives the defaults.
 Configuration ReadConfiguration(const std::filesystem::path& file, std::ostream& errors);
 
-}  // namespace console
+}  // namespace settings

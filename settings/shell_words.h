@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace settings {
 
 // The words, or nothing when a quote is left open or the text ends in a backslash; `problem` then
 // says which.
 std::optional<std::vector<std::string>> SplitShellWords(std::string_view text,
                                                         std::string* problem = nullptr);
 
-}  // namespace console
+}  // namespace settings
