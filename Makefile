@@ -12,7 +12,7 @@ DESTDIR    ?=
 
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-deb deps-test deb build run test test-normal test-sanitize install uninstall clean format
+.PHONY: all deps deps-deb deps-test deb build run test test-normal test-sanitize install uninstall clean format format-check
 
 all: build
 
@@ -79,3 +79,7 @@ clean:
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming each place, when a C++ file differs from what `make format` would make of it.
+format-check: deps-test
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
