@@ -1,21 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "console/png_writer.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <cstddef>
+
+#include "basics/file_layer.h"
 
 namespace console {
 namespace {
 
-// Writes the picture into `file` and makes it durable; false when any step fails.
-bool WriteAndSync(std::FILE* file, png_image& image, const std::vector<std::uint8_t>& bytes) {
-  if (!png_image_write_to_stdio(&image, file, 0, bytes.data(), 0, nullptr)) return false;
-  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+// The picture encoded as a PNG file's bytes; empty when libpng fails.
+std::vector<std::uint8_t> Encode(int width, int height, const std::vector<std::uint8_t>& pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  // A first call with no memory says how much the file needs.
+  png_alloc_size_t size = 0;
+  std::vector<std::uint8_t> file;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
+    file.resize(size);
+    if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr))
+      file.clear();
+    else
+      file.resize(size);
+  }
+  png_image_free(&image);
+  return file;
 }
 
 }  // namespace
@@ -26,35 +39,18 @@ bool WriteRgbPng(const std::string& path, int width, int height,
       rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return false;
   }
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(rgb.size() * 3);
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(rgb.size() * 3);
   for (std::uint32_t pixel : rgb) {
-    bytes.push_back(static_cast<std::uint8_t>(pixel >> 16));
-    bytes.push_back(static_cast<std::uint8_t>(pixel >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(pixel));
+    pixels.push_back(static_cast<std::uint8_t>(pixel >> 16));
+    pixels.push_back(static_cast<std::uint8_t>(pixel >> 8));
+    pixels.push_back(static_cast<std::uint8_t>(pixel));
   }
-  // A new file of our own (mkostemp: O_CREAT | O_EXCL, 0600) beside the name, renamed to it when
-  // whole: nothing is written through a symlink at the name, and no half picture is left.
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  bool ok = WriteAndSync(file, image, bytes);
-  png_image_free(&image);
-  ok = std::fclose(file) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  const std::vector<std::uint8_t> file = Encode(width, height, pixels);
+  if (file.empty()) return false;
+  // A new file of our own (0600, created exclusively) beside the name, renamed to it when whole:
+  // nothing is written through a symlink at the name, and no half picture is left.
+  return basics::ReplaceFile(basics::PosixFiles(), path, file) == basics::IoResult::kOk;
 }
 
 }  // namespace console

@@ -12,6 +12,10 @@
 
 #include "basics/io_result.h"
 
+namespace basics {
+class FileLayer;
+}
+
 namespace storage {
 
 using basics::IoResult;
@@ -72,5 +76,7 @@ class FileSystem {
 
 // The real file system.
 std::unique_ptr<FileSystem> MakePosixFileSystem();
+// The same over another file layer (a test's); `files` must outlive what is made.
+std::unique_ptr<FileSystem> MakePosixFileSystem(basics::FileLayer& files);
 
 }  // namespace storage

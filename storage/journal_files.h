@@ -14,6 +14,10 @@
 
 #include "basics/io_result.h"
 
+namespace basics {
+class FileLayer;
+}
+
 namespace storage {
 
 using basics::IoResult;
@@ -34,5 +38,8 @@ class JournalFiles {
 };
 
 std::unique_ptr<JournalFiles> MakePosixJournalFiles(std::filesystem::path folder);
+// The same over another file layer (a test's); `files` must outlive what is made.
+std::unique_ptr<JournalFiles> MakePosixJournalFiles(std::filesystem::path folder,
+                                                    basics::FileLayer& files);
 
 }  // namespace storage

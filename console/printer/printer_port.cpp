@@ -3,11 +3,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -28,52 +27,50 @@ constexpr auto kRetryRest = std::chrono::milliseconds(20);
 }  // namespace
 
 PrinterPort::PrinterPort(std::filesystem::path path, QuitCheck quit_requested,
-                         std::chrono::milliseconds stall_limit)
+                         std::chrono::milliseconds stall_limit, basics::FileLayer& files)
     : path_(std::move(path)),
       quit_requested_(std::move(quit_requested)),
-      stall_limit_(stall_limit) {}
-
-PrinterPort::~PrinterPort() {
-  if (fd_ >= 0) ::close(fd_);
-}
+      stall_limit_(stall_limit),
+      files_(files) {}
 
 basics::IoResult PrinterPort::Open() {
-  if (fd_ >= 0) Close();
+  if (IsOpen()) Close();
   // Non-blocking: a named pipe without a reader fails at once (ENXIO) instead of waiting for
   // one, and a device that is busy cannot hold the open. The writes wait with a bound instead.
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK;
   for (;;) {
-    fd_ = ::open(path_.c_str(), kFlags);
-    if (fd_ >= 0) return basics::IoResult::kOk;
-    if (errno == EINTR) continue;
+    if (files_.Open(path_, kFlags, 0, port_) == basics::IoResult::kOk) return basics::IoResult::kOk;
     if (errno != ENOENT) return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
     // Only a missing LPT1 is created. A symlink whose device is gone (a printer unplugged)
     // must not turn into a file where the device belongs.
-    struct stat link {};
-    if (::lstat(path_.c_str(), &link) == 0) return basics::IoResult::kPathNotFound;
-    fd_ = ::open(path_.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd_ >= 0) return basics::IoResult::kOk;
+    basics::FileStatus link;
+    if (files_.StatusOf(path_, false, link) == basics::IoResult::kOk)
+      return basics::IoResult::kPathNotFound;
+    if (files_.Open(path_, kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, port_) ==
+        basics::IoResult::kOk)
+      return basics::IoResult::kOk;
     if (errno != EEXIST) return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
     // Made by someone else in the meantime: open that one.
   }
 }
 
 basics::IoResult PrinterPort::Write(std::string_view bytes) {
-  if (fd_ < 0) return basics::IoResult::kFileNotOpen;
+  if (!IsOpen()) return basics::IoResult::kFileNotOpen;
   const QuietSigpipe quiet;  // a reader gone is EPIPE, a failed write
   auto give_up = Clock::now() + stall_limit_;
   bool refused_when_ready = false;
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+    std::size_t written = 0;
+    const std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             bytes.size());
+    if (port_.WriteSome(rest, written) == basics::IoResult::kOk) {
+      if (written == 0) return basics::IoResult::kWriteFailed;
+      bytes.remove_prefix(written);
       give_up = Clock::now() + stall_limit_;  // the limit counts from the last byte taken
       refused_when_ready = false;
       continue;
     }
-    if (written == 0) return basics::IoResult::kWriteFailed;
     const int error = errno;
-    if (error == EINTR) continue;
     if (error != EAGAIN && error != EWOULDBLOCK)
       return basics::IoResultFromErrno(error, basics::IoResult::kWriteFailed);
     if (!WaitUntilWritable(give_up, refused_when_ready)) return basics::IoResult::kDeviceError;
@@ -92,7 +89,7 @@ bool PrinterPort::WaitUntilWritable(Clock::time_point give_up, bool ready_but_re
       std::this_thread::sleep_for(std::min<Clock::duration>(slice, kRetryRest));
       return true;
     }
-    pollfd port{fd_, POLLOUT, 0};
+    pollfd port{port_.fd(), POLLOUT, 0};
     const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());
     const int ready = ::poll(&port, 1, ms);
     // Ready, or an error the next write reports (a reader gone: POLLERR, then EPIPE).
@@ -102,10 +99,9 @@ bool PrinterPort::WaitUntilWritable(Clock::time_point give_up, bool ready_but_re
 }
 
 basics::IoResult PrinterPort::Close() {
-  if (fd_ < 0) return basics::IoResult::kFileNotOpen;
-  const int fd = std::exchange(fd_, -1);
+  if (!IsOpen()) return basics::IoResult::kFileNotOpen;
   // After close the descriptor is gone whatever it returns; EINTR is not a failure of the data.
-  if (::close(fd) != 0 && errno != EINTR)
+  if (port_.Close() != basics::IoResult::kOk)
     return basics::IoResultFromErrno(errno, basics::IoResult::kDeviceError);
   return basics::IoResult::kOk;
 }

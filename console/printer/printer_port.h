@@ -14,6 +14,7 @@
 #include <functional>
 #include <string_view>
 
+#include "basics/file_layer.h"
 #include "basics/io_result.h"
 
 namespace console {
@@ -24,17 +25,18 @@ class PrinterPort {
   static constexpr std::chrono::milliseconds kStallLimit{10'000};
 
   // `quit_requested` is asked while a write waits for the printer; when it says yes, the write
-  // throws QuitRequested.
+  // throws QuitRequested. `files` must outlive the port.
   explicit PrinterPort(std::filesystem::path path, QuitCheck quit_requested = {},
-                       std::chrono::milliseconds stall_limit = kStallLimit);
-  ~PrinterPort();
+                       std::chrono::milliseconds stall_limit = kStallLimit,
+                       basics::FileLayer& files = basics::PosixFiles());
+  ~PrinterPort() = default;
   PrinterPort(const PrinterPort&) = delete;
   PrinterPort& operator=(const PrinterPort&) = delete;
 
   basics::IoResult Open();
   basics::IoResult Write(std::string_view bytes);
   basics::IoResult Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return port_.IsOpen(); }
 
  private:
   // Waits until the port takes bytes again; false when the stall limit passes first.
@@ -43,7 +45,8 @@ class PrinterPort {
   std::filesystem::path path_;
   QuitCheck quit_requested_;
   std::chrono::milliseconds stall_limit_;
-  int fd_ = -1;
+  basics::FileLayer& files_;
+  basics::Descriptor port_;
 };
 
 }  // namespace console

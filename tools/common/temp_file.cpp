@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/common/temp_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace tool_files {
@@ -18,62 +13,39 @@ std::string FileError::Text() const {
 }
 
 bool WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  return basics::WriteAll(basics::PosixFiles(), fd, {bytes, length}) == basics::IoResult::kOk;
 }
 
 std::optional<TempFile> TempFile::Create(const fs::path& prefix, FileError& failure) {
-  // mkostemp creates with O_CREAT | O_EXCL and mode 0600, trying other names while one is taken.
-  std::string name = prefix.string() + "XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
+  basics::NewFile file;
+  if (basics::NewFile::CreateUnique(basics::PosixFiles(), prefix, file) != basics::IoResult::kOk) {
     failure = {FileError::Step::kCreate, errno, prefix.string() + "XXXXXX"};
     return std::nullopt;
   }
-  return TempFile(fd, name);
-}
-
-TempFile::TempFile(TempFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), named_(other.named_) {
-  other.fd_ = -1;
-  other.named_ = false;
-}
-
-TempFile::~TempFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (named_) ::unlink(path_.c_str());
+  return TempFile(std::move(file));
 }
 
 FileError TempFile::CommitAs(const fs::path& target) {
-  const int synced = ::fsync(fd_) == 0 ? 0 : errno;
-  const int closed = ::close(fd_) == 0 ? 0 : errno;
-  fd_ = -1;
-  if (synced != 0 || closed != 0) return {FileError::Step::kSync, synced ? synced : closed, path_};
-  if (std::rename(path_.c_str(), target.c_str()) != 0)
-    return {FileError::Step::kRename, errno, target};
-  named_ = false;
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd < 0) return {FileError::Step::kSyncFolder, errno, folder};
-  const int folder_synced = ::fsync(folder_fd) == 0 ? 0 : errno;
-  ::close(folder_fd);
-  if (folder_synced != 0) return {FileError::Step::kSyncFolder, folder_synced, folder};
-  return {};
+  using Step = basics::NewFile::Step;
+  Step failed = Step::kNone;
+  if (file_.CommitAs(target, &failed) == basics::IoResult::kOk) return {};
+  const int error = errno;
+  switch (failed) {
+    case Step::kSync:
+    case Step::kCreate:
+    case Step::kNone:
+      return {FileError::Step::kSync, error, file_.path()};
+    case Step::kRename:
+      return {FileError::Step::kRename, error, target};
+    case Step::kSyncFolder:
+      return {FileError::Step::kSyncFolder, error, basics::FolderOf(target)};
+  }
+  return {FileError::Step::kSync, error, file_.path()};
 }
 
 void TempFile::Unlink() {
-  if (named_) ::unlink(path_.c_str());
-  named_ = false;
+  file_.Unlink();
 }
 
 }  // namespace tool_files

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "basics/file_layer.h"
+
 namespace tool_files {
 
 // A failed call: which step, its errno and the name it was given.
@@ -33,14 +35,14 @@ class TempFile {
   // A new file named `prefix` and six random letters and digits ("out.csv." gives
   // "out.csv.a8Zq0x"). Empty on failure, with `failure` set.
   static std::optional<TempFile> Create(const std::filesystem::path& prefix, FileError& failure);
-  TempFile(TempFile&& other) noexcept;
+  TempFile(TempFile&& other) noexcept = default;
   TempFile& operator=(TempFile&&) = delete;
   TempFile(const TempFile&) = delete;
   // Closes the file and removes its name, unless CommitAs gave it the target's.
-  ~TempFile();
+  ~TempFile() = default;
 
-  int fd() const { return fd_; }
-  const std::filesystem::path& path() const { return path_; }
+  int fd() const { return file_.file().fd(); }
+  const std::filesystem::path& path() const { return file_.path(); }
   // Flushes the file to the disk, closes it, renames it to `target` (in the same folder) and
   // flushes the folder. Stops at the first step that fails; after a failed kSyncFolder the file
   // already has its new name.
@@ -50,10 +52,8 @@ class TempFile {
   void Unlink();
 
  private:
-  TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  int fd_ = -1;
-  std::filesystem::path path_;
-  bool named_ = true;
+  explicit TempFile(basics::NewFile file) : file_(std::move(file)) {}
+  basics::NewFile file_;
 };
 
 }  // namespace tool_files

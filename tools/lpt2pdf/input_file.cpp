@@ -2,7 +2,6 @@
 #include "tools/lpt2pdf/input_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,10 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
+std::span<std::uint8_t> AsBytes(char* data, std::size_t size) {
+  return {reinterpret_cast<std::uint8_t*>(data), size};
+}
+
 std::string TooLarge(const std::string& name) {
   return name + ": larger than " + std::to_string(kMaxInputBytes >> 20) +
          " MB; not a print of the diary";
@@ -29,30 +32,30 @@ std::optional<InputFile> InputFile::Open(const std::filesystem::path& path, std:
   InputFile input;
   input.name_ = path.string();
   // Non-blocking, so that a FIFO or a printer device cannot hold the open; refused just below.
-  input.fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (input.fd_ < 0) {
+  if (basics::PosixFiles().Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, input.owned_file_) !=
+      basics::IoResult::kOk) {
     error = input.name_ +
             (errno == ENOENT ? ": no such file" : ": " + std::string(std::strerror(errno)));
     return std::nullopt;
   }
-  input.owned_ = true;
-  struct stat st {};
-  if (::fstat(input.fd_, &st) != 0) {
+  input.fd_ = input.owned_file_.fd();
+  basics::FileStatus st;
+  if (input.owned_file_.Status(st) != basics::IoResult::kOk) {
     error = input.name_ + ": " + std::strerror(errno);
     return std::nullopt;
   }
   // A port linked to a real printer holds nothing to read back.
-  if (!S_ISREG(st.st_mode)) {
+  if (!st.IsRegular()) {
     error = input.name_ + ": not a file (a link to a printer?)";
     return std::nullopt;
   }
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
+  if (st.size > kMaxInputBytes) {
     error = TooLarge(input.name_);
     return std::nullopt;
   }
-  input.size_ = static_cast<std::uint64_t>(st.st_size);
-  input.device_ = st.st_dev;
-  input.inode_ = st.st_ino;
+  input.size_ = st.size;
+  input.device_ = st.device;
+  input.inode_ = st.inode;
   return input;
 }
 
@@ -60,16 +63,16 @@ std::optional<InputFile> InputFile::FromStream(int fd, const std::filesystem::pa
                                                std::string& error) {
   InputFile input;
   input.name_ = "standard input";
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  basics::FileStatus st;
+  if (basics::PosixFiles().Status(fd, st) != basics::IoResult::kOk) {
     error = input.name_ + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  if (S_ISREG(st.st_mode)) {
+  if (st.IsRegular()) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     input.fd_ = fd;
     input.start_ = at > 0 ? static_cast<std::uint64_t>(at) : 0;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const auto size = st.size;
     input.size_ = size > input.start_ ? size - input.start_ : 0;
     if (input.size_ > kMaxInputBytes) {
       error = TooLarge(input.name_);
@@ -84,9 +87,9 @@ std::optional<InputFile> InputFile::FromStream(int fd, const std::filesystem::pa
   input.fd_ = input.scratch_->fd();
   std::array<char, kChunkBytes> buffer{};
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    std::size_t n = 0;
+    if (basics::PosixFiles().Read(fd, AsBytes(buffer.data(), buffer.size()), n) !=
+        basics::IoResult::kOk) {
       error = input.name_ + ": " + std::strerror(errno);
       return std::nullopt;
     }
@@ -106,7 +109,7 @@ std::optional<InputFile> InputFile::FromStream(int fd, const std::filesystem::pa
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(other.fd_),
-      owned_(other.owned_),
+      owned_file_(std::move(other.owned_file_)),
       start_(other.start_),
       size_(other.size_),
       device_(other.device_),
@@ -114,11 +117,6 @@ InputFile::InputFile(InputFile&& other) noexcept
       name_(std::move(other.name_)),
       scratch_(std::move(other.scratch_)) {
   other.fd_ = -1;
-  other.owned_ = false;
-}
-
-InputFile::~InputFile() {
-  if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
 std::string InputFile::Read(const std::function<bool(std::string_view)>& chunk) const {
@@ -127,9 +125,10 @@ std::string InputFile::Read(const std::function<bool(std::string_view)>& chunk) 
   while (done < size_) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - done));
-    const ssize_t n = ::pread(fd_, buffer.data(), want, static_cast<off_t>(start_ + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return name_ + ": " + std::strerror(errno);
+    std::size_t n = 0;
+    if (basics::PosixFiles().ReadAt(fd_, start_ + done, AsBytes(buffer.data(), want), n) !=
+        basics::IoResult::kOk)
+      return name_ + ": " + std::strerror(errno);
     if (n == 0) break;  // cut short meanwhile: what is there is read
     if (!chunk(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) break;
     done += static_cast<std::uint64_t>(n);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "basics/file_layer.h"
 #include "tools/lpt2pdf/output_file.h"
 
 namespace lpt2pdf {
@@ -28,7 +29,7 @@ class InputFile {
                                              std::string& error);
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;
-  ~InputFile();
+  ~InputFile() = default;
 
   // Hands the bytes to `chunk` in pieces of up to 64 KB, from the first, until it returns
   // false; the same bytes every time, even when the file grows meanwhile. Returns an error
@@ -43,7 +44,7 @@ class InputFile {
  private:
   InputFile() = default;
   int fd_ = -1;
-  bool owned_ = false;
+  basics::Descriptor owned_file_;  // a named file's; standard input is not closed
   std::uint64_t start_ = 0;
   std::uint64_t size_ = 0;
   std::uint64_t device_ = 0, inode_ = 0;  // of a named file
