@@ -19,7 +19,7 @@
 #include "console/picture_scaling.h"
 #include "console/printer/printer.h"
 #include "console/quit_signals.h"
-#include "console/sdl/display_loss.h"
+#include "console/sdl/display_loss_watch.h"
 #include "console/sdl/keyboard_map.h"
 #include "console/sdl/window_console.h"
 #include "console/sdl/window_presenter.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/surface.h"
+#include "console/surface_console.h"
 
 namespace console {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/surface.h"
+#include "console/surface_console.h"
 
 namespace console {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/sdl/display_loss.h"
+#include "console/sdl/display_loss_watch.h"
 
 // clang-format off
 #include <SDL_syswm.h>

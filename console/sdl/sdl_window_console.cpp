@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/sdl/window_console.h"
+#include "console/sdl/sdl_window_console.h"
 
 #include <sys/stat.h>
 
@@ -16,7 +16,6 @@
 #include "basics/code_page_437.h"
 #include "basics/private_folders.h"
 #include "console/png_writer.h"
-#include "console/sdl/sdl_window_console.h"
 #include "console/sdl/window_icon.h"
 
 namespace console {
@@ -58,19 +57,6 @@ std::string NoDisplayReason(const char* sdl_reason) {
 }
 
 }  // namespace
-
-std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder,
-                                                std::vector<std::string> print_command) {
-  return std::make_unique<SdlWindowConsole>(drives_folder, std::move(print_command));
-}
-
-std::unique_ptr<WindowConsole> OpenWindowConsole(const std::filesystem::path& drives_folder,
-                                                 std::string& reason,
-                                                 std::vector<std::string> print_command) {
-  auto console = std::make_unique<SdlWindowConsole>(drives_folder, std::move(print_command));
-  if (!console->OpenWindow(reason)) return nullptr;
-  return console;
-}
 
 SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder,
                                    std::vector<std::string> print_command)
