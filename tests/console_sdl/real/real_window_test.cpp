@@ -8,6 +8,7 @@
 // would clash with them.
 #include <gtest/gtest.h>
 
+#include "console/keys.h"
 #include "console/picture_scaling.h"
 #include "console/png_writer.h"
 #include "console/sdl/sdl_window_console.h"
@@ -396,9 +397,18 @@ TEST_F(RealWindow, KeysThroughTheXServerArriveAsBiosBytes) {
       "adiaeresis ssharp Alt_R+q z");
   // Typed while a pause runs: kept, in order.
   console->Pause(500);
-  const std::vector<int> expected = {0,  59, 'a', 'A', 0,   84, 0, 45,  0,   120, 0,  116, 18,
-                                     26, 31, 13,  27,  9,   8,  0, 71,  0,   79,  0,  68,  0,
-                                     82, 0,  106, 0,   114, 3,  3, 132, 225, 0,   16, 'z'};
+  using namespace keys;
+  constexpr int kCtrlZ = kCtrlA + 25;
+  constexpr int kUmlautA = 0x84;  // ä and ß in code page 437
+  constexpr int kSharpS = 0xE1;
+  // clang-format off
+  const std::vector<int> expected = {
+      kExtended, kF1, 'a', 'A', kExtended, kShiftF1, kExtended, kAltX, kExtended, kAlt1,
+      kExtended, kCtrlRight, kCtrlR, kCtrlZ, kCtrlUnderscore, kEnter, kEsc, kTab, kBackspace,
+      kExtended, kHome, kExtended, kEnd, kExtended, kF10, kExtended, kInsert, kExtended, kAltF3,
+      kExtended, kCtrlPrintScreen, kCtrlBreak, kCtrlBreak, kUmlautA, kSharpS, kExtended, kAltQ,
+      'z'};
+  // clang-format on
   std::vector<int> got;
   for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(console->ReadKey());
   EXPECT_EQ(got, expected);
