@@ -58,4 +58,10 @@ CalendarDate DayNumberToDate(double n) {
   return date;
 }
 
+int WeekdayOfDayNumber(double n) {
+  // Julian day number 0 was a Monday, so day number 0 (Julian day 2440000) was a Thursday.
+  const auto whole = static_cast<long long>(IntegerPart(n));
+  return static_cast<int>(((whole + 4) % 7 + 7) % 7);
+}
+
 }  // namespace calendar

@@ -38,4 +38,7 @@ struct CalendarDate {
 // The Gregorian date of day number n, with the year's text (the name of its year file).
 CalendarDate DayNumberToDate(double n);
 
+// The weekday of day number n, 0 = Sunday.
+int WeekdayOfDayNumber(double n);
+
 }  // namespace calendar

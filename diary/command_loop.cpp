@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Start-up, the command loop that turns keys into command codes, the full-day gate and the exit.
+// Start-up, the command loop that turns keys into commands, the full-day gate and the exit.
 
 #include <string>
 
+#include "console/keys.h"
 #include "diarix_version.h"
 #include "diary/diary.h"
 #include "diary/screen_layout.h"
@@ -14,17 +15,13 @@ using console::TextDirection;
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kEnter = 13;
-
-bool OneOf(std::uint8_t code, std::string_view codes) {
-  return code != 0 && codes.find(static_cast<char>(code)) != std::string_view::npos;
-}
+namespace keys = console::keys;
 
 // The first bytes ReadCommand accepts, after upper-casing; every other key is dropped.
 bool InKeySet(std::uint8_t key) {
-  return key == 0 || key == kEnter || key == 18 || key == 20 || key == kEsc || key == 31 ||
-         key == ';' || key == '<' || key == 'R';
+  return key == keys::kExtended || key == keys::kEnter || key == keys::kCtrlR ||
+         key == keys::kCtrlT || key == keys::kEsc || key == keys::kCtrlUnderscore || key == ';' ||
+         key == '<' || key == 'R';
 }
 
 // The title line of the title screen, "Diarix  Ver. 3.2.0  " for version 3.2.0.
@@ -36,32 +33,55 @@ std::uint8_t UpperCase(std::uint8_t key) {
   return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
 }
 
-// The scan code of an extended key, upper-cased, becomes a command. The rules are tried one
-// after another on the current value, so F10 (`D`) ends as `R` and F3 (`=`) as `D`.
-std::uint8_t TranslateScanCode(std::uint8_t code) {
-  if (code == 'D') code = 'R';
-  if (code == ';') code = 'E';
-  if (code == '<') code = 'T';
-  if (code == '=') code = 'D';
-  if (code == '?') code = 'F';
-  if (code == 'G') code = '-';
-  if (code == 'O') code = '+';
-  return code;
-}
-
-// The line cursor's move for the codes of the arrow keys (Up, Down, Left, Right).
-CursorMove CursorMoveOf(std::uint8_t code) {
-  switch (code) {
-    case 'H':
-      return CursorMove::kUp;
-    case 'P':
-      return CursorMove::kDown;
-    case 'K':
-      return CursorMove::kLeft;
-    case 'M':
-      return CursorMove::kRight;
+// What an extended key does in the command loop. Its scan code is upper-cased as if it were a
+// letter first, so 97..122 read as 65..90: Alt+F3 (106) reads as 74. Besides the keys named here,
+// every scan code that then equals the letter of one of the design's command codes runs that
+// command (74 `J` the month print, 69 `E` the date entry, 84 `T` the totals, 70 `F` the search,
+// 45 `-` and 43 `+` the day steps).
+enum class ScanAction { kCommand, kToggleInsert, kMoveCursor, kNone };
+struct ScanCodeMeaning {
+  ScanAction action = ScanAction::kNone;
+  Command command = Command::kDone;
+  CursorMove move = CursorMove::kNone;
+};
+ScanCodeMeaning MeaningOfScanCode(std::uint8_t scan_code) {
+  const auto command = [](Command c) { return ScanCodeMeaning{ScanAction::kCommand, c}; };
+  const auto cursor = [](CursorMove m) {
+    return ScanCodeMeaning{ScanAction::kMoveCursor, Command::kDone, m};
+  };
+  switch (UpperCase(scan_code)) {
+    case keys::kF10:  // 'D'
+    case keys::kInsert:
+      return {ScanAction::kToggleInsert};
+    case keys::kF1:
+    case 'E':
+      return command(Command::kDateEntry);
+    case keys::kF2:
+    case 'T':
+      return command(Command::kTotals);
+    case keys::kF3:
+      return command(Command::kPrintDay);
+    case keys::kF5:
+    case 'F':
+      return command(Command::kSearch);
+    case keys::kHome:
+    case '-':
+      return command(Command::kPreviousDay);
+    case keys::kEnd:
+    case '+':
+      return command(Command::kNextDay);
+    case 'J':
+      return command(Command::kPrintMonth);
+    case keys::kUp:
+      return cursor(CursorMove::kUp);
+    case keys::kDown:
+      return cursor(CursorMove::kDown);
+    case keys::kLeft:
+      return cursor(CursorMove::kLeft);
+    case keys::kRight:
+      return cursor(CursorMove::kRight);
     default:
-      return CursorMove::kNone;
+      return {};
   }
 }
 
@@ -70,6 +90,14 @@ std::string YearText(std::uint16_t year) {
   std::string text = std::to_string(year);
   if (text.size() < 4) text.insert(0, 4 - text.size(), ' ');
   return text;
+}
+
+// The commands that a day whose 14 lines are all in use still runs, and those it beeps for.
+bool RunsOnAFullDay(Command command) {
+  return command != Command::kNothing;
+}
+bool BeepsOnAFullDay(Command command) {
+  return command == Command::kNothing || command == Command::kDateEntry;
 }
 
 }  // namespace
@@ -90,25 +118,25 @@ void Diary::StartUp() {
   c.ClearText();
   c.SetBreakChecking(false);
 
-  screen = DayScreen{};
-  editor = EditorState{};
-  session.command_code = 0;
-  session.exiting = false;
-  session.journal_flashed = false;
-  book.first_load = true;
-  book.load_failed = true;
+  screen_ = DayScreen{};
+  editor_ = EditorState{};
+  session_.exiting = false;
+  session_.journal_flashed = false;
 
-  session.printer_open = c.OpenPrinter() == basics::IoResult::kOk;
-  if (!session.printer_open) ErrorFlash("DRUCKER ?");
-  session.start_date = c.GetSystemDate();
-  ClearMonthBook();
+  session_.printer_open = c.OpenPrinter() == basics::IoResult::kOk;
+  if (!session_.printer_open) ErrorFlash("DRUCKER ?");
+  session_.start_date = c.GetSystemDate();
+  const SystemDate& today = session_.start_date;
+  working_day_ = {today.year, today.month, today.day, today.weekday};
+  held_.Clear();
   // What earlier runs left in the journal goes into the year files before any month is read.
   ReplayJournal();
   ShowTitle();
   DrawFrame();
   DrawDateHeader();
-  LoadMonth();
-  book.first_load = false;
+  storage::MonthOfFile month{working_day_.month, working_day_.year, working_day_.year, {}};
+  month.file_name.Assign(YearText(working_day_.year));
+  LoadMonth(month);
   DrawDayLines();
   MoveLineCursor();
 }
@@ -123,11 +151,6 @@ void Diary::ShowTitle() {
   c.DrawText(155, 70, TitleText());
   c.SetTextStyle(Font::kSmall, TextDirection::kVertical, 4);
   c.DrawText(630, 148, "x.quorin");
-
-  session.current_date.year = session.start_date.year;
-  book.file_year = session.start_date.year;
-  book.year_file_name.Assign(YearText(session.start_date.year));
-
   Wait(1500);
   // Also puts the drawing position back at the origin, which the first MoveLineCursor tests.
   c.ClearScreen();
@@ -135,108 +158,123 @@ void Diary::ShowTitle() {
 
 void Diary::CommandLoop() {
   for (;;) {
-    ReadCommand();
-    const std::uint8_t code = session.command_code;
+    const Command command = ReadCommand();
     // Cursor moves and the insert mode toggle were done inside ReadCommand.
-    if (OneOf(code, "HPKMR")) continue;
+    if (command == Command::kDone) continue;
     // Next day, previous day and the search draw the header themselves, erasing the old one; the
     // date entry begins with it erased, and shows the new one once a date is typed.
-    if (!OneOf(code, "+-F")) DrawDateHeader(code == 'E' ? OldHeader::kErase : OldHeader::kKeep);
-    if (code != kEsc) {
-      ExecuteCommand(code);
+    if (command != Command::kNextDay && command != Command::kPreviousDay &&
+        command != Command::kSearch)
+      DrawDateHeader(command == Command::kDateEntry ? OldHeader::kErase : OldHeader::kKeep);
+    if (command != Command::kEsc) {
+      ExecuteCommand(command);
       continue;
     }
     // Esc asks to end; only a second Esc ends. One key is read as it comes: of an extended key
-    // only its 0 is taken here, its scan code reaches the next ReadCommand.
-    session.command_code = con().ReadKey();
-    if (session.command_code == kEsc) return;
+    // only its first byte is taken here, its scan code reaches the next ReadCommand.
+    if (con().ReadKey() == keys::kEsc) return;
   }
 }
 
-void Diary::ReadCommand() {
+Command Diary::ReadCommand() {
   auto& c = con();
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  std::uint8_t code = 0;
+  std::uint8_t key = 0;
   do {
-    code = UpperCase(c.ReadKey());
-    session.command_code = code;
-  } while (!InKeySet(code));
-  if (code == kEnter) code = 'Z';
-  session.command_code = code;
-  if (code != 0) return;
-
-  code = TranslateScanCode(UpperCase(c.ReadKey()));
-  session.command_code = code;
-  if (code == 'R') ToggleInsertMode();
-  if (OneOf(code, "RET-+DFJ")) return;
-  if (const CursorMove move = CursorMoveOf(code); move != CursorMove::kNone) {
-    MoveLineCursor(move);
-    return;
+    key = UpperCase(c.ReadKey());
+  } while (!InKeySet(key));
+  switch (key) {
+    case keys::kExtended:
+      break;
+    case keys::kEnter:
+      return Command::kEdit;
+    case keys::kEsc:
+      return Command::kEsc;
+    case 'R':
+      return Command::kDone;
+    default:
+      return Command::kNothing;
   }
-  session.command_code = 'R';  // an extended key without a command
+
+  const ScanCodeMeaning meaning = MeaningOfScanCode(c.ReadKey());
+  switch (meaning.action) {
+    case ScanAction::kCommand:
+      return meaning.command;
+    case ScanAction::kToggleInsert:
+      ToggleInsertMode();
+      return Command::kDone;
+    case ScanAction::kMoveCursor:
+      MoveLineCursor(meaning.move);
+      return Command::kDone;
+    case ScanAction::kNone:
+      return Command::kDone;
+  }
+  return Command::kDone;
 }
 
 void Diary::ToggleInsertMode() {
   auto& c = con();
-  if (editor.InsertOn()) {
-    editor.insert_mode.Clear();
+  if (editor_.InsertOn()) {
+    editor_.insert_mode.Clear();
     EraseStatusText(c, kInsertLabelX, kInsertLabel);
   } else {
-    editor.insert_mode.Assign(kInsertLabel);
+    editor_.insert_mode.Assign(kInsertLabel);
     DrawStatusText(c, kInsertLabelX, kInsertLabel);
   }
 }
 
-void Diary::ExecuteCommand(std::uint8_t code) {
+void Diary::ExecuteCommand(Command command) {
   auto& c = con();
   // An invalid typed date runs the whole command again, prelude and gate included.
   for (;;) {
     c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
     c.SetColor(console::kYellow);
     // Month loads and saves erase the label; it comes back with the next command.
-    if (editor.InsertOn()) DrawStatusText(c, kInsertLabelX, kInsertLabel);
+    if (editor_.InsertOn()) DrawStatusText(c, kInsertLabelX, kInsertLabel);
 
     // A day whose 14 lines are all in use, as last drawn.
-    if (screen.first_free_row > 21) {
-      if (!OneOf(code, "-+ZTDFJ")) Beep(200, 100);
-      if (!OneOf(code, "ZD-+ETFJ")) return;
+    if (screen_.first_free_row > 21) {
+      if (BeepsOnAFullDay(command)) Beep(200, 100);
+      if (!RunsOnAFullDay(command)) return;
     }
 
-    switch (code) {
-      case 'Z':
+    switch (command) {
+      case Command::kEdit:
         EditLine();
         return;
-      case 'F':
+      case Command::kSearch:
         Search();
         return;
-      case 'E':
+      case Command::kDateEntry:
         if (DateEntry()) return;
         continue;
-      case '-':
+      case Command::kPreviousDay:
         PreviousDay();
         return;
-      case '+':
+      case Command::kNextDay:
         NextDay();
         return;
-      case 'T':
+      case Command::kTotals:
         ShowTotals();
         return;
-      case 'D':
+      case Command::kPrintDay:
         PrintDay();
         return;
-      case 'J':
+      case Command::kPrintMonth:
         PrintMonth();
         return;
-      default:
+      case Command::kDone:
+      case Command::kNothing:
+      case Command::kEsc:
         return;
     }
+    return;
   }
 }
 
 int Diary::ExitSequence() {
   auto& c = con();
-  session.exiting = true;
-  session.current_date = c.GetSystemDate();
+  session_.exiting = true;
   LoadMonthRange();
   last_save_written_ = true;
   SaveMonth();
@@ -244,14 +282,14 @@ int Diary::ExitSequence() {
   const bool all_written = ReportUnwritten(last_save_written_);
   // A quit during the printer's flash comes before the start-up date was read: the date was
   // never changed then, and there is nothing to put back.
-  if (session.start_date.year != 0) {
-    c.SetSystemDate(session.start_date.year, session.start_date.month, session.start_date.day);
+  if (session_.start_date.year != 0) {
+    c.SetSystemDate(session_.start_date.year, session_.start_date.month, session_.start_date.day);
   }
   c.ClearScreen();
   c.CloseGraphics();
   // A channel that never opened is not closed.
-  if (session.printer_open) {
-    session.printer_open = false;
+  if (session_.printer_open) {
+    session_.printer_open = false;
     const basics::IoResult closed = c.ClosePrinter();
     if (closed != basics::IoResult::kOk) {
       c.WriteText("Runtime error " + std::to_string(basics::DosNumber(closed)) + ": " +

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "basics/number_conversions.h"
-#include "calendar/date_header.h"
 #include "diary/diary.h"
 #include "diary/screen_layout.h"
 
@@ -21,12 +20,6 @@ namespace {
 // Byte 250 of code page 437, the middle dot, separates the entries.
 constexpr std::string_view kStatusText =
     "F1:Datum \xFA F2:Total \xFA F3:Druck \xFA F4:Leer \xFA F5:Search \xFA F6:Memzeile";
-
-// Lines of the day the system date names; a day outside the book (never from a real clock)
-// shows as line set 1 rather than reading beyond the book.
-int BookDay(const SystemDate& date) {
-  return date.day >= 1 && date.day <= storage::kDaysInBook ? date.day : 1;
-}
 
 }  // namespace
 
@@ -57,30 +50,25 @@ void Diary::DrawDateHeader(OldHeader old_header) {
   c.SetColor(console::kBlack);
   c.SetTextStyle(Font::kTriplex, TextDirection::kHorizontal, 1);
   if (old_header == OldHeader::kErase) {
-    c.DrawText(kHeaderX, kHeaderY, screen.drawn_header);
-    screen.drawn_header.Clear();
+    c.DrawText(kHeaderX, kHeaderY, screen_.drawn_header);
+    screen_.drawn_header.Clear();
   }
   c.SetColor(console::kYellow);
-  session.current_date = c.GetSystemDate();
-  const SystemDate& date = session.current_date;
-  screen.date_header.Assign(
-      calendar::BuildDateHeader(date.year, date.month, date.day, date.weekday));
-  if (screen.header_redraw) {
-    c.DrawText(kHeaderX, kHeaderY, screen.date_header);
-    screen.drawn_header = screen.date_header;
+  if (screen_.header_redraw) {
+    screen_.drawn_header.Assign(HeaderOf(working_day_));
+    c.DrawText(kHeaderX, kHeaderY, screen_.drawn_header);
   }
-  screen.header_redraw = false;
+  screen_.header_redraw = false;
 }
 
 void Diary::DrawDayLines() {
   auto& c = con();
   c.SetColor(console::kLightGreen);
-  session.current_date = c.GetSystemDate();
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  const int day = BookDay(session.current_date);
+  const int day = BookDay();
   int first_free = 1;
   for (int i = 1; i <= storage::kLinesPerDay; ++i) {
-    const auto& line = book.Line(day, i);
+    const auto& line = held_.Line(day, i);
     if (!line.InUse()) continue;
     if (first_free == i) ++first_free;
     const int y = LineY(i);
@@ -90,12 +78,15 @@ void Diary::DrawDayLines() {
       c.DrawText(AmountX(shown), y, shown);
     }
   }
-  screen.first_free_row = first_free + 7;
-  screen.drawn_day = day;
+  screen_.first_free_row = first_free + 7;
+  screen_.lines_drawn = true;
 }
 
-int Diary::DayShown() const {
-  return screen.drawn_day != 0 ? screen.drawn_day : BookDay(session.current_date);
+int Diary::BookDay() const {
+  // A day outside the book (never from a real date) shows as line set 1 rather than reading
+  // beyond the book.
+  const int day = working_day_.day;
+  return day >= 1 && day <= storage::kDaysInBook ? day : 1;
 }
 
 std::string Diary::ShownAmount(const storage::DiaryLine& line) {
@@ -106,16 +97,16 @@ std::string Diary::ShownAmount(const storage::DiaryLine& line) {
 void Diary::EraseDayLines() {
   auto& c = con();
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  const int day = DayShown();
+  const int day = BookDay();
   for (int i = 1; i <= storage::kLinesPerDay; ++i) {
-    const auto& line = book.Line(day, i);
+    const auto& line = held_.Line(day, i);
     const int y = LineY(i);
     c.SetColor(console::kBlack);
     if (!line.text.empty()) c.DrawText(kLineTextX, y, line.text);
     if (!line.amount.empty()) EraseShownAmount(line, y);
   }
   // No day's lines stand on the screen now: the marker must not bring back an amount of them.
-  screen.drawn_day = 0;
+  screen_.lines_drawn = false;
   c.SetColor(console::kYellow);
 }
 
@@ -135,9 +126,9 @@ void Diary::EraseShownAmount(const storage::DiaryLine& line, int y) {
   // That takes the pixels they share with the column rule (a 10-character value crosses it) and
   // with a marker standing in the amount column on this row: both are put back.
   if (shown_x <= kColumnRuleRightX) RedrawColumnRule(c, y);
-  if (screen.marker_x == kAmountMarkerX && screen.marker_y == y) {
+  if (screen_.marker_x == kAmountMarkerX && screen_.marker_y == y) {
     c.SetColor(console::kYellow);
-    c.DrawText(screen.marker_x, screen.marker_y, kMarkerGlyph);
+    c.DrawText(screen_.marker_x, screen_.marker_y, kMarkerGlyph);
   }
 }
 
@@ -145,29 +136,29 @@ void Diary::DrawMarker(int x, int y) {
   auto& c = con();
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
   c.SetColor(console::kBlack);
-  c.DrawText(screen.marker_x, screen.marker_y, kMarkerGlyph);
+  c.DrawText(screen_.marker_x, screen_.marker_y, kMarkerGlyph);
   RedrawAmountUnderMarker();
   c.SetColor(console::kYellow);
   c.DrawText(x, y, kMarkerGlyph);
-  screen.marker_x = x;
-  screen.marker_y = y;
+  screen_.marker_x = x;
+  screen_.marker_y = y;
 }
 
 // The marker of the amount column stands on the cells where an amount of 9 or 10 characters
 // begins; erasing the marker takes the pixels they share (the minus sign of -10000.00), so the
 // amount is drawn again. Amounts of up to 8 characters lie right of the marker and keep theirs.
 void Diary::RedrawAmountUnderMarker() {
-  const int line = LineOfY(screen.marker_y);
-  if (screen.marker_x != kAmountMarkerX || screen.drawn_day == 0 || line < 1 ||
+  const int line = LineOfY(screen_.marker_y);
+  if (screen_.marker_x != kAmountMarkerX || !screen_.lines_drawn || line < 1 ||
       line > storage::kLinesPerDay)
     return;
-  const auto& shown_line = book.Line(screen.drawn_day, line);
+  const auto& shown_line = held_.Line(BookDay(), line);
   if (shown_line.amount.empty()) return;
   const std::string shown = ShownAmount(shown_line);
   if (shown.size() <= 8) return;
   auto& c = con();
   c.SetColor(console::kLightGreen);
-  c.DrawText(AmountX(shown), screen.marker_y, shown);
+  c.DrawText(AmountX(shown), screen_.marker_y, shown);
 }
 
 void Diary::MoveLineCursor(CursorMove move) {
@@ -179,26 +170,26 @@ void Diary::MoveLineCursor(CursorMove move) {
   } else {
     switch (move) {
       case CursorMove::kUp:
-        screen.cursor_y = screen.marker_y - 8;
+        screen_.cursor_y = screen_.marker_y - 8;
         break;
       case CursorMove::kDown:
-        screen.cursor_y = screen.marker_y + 8;
+        screen_.cursor_y = screen_.marker_y + 8;
         break;
       case CursorMove::kRight:
-        screen.column = screen.column == kAmountColumn ? kTextColumn : screen.column + 1;
-        screen.cursor_x = MarkerX(screen.column);
+        screen_.column = screen_.column == kAmountColumn ? kTextColumn : screen_.column + 1;
+        screen_.cursor_x = MarkerX(screen_.column);
         break;
       case CursorMove::kLeft:
-        screen.column = screen.column == kTextColumn ? kAmountColumn : screen.column - 1;
-        screen.cursor_x = MarkerX(screen.column);
+        screen_.column = screen_.column == kTextColumn ? kAmountColumn : screen_.column - 1;
+        screen_.cursor_x = MarkerX(screen_.column);
         break;
       case CursorMove::kNone:
         break;
     }
-    if (screen.cursor_y < kFirstLineY || screen.cursor_y > kLastLineY)
-      screen.cursor_y = kFirstLineY;
+    if (screen_.cursor_y < kFirstLineY || screen_.cursor_y > kLastLineY)
+      screen_.cursor_y = kFirstLineY;
   }
-  DrawMarker(screen.cursor_x, screen.cursor_y);
+  DrawMarker(screen_.cursor_x, screen_.cursor_y);
 }
 
 }  // namespace diary

@@ -7,12 +7,7 @@ namespace diary {
 
 Diary::Diary(console::DiaryConsole& console, storage::FileSystem& files,
              std::filesystem::path diary_folder, storage::Journal* journal)
-    : console_(console),
-      files_(files),
-      diary_folder_(std::move(diary_folder)),
-      // drive_c/diarix lies two folders down in the drives folder.
-      drives_folder_(diary_folder_.parent_path().parent_path()),
-      journal_(journal) {}
+    : console_(console), held_(files, std::move(diary_folder), journal) {}
 
 void Diary::SetReporter(std::function<void(std::string_view line)> reporter) {
   reporter_ = std::move(reporter);

@@ -28,7 +28,7 @@ void Diary::Beep(int frequency_hz, int duration_ms) {
 }
 
 void Diary::Wait(int duration_ms) {
-  if (!session.exiting) {
+  if (!session_.exiting) {
     con().Pause(duration_ms);
     return;
   }

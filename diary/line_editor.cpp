@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "basics/number_conversions.h"
+#include "console/keys.h"
 #include "diary/diary.h"
 #include "diary/screen_layout.h"
 
@@ -19,6 +20,8 @@ using console::Font;
 using console::TextDirection;
 
 namespace {
+
+namespace keys = console::keys;
 
 constexpr char kCursorGlyph = 22;
 constexpr std::size_t kEditBufferMax = 66;
@@ -32,10 +35,9 @@ constexpr std::uint8_t kInsertToggled = 3;
 constexpr std::uint8_t kDeleteChar = 4;
 constexpr std::uint8_t kCursorRight = 5;
 constexpr std::uint8_t kClearField = 6;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kInsertScanCode = 82;
+constexpr std::uint8_t kBackspace = keys::kBackspace;
+constexpr std::uint8_t kTab = keys::kTab;
+constexpr std::uint8_t kEnter = keys::kEnter;
 
 // Where a field lies on its row and what it may hold. The right x is the cell just after the
 // last character a full field holds: the cursor may stand there, a character may not.
@@ -62,20 +64,21 @@ bool InAmountSet(std::uint8_t c) {
   return c == ' ' || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
-// The action of an extended key's second byte. Insert is toggled by the caller.
+// The action of an extended key's second byte. Insert is toggled by the caller. A scan code
+// with the value of an action code acts as that code; every other key moves the cursor left.
 std::uint8_t ActionOfScanCode(std::uint8_t scan_code) {
   switch (scan_code) {
-    case 83:
+    case keys::kDelete:
       return kDeleteChar;
-    case 62:
+    case keys::kF4:
       return kClearField;
-    case 64:
+    case keys::kF6:
       return kRecallMemory;
-    case 75:
+    case keys::kLeft:
       return kCursorLeft;
-    case 77:
+    case keys::kRight:
       return kCursorRight;
-    case kInsertScanCode:
+    case keys::kInsert:
       return kInsertToggled;
     case 1:
     case 2:
@@ -103,6 +106,8 @@ bool AcceptableAmount(const EditBuffer& text) {
   return text.empty() || (parsed.error_position == 0 && parsed.value <= AmountLimit());
 }
 
+}  // namespace
+
 class FieldEditor {
  public:
   FieldEditor(Diary& diary, storage::DiaryLine& line, int y, const EditField& field)
@@ -114,7 +119,7 @@ class FieldEditor {
     RunKeyLoop();
     LeaveField();
     line_.text.Assign(buffer_);
-    diary_.editor.memory_line.Assign(buffer_);
+    diary_.editor_.memory_line.Assign(buffer_);
   }
 
   void EditAmount() {
@@ -127,7 +132,7 @@ class FieldEditor {
       LeaveField();
       // At a quit an amount Enter would refuse is not edited again: the line keeps its amount.
       const bool accepted = quit_requested_ ? CommitAmountAtQuit() : CommitAmount();
-      diary_.editor.memory_line.Assign(buffer_);
+      diary_.editor_.memory_line.Assign(buffer_);
       if (accepted || quit_requested_) return;
     }
   }
@@ -184,14 +189,14 @@ class FieldEditor {
         code = c_.ReadKey();
         if (code == 0) {
           const std::uint8_t scan_code = c_.ReadKey();
-          if (scan_code == kInsertScanCode) diary_.ToggleInsertMode();
+          if (scan_code == keys::kInsert) diary_.ToggleInsertMode();
           code = ActionOfScanCode(scan_code);
         }
       } catch (const console::QuitRequested&) {
         // A quit request (window closed, SIGTERM, ...) takes the field as Enter would; from
         // here on the exit has begun, so a tone or pause that follows does not end it again.
         quit_requested_ = true;
-        diary_.session.exiting = true;
+        diary_.session_.exiting = true;
         return;
       }
       if (code == kEnter) return;
@@ -267,7 +272,7 @@ class FieldEditor {
     // where it is held, so the row always shows the buffer; the cursor then moves on from its own
     // cell, and may stand after a gap beyond the end until a key brings it back.
     const std::size_t at = p_ <= buffer_.size() ? p_ : buffer_.size() + 1;
-    const bool insert = diary_.editor.InsertOn();
+    const bool insert = diary_.editor_.InsertOn();
     if (insert) {
       DrawTail(p_ + 1, x_ + 8, console::kBlack);
       buffer_.Insert(at, typed);
@@ -319,7 +324,7 @@ class FieldEditor {
 
   void RecallMemoryLine() {
     EraseFieldBar();
-    const auto& memory = diary_.editor.memory_line;
+    const auto& memory = diary_.editor_.memory_line;
     const std::size_t length = memory.size();
     if (length == 0 || field_.left_x + 8 * static_cast<int>(length) > field_.right_x) {
       buffer_.Clear();
@@ -379,18 +384,15 @@ class FieldEditor {
   bool quit_requested_ = false;
 };
 
-}  // namespace
-
 void Diary::EditLine() {
   con().SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  const int y = screen.cursor_y;
+  const int y = screen_.cursor_y;
   const int line_number = LineOfY(y);
-  // The line edited is the one on the screen, never one of a day the user cannot see.
-  const int day = DayShown();
-  auto& line = book.Line(day, line_number);
+  // The line edited is the one on the screen, of the working day.
+  auto& line = held_.Line(BookDay(), line_number);
   const storage::DiaryLine before = line;
 
-  const bool text = screen.column == kTextColumn;
+  const bool text = screen_.column == kTextColumn;
   FieldEditor editor_of_field(*this, line, y, text ? kTextField : kAmountField);
   if (text) {
     editor_of_field.EditText();
@@ -398,10 +400,10 @@ void Diary::EditLine() {
     editor_of_field.EditAmount();
   }
   // The taken line is on the disk, in the journal, before the editor returns.
-  TakeLine(day, line_number, before);
+  TakeLine(line_number, before);
   if (editor_of_field.QuitRequested()) throw console::QuitRequested{};
 
-  screen.cursor_y += 8;
+  screen_.cursor_y += 8;
   MoveLineCursor();  // also draws a wide amount again where the old marker took its pixels
 }
 

@@ -104,57 +104,34 @@ void SendDay(PrinterLines& printer, const storage::MonthBook& book, int day,
   printer.Send(rule);
 }
 
-// After midnight at a month's end the date read names the 1st of a month the book does not hold,
-// while the screen still shows the last day of the month held: the book's lines must never go out
-// under the dates of another month.
-bool HoldsMonthOf(const storage::MonthBook& book, const SystemDate& date) {
-  return book.month == date.month && book.year == date.year;
-}
-
 }  // namespace
 
 void Diary::PrintDay() {
-  PrinterLines printer(con(), session.printer_open);
-  // The day on the screen under the header on the screen: after midnight the date read names the
-  // next day, which the user is not looking at.
-  const std::string_view header =
-      screen.drawn_header.empty() ? screen.date_header.view() : screen.drawn_header.view();
-
+  PrinterLines printer(con(), session_.printer_open);
   printer.Send("");
-  SendDay(printer, book, DayShown(), header, kDayRuleLength, EmptyLines::kPrint);
+  SendDay(printer, held_.Book(), BookDay(), HeaderOf(working_day_), kDayRuleLength,
+          EmptyLines::kPrint);
   printer.Finish();
 
   if (printer.Failed()) ErrorFlash(kPrinterError);
 }
 
 void Diary::PrintMonth() {
-  auto& c = con();
-  const SystemDate today = c.GetSystemDate();
-  // The month held is printed, under its own dates, also when the date read has left it.
-  const bool held = HoldsMonthOf(book, today) || book.month == 0;
-  const std::uint16_t month = held ? today.month : book.month;
-  const std::uint16_t year = held ? today.year : book.year;
+  // The month held, every day under its own header.
+  const int month = working_day_.month;
+  const int year = working_day_.year;
   const int last = LastDayOfMonth(month, year);
-  const SystemDate saved = c.GetSystemDate();
 
-  PrinterLines printer(c, session.printer_open);
+  PrinterLines printer(con(), session_.printer_open);
   for (int d = 1; d <= last && !printer.Failed(); ++d) {
-    c.SetSystemDate(year, month, static_cast<std::uint16_t>(d));
-    // With screen.header_redraw false this draws nothing; it only brings session.current_date
-    // and screen.date_header to day d.
-    DrawDateHeader();
-    SendDay(printer, book, d, screen.date_header, kMonthRuleLength, EmptyLines::kLeaveOut);
+    const WorkingDay day = MakeWorkingDay(d, month, year).value_or(working_day_);
+    SendDay(printer, held_.Book(), d, HeaderOf(day), kMonthRuleLength, EmptyLines::kLeaveOut);
     printer.Send("");
-    if (screen.date_header.view().starts_with("Sonntag")) {
+    if (day.weekday == 0) {  // after a Sunday
       printer.Send("");
       printer.Send("");
     }
   }
-
-  // Back on the start day before the flash, so the date is right even if a quit request cuts the
-  // flash short.
-  c.SetSystemDate(saved.year, saved.month, saved.day);
-  DrawDateHeader();
   printer.Finish();
   if (printer.Failed()) ErrorFlash(kPrinterError);
 }

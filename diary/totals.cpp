@@ -42,19 +42,15 @@ void Diary::ShowTotals() {
   // until the next command draws it again.
   EraseInsertLabel(c);
 
-  // Both totals are those of the day on the screen: after midnight the clock names the next day
-  // (also while the day total is shown), but a total of a day the user is not looking at would be
-  // a wrong result.
-  const int day_shown = DayShown();
+  // Both totals are those of the working day, the day on the screen, also when midnight passes
+  // while they are shown.
+  const int day_shown = BookDay();
   double day_total = 0;
-  AddAmounts(book, day_shown, day_total);
+  AddAmounts(held_.Book(), day_shown, day_total);
   ShowUntilKey(c, day_total);
 
-  // The date is read again, as before every month total; should midnight have passed while the
-  // day total was shown, the screen still shows the day the totals are of.
-  session.current_date = c.GetSystemDate();
   double month_total = 0;
-  for (int day = 1; day <= day_shown; ++day) AddAmounts(book, day, month_total);
+  for (int day = 1; day <= day_shown; ++day) AddAmounts(held_.Book(), day, month_total);
   ShowUntilKey(c, month_total);
 }
 

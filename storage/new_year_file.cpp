@@ -3,17 +3,9 @@
 
 #include <memory>
 
-#include "calendar/day_numbers.h"
 #include "storage/year_file.h"
 
 namespace storage {
-
-long YearFileDays(int year) {
-  const auto first = calendar::DateToJulianDay(1, 1, year);
-  const auto last = calendar::DateToJulianDay(2, 1, year + 1);
-  if (!first || !last) return 0;
-  return static_cast<long>(*last - *first) + 1;
-}
 
 bool IsYearFileName(std::string_view name) {
   return name.size() == 4 && name.find_first_not_of("0123456789") == std::string_view::npos;

@@ -12,12 +12,9 @@
 
 #include "basics/io_result.h"
 #include "storage/file_system.h"
+#include "storage/year_file.h"
 
 namespace storage {
-
-// Days a YearFile of `year` holds: 1 January of the year through 2 January of the next, both
-// included (367 or 368); 0 for a year the calendar cannot count (before 1583).
-long YearFileDays(int year);
 
 // What a file the tools must never write over looks like: a name of four digits, or the size
 // of a YearFile of a common or a leap year.

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "calendar/day_numbers.h"
-#include "storage/new_year_file.h"
 
 namespace storage {
 namespace {
@@ -41,6 +40,13 @@ int RecordNumber(int day, int month, int year, int line) {
   const auto days = DaysSinceNewYear(day, month, year, year);
   if (!days) return -1;
   return kLinesPerDay * static_cast<int>(*days) + line - 1;
+}
+
+long YearFileDays(int year) {
+  const auto first = calendar::DateToJulianDay(1, 1, year);
+  const auto last = calendar::DateToJulianDay(2, 1, year + 1);
+  if (!first || !last) return 0;
+  return static_cast<long>(*last - *first) + 1;
 }
 
 int GeneratedRecordCount(int year) {

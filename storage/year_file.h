@@ -33,6 +33,9 @@ struct DiaryLine {
 // Record number of line `line` (1..14) of (day, month, year) in the file of `year`; -1 for a date
 // the calendar cannot count (up to 15 October 1582).
 int RecordNumber(int day, int month, int year, int line);
+// Days a YearFile of `year` holds: 1 January of the year through 2 January of the next, both
+// included (367 or 368); 0 for a year the calendar cannot count (before 1583).
+long YearFileDays(int year);
 // Records the generator writes for `year`: (days in the year + 2) x 14; 0 for a year the
 // calendar cannot count.
 int GeneratedRecordCount(int year);

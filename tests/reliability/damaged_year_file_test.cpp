@@ -153,7 +153,7 @@ TEST_P(DamagedYearFileTest, ShowsWhatItCanAndWritesOnlyTheLoadedMonth) {
   Extended(kAltF3);
   EXPECT_EQ(RunDiary(), 0);
 
-  EXPECT_EQ(diary().book.load_failed, c.load_fails);
+  EXPECT_EQ(diary().Held().LoadFailed(), c.load_fails);
   EXPECT_EQ(FlashMessages(),
             c.load_fails ? std::vector<std::string>{"DATEI !!!"} : std::vector<std::string>{});
   if (c.good_line_readable) {
@@ -182,7 +182,7 @@ TEST_P(DamagedYearFileTest, ShowsWhatItCanAndWritesOnlyTheLoadedMonth) {
     storage::LineRecord line{};
     std::copy(record.begin(), record.end(), line.begin());
     const auto contents = storage::SplitRecord(line);
-    const auto& held = diary().book.Line(1 + r / 14, 1 + r % 14);
+    const auto& held = diary().Held().Line(1 + r / 14, 1 + r % 14);
     ASSERT_EQ(contents.amount, held.amount);
     // A 62-character Text beside a 7-character Amount is kept to 61 on disk.
     ASSERT_EQ(contents.text.view(), held.text.view().substr(0, 69 - 1 - held.amount.size()));
@@ -224,7 +224,7 @@ TEST_F(UnopenableYearFileTest, AFolderOrADanglingLinkInItsPlaceFlashesAndIsLeftA
     // The line typed cannot reach a file: it stays in the journal and the exit says so.
     EXPECT_EQ(RunDiary(), 1);
     EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
-    EXPECT_TRUE(diary().book.load_failed);
+    EXPECT_TRUE(diary().Held().LoadFailed());
     EXPECT_EQ(reports_.size(), 1u);
     std::filesystem::remove(JournalPath());
     EXPECT_EQ(std::filesystem::is_directory(YearFile(1990)), folder);

@@ -197,7 +197,7 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
     EXPECT_EQ(CountTone(con().Tones(), {440, 100}),
               clean_confirmations - outcome->confirmations_missing);
     EXPECT_EQ(LastDateSet(con().Events()), 19900131);
-    EXPECT_EQ(diary().book.load_failed, outcome->load_failed);
+    EXPECT_EQ(diary().Held().LoadFailed(), outcome->load_failed);
     EXPECT_EQ(files.Calls(Op::kOpen), outcome->opens);
     EXPECT_EQ(std::filesystem::exists(RescuePath()), outcome->rescued);
     EXPECT_EQ(reports_.size(), static_cast<std::size_t>(outcome->reports));

@@ -117,7 +117,7 @@ std::vector<std::vector<std::uint8_t>> RandomKeys(std::mt19937& random, long pre
     if (i == 8 && pick(4) != 0) {
       const int year = 1988 + pick(6);
       const int month = 1 + pick(12);
-      const int day = 1 + pick(Diary::LastDayOfMonth(month, year));
+      const int day = 1 + pick(LastDayOfMonth(month, year));
       const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
       for (const char ch : two(day) + two(month) + std::to_string(year))
         keys.push_back({static_cast<std::uint8_t>(ch)});
@@ -178,10 +178,8 @@ class RandomRunTest : public ReliabilityTest {
       checked_generation_ = surface.Generation();
       return;
     }
-    const std::string drawn(diary().screen.drawn_header.view());
-    if (surface.Generation() == checked_generation_ && drawn == checked_header_) return;
+    if (surface.Generation() == checked_generation_) return;
     checked_generation_ = surface.Generation();
-    checked_header_ = drawn;
     const std::uint8_t* pixels = surface.Pixels().data();
     const std::uint8_t* baseline = baseline_->data();
     const auto& rows = FixedSegments();
@@ -195,16 +193,17 @@ class RandomRunTest : public ReliabilityTest {
         }
       }
     }
-    // The header: the one of the clock's day, and on the screen exactly as drawn alone. (Before
-    // midnight only: after it the header rightly shows the old day until the next command.)
-    if (drawn.empty() || kStartOfDayMs + con().NowMs() >= kDayMs) return;
+    // The header, when one stands there (none while a date is typed): the one of the clock's day,
+    // exactly as drawn alone. (Before midnight only: after it the header rightly shows the old day
+    // until the next command.)
+    bool header_shown = false;
+    for (int y = 0; y <= 34 && !header_shown; ++y)
+      for (int x = 0; x < console::Surface::kWidth && !header_shown; ++x)
+        header_shown = surface.Pixel(x, y) == console::kYellow;
+    if (!header_shown || kStartOfDayMs + con().NowMs() >= kDayMs) return;
     const console::SystemDate date = con().GetSystemDate();
-    const std::string clock_day =
+    const std::string drawn =
         calendar::BuildDateHeader(date.year, date.month, date.day, date.weekday);
-    if (drawn != clock_day) {
-      Fail("header \"" + drawn + "\" on " + clock_day);
-      return;
-    }
     ++header_checks_;
     const auto& alone = HeaderPixels(drawn);
     for (int y = 0; y <= 34; ++y) {
@@ -220,17 +219,17 @@ class RandomRunTest : public ReliabilityTest {
 
   // After a save: every record of the book's range is the record of its line.
   void CheckSaved(const std::filesystem::path& path) {
-    const auto& book = diary().book;
-    if (path != YearFilePathOf(book.file_year)) {
+    const auto& held = diary().Held();
+    if (path != YearFilePathOf(held.Month().file_year)) {
       Fail("saved into " + path.string() + " while the book is of " +
-           std::to_string(book.file_year));
+           std::to_string(held.Month().file_year));
       return;
     }
     ++saves_checked_;
-    const Bytes file = FileBytes(book.file_year);
-    for (int r = book.range.first; r < book.range.end; ++r) {
-      const int k = r - book.range.first;
-      const auto& line = book.Line(1 + k / storage::kLinesPerDay, 1 + k % storage::kLinesPerDay);
+    const Bytes file = FileBytes(held.Month().file_year);
+    for (int r = held.Range().first; r < held.Range().end; ++r) {
+      const int k = r - held.Range().first;
+      const auto& line = held.Line(1 + k / storage::kLinesPerDay, 1 + k % storage::kLinesPerDay);
       const auto expected = storage::FormRecord(line.text, line.amount);
       if (RecordOf(file, r) != Bytes(expected.begin(), expected.end())) {
         Fail("record " + std::to_string(r) + " of " + path.string() + " differs from the book");
@@ -244,9 +243,9 @@ class RandomRunTest : public ReliabilityTest {
   // and carries the book's line; and no save writes while LoadFailed.
   void CheckWrite(const std::filesystem::path& path, std::uint32_t record,
                   std::span<const std::uint8_t> bytes) {
-    const auto& book = diary().book;
+    const auto& held = diary().Held();
     ++writes_checked_;
-    if (book.load_failed) Fail("a write while LoadFailed");
+    if (held.LoadFailed()) Fail("a write while LoadFailed");
     const int r = static_cast<int>(record);
     if (WrittenBackFromJournal(path, record, bytes)) return;
     // A new YearFile is written whole under its temporary name, in the generator's records.
@@ -255,15 +254,16 @@ class RandomRunTest : public ReliabilityTest {
         Fail("a new YearFile's record is not empty");
       return;
     }
-    if (path != YearFile(book.file_year)) Fail("a write into " + path.string());
-    if (r < book.range.first || r >= book.range.end) {
+    if (path != YearFile(held.Month().file_year)) Fail("a write into " + path.string());
+    if (r < held.Range().first || r >= held.Range().end) {
       Fail("a write to record " + std::to_string(r) + " outside the month " +
-           std::to_string(book.range.first) + ".." + std::to_string(book.range.end) + " of " +
-           std::to_string(book.month) + "/" + std::to_string(book.year) + " in " + path.string());
+           std::to_string(held.Range().first) + ".." + std::to_string(held.Range().end) + " of " +
+           std::to_string(held.Month().month) + "/" + std::to_string(held.Month().year) + " in " +
+           path.string());
       return;
     }
-    const int k = r - book.range.first;
-    const auto& line = book.Line(1 + k / storage::kLinesPerDay, 1 + k % storage::kLinesPerDay);
+    const int k = r - held.Range().first;
+    const auto& line = held.Line(1 + k / storage::kLinesPerDay, 1 + k % storage::kLinesPerDay);
     const auto expected = storage::FormRecord(line.text, line.amount);
     if (!std::equal(bytes.begin(), bytes.end(), expected.begin(), expected.end()))
       Fail("record " + std::to_string(r) + " written unlike its line");
@@ -371,7 +371,6 @@ class RandomRunTest : public ReliabilityTest {
 
   std::optional<std::vector<std::uint8_t>> baseline_;
   std::uint64_t checked_generation_ = 0;
-  std::string checked_header_;
   std::map<std::string, std::vector<std::uint8_t>> header_pixels_;
   std::vector<std::string> failures_;
   int saves_checked_ = 0;

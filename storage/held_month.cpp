@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+#include "storage/held_month.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "calendar/day_numbers.h"
+#include "storage/drives.h"
+#include "storage/new_year_file.h"
+
+namespace storage {
+
+using basics::IoResult;
+
+int MonthOfRecord(int file_year, std::uint32_t record) {
+  const auto new_year = calendar::DateToDayNumber(1, 1, file_year);
+  if (!new_year) return 0;
+  return static_cast<int>(calendar::DayNumberToDate(*new_year + record / kLinesPerDay).month);
+}
+
+namespace {
+
+// The year a journal's year file path ends with ("drive_c/diarix/1990" gives 1990).
+int YearOfJournalFile(const std::string& year_file) {
+  const std::size_t slash = year_file.rfind('/');
+  return std::atoi(year_file.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+}
+
+}  // namespace
+
+HeldMonth::HeldMonth(FileSystem& files, std::filesystem::path diary_folder, Journal* journal)
+    : files_(files),
+      diary_folder_(std::move(diary_folder)),
+      drives_folder_(diary_folder_.parent_path().parent_path()),
+      journal_(journal) {}
+
+void HeldMonth::Clear() {
+  book_.Clear();
+}
+
+std::uint32_t HeldMonth::RecordOf(int day, int line) const {
+  return static_cast<std::uint32_t>(range_.first + kLinesPerDay * (day - 1) + (line - 1));
+}
+
+std::filesystem::path HeldMonth::YearFilePath() const {
+  return diary_folder_ / std::string(month_.file_name.view());
+}
+
+std::string HeldMonth::JournalYearFile() const {
+  return (diary_folder_.lexically_relative(drives_folder_) / std::string(month_.file_name.view()))
+      .generic_string();
+}
+
+IoResult HeldMonth::Load(const MonthOfFile& month) {
+  book_.Clear();
+  month_ = month;
+  range_ = ComputeMonthRange(month.month, month.year, month.file_year);
+  unjournaled_ = false;
+
+  std::unique_ptr<RecordFile> file;
+  // A failed open or seek counts as the failed read of the first record.
+  IoResult status = files_.OpenReadOnly(YearFilePath(), kRecordSize, file);
+  file_missing_ = status == IoResult::kFileNotFound;
+  if (file_missing_) status = IoResult::kOk;
+  if (file && status == IoResult::kOk)
+    status = file->Seek(static_cast<std::uint32_t>(range_.first));
+
+  const int count = range_.end - range_.first;
+  for (int k = 0; k < count && k / kLinesPerDay < kDaysInBook; ++k) {
+    const int day = 1 + k / kLinesPerDay;
+    const int line_number = 1 + k % kLinesPerDay;
+    // A missing file reads as the generator's empty records, which its first save writes.
+    LineRecord record = EmptyRecord();
+    const IoResult read = status != IoResult::kOk ? status
+                          : file                  ? file->Read(record)
+                                                  : IoResult::kOk;
+    load_failed_ = read != IoResult::kOk;
+    if (load_failed_) {
+      if (file) file->Close();
+      return read;
+    }
+    FileRecord(day, line_number) = record;
+    const auto contents = SplitRecord(record);
+    auto& line = book_.Line(day, line_number);
+    if (contents.has_text) line.text = contents.text;
+    line.amount = contents.amount;
+  }
+  ShowJournalLines();
+  return file ? file->Close() : status;
+}
+
+void HeldMonth::ShowJournalLines() {
+  if (journal_ == nullptr || journal_->Empty()) return;
+  const std::string year_file = JournalYearFile();
+  const int count = range_.end - range_.first;
+  for (int k = 0; k < count && k / kLinesPerDay < kDaysInBook; ++k) {
+    const int day = 1 + k / kLinesPerDay;
+    const int line_number = 1 + k % kLinesPerDay;
+    const auto journal_line = JournalLineFor(*journal_, year_file, RecordOf(day, line_number),
+                                             FileRecord(day, line_number));
+    // A record changed elsewhere keeps what the file holds; the next start rescues the entry.
+    if (!journal_line.known) continue;
+    const auto contents = SplitRecord(journal_line.last);
+    auto& line = book_.Line(day, line_number);
+    if (contents.has_text) line.text = contents.text;
+    line.amount = contents.amount;
+  }
+}
+
+HeldMonth::Taken HeldMonth::TakeLine(int day, int line_number, const DiaryLine& before) {
+  const DiaryLine& line = book_.Line(day, line_number);
+  if (line == before) return Taken::kUnchanged;
+  if (journal_ == nullptr) {
+    unjournaled_ = true;
+    return Taken::kNoJournal;
+  }
+  JournalEntry entry;
+  entry.year_file = JournalYearFile();
+  entry.record = RecordOf(day, line_number);
+  entry.new_bytes = FormRecord(line.text, line.amount);
+  // A month that could not be read is never written back, and what its file holds is not
+  // known: such a line can only be rescued, never written over a record the diary never saw.
+  entry.old_bytes = load_failed_ ? entry.new_bytes : FileRecord(day, line_number);
+  if (journal_->Append(entry) == IoResult::kOk) return Taken::kJournaled;
+  // The line is taken all the same; only its safety until the save is gone.
+  unjournaled_ = true;
+  return Taken::kJournalFailed;
+}
+
+std::vector<LineRecord> HeldMonth::FormRecords(bool& any_line) const {
+  std::vector<LineRecord> records;
+  any_line = false;
+  for (int day = 1; day <= kDaysInBook; ++day) {
+    for (int line = 1; line <= kLinesPerDay; ++line) {
+      if (RecordOf(day, line) >= static_cast<std::uint32_t>(range_.end)) continue;
+      const auto& diary_line = book_.Line(day, line);
+      any_line = any_line || diary_line.InUse();
+      records.push_back(FormRecord(diary_line.text, diary_line.amount));
+    }
+  }
+  return records;
+}
+
+IoResult HeldMonth::MakeMissingYearFile(const std::filesystem::path& path, int year) {
+  if (const IoResult made = EnsureDiaryFolder(drives_folder_); made != IoResult::kOk) return made;
+  const IoResult result = WriteNewYearFile(files_, path, year, ExistingYearFile::kKeep);
+  // Made meanwhile by zefra: the month goes into that file, as into any existing one.
+  return result == IoResult::kFileExists ? IoResult::kOk : result;
+}
+
+HeldMonth::SaveResult HeldMonth::Save() {
+  SaveResult result;
+  // Nothing read successfully since the last failure: what the lines hold must not overwrite
+  // the file, and there is nothing in it to keep.
+  if (load_failed_) {
+    result.skipped = true;
+    return result;
+  }
+  bool any_line = false;
+  const std::vector<LineRecord> records = FormRecords(any_line);
+
+  std::unique_ptr<RecordFile> file;
+  IoResult status = IoResult::kOk;
+  // A month without a line makes no file: there is nothing to keep.
+  const bool write = !file_missing_ || any_line;
+  if (write && file_missing_) status = MakeMissingYearFile(YearFilePath(), month_.file_year);
+  if (write && status == IoResult::kOk)
+    status = files_.OpenExisting(YearFilePath(), kRecordSize, file);
+  // The month's space first: a full disk then fails before any record changes.
+  if (write && status == IoResult::kOk)
+    status = file->Allocate(static_cast<std::uint32_t>(range_.first),
+                            static_cast<std::uint32_t>(records.size()));
+  if (write && status == IoResult::kOk)
+    status = file->Seek(static_cast<std::uint32_t>(range_.first));
+  if (write) {
+    for (const auto& record : records) {
+      if (status != IoResult::kOk) break;
+      status = file->Write(record);
+    }
+    // The caller tells the user the month is safe: it must be on the disk by then.
+    if (status == IoResult::kOk) status = file->Sync();
+  }
+  if (status != IoResult::kOk) {
+    if (file) file->Close();
+    result.written = status;
+    return result;
+  }
+
+  if (write) {
+    for (std::size_t k = 0; k < records.size(); ++k)
+      file_records_[k / kLinesPerDay][k % kLinesPerDay] = records[k];
+    file_missing_ = false;
+    unjournaled_ = false;
+  }
+  // A close that fails after the sync is reported, but the records are on the disk.
+  if (file) result.closed = file->Close();
+  // A month left empty in a file never made needs none of its entries either.
+  if (write || file_missing_) SettleJournal(records, result);
+  return result;
+}
+
+void HeldMonth::SettleJournal(const std::vector<LineRecord>& written, SaveResult& result) {
+  if (journal_ == nullptr || journal_->Empty()) return;
+  const std::string year_file = JournalYearFile();
+  result.rescued =
+      SettleWrittenRecords(*journal_, year_file, static_cast<std::uint32_t>(range_.first), written);
+  // Lines of other months of this file that an earlier save could not write.
+  bool more = false;
+  for (const auto& entry : journal_->Pending()) more = more || entry.year_file == year_file;
+  if (!more || file_missing_) return;
+  result.replayed = storage::ReplayJournal(*journal_, files_, drives_folder_, year_file, {});
+}
+
+HeldMonth::ReplayResult HeldMonth::ReplayJournal() {
+  ReplayResult result;
+  if (journal_ == nullptr) return result;
+  result.opened = journal_->Open();
+  if (result.opened.read != IoResult::kOk || journal_->Empty()) return result;
+  result.outcomes = storage::ReplayJournal(
+      *journal_, files_, drives_folder_, {}, [this](const std::filesystem::path& path) {
+        // The year file's name is its year.
+        return MakeMissingYearFile(path, std::atoi(path.filename().string().c_str()));
+      });
+  return result;
+}
+
+std::vector<HeldMonth::PendingMonth> HeldMonth::PendingMonths() const {
+  std::vector<PendingMonth> months;
+  if (journal_ == nullptr) return months;
+  std::map<std::pair<std::string, int>, std::set<std::uint32_t>> records;
+  std::map<std::pair<std::string, int>, std::size_t> index;
+  for (const auto& entry : journal_->Pending()) {
+    const int month = MonthOfRecord(YearOfJournalFile(entry.year_file), entry.record);
+    const auto key = std::make_pair(entry.year_file, month);
+    if (!index.contains(key)) {
+      index[key] = months.size();
+      months.push_back({entry.year_file, month, 0});
+    }
+    records[key].insert(entry.record);
+    months[index[key]].lines = static_cast<int>(records[key].size());
+  }
+  return months;
+}
+
+bool HeldMonth::HeldMonthInJournal() const {
+  if (journal_ == nullptr) return false;
+  const std::string held = JournalYearFile();
+  for (const auto& entry : journal_->Pending()) {
+    if (entry.year_file == held && entry.record >= static_cast<std::uint32_t>(range_.first) &&
+        entry.record < static_cast<std::uint32_t>(range_.end))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace storage
