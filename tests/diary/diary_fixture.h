@@ -31,12 +31,12 @@ using test_support::Date;
 using test_support::Yyyymmdd;
 
 // The keys the diary tests type, by their names in console/keys.h.
-using console::keys::kEnter;
-using console::keys::kEsc;
 using console::keys::kAltF3;
 using console::keys::kDelete;
 using console::keys::kDown;
 using console::keys::kEnd;
+using console::keys::kEnter;
+using console::keys::kEsc;
 using console::keys::kF1;
 using console::keys::kF10;
 using console::keys::kF2;
@@ -252,27 +252,16 @@ class DiaryTest : public ::testing::Test {
   std::filesystem::path JournalPath() const { return StateFolder() / storage::kJournalName; }
   std::filesystem::path RescuePath() const { return StateFolder() / storage::kRescueName; }
 
-  // A diary on `date` whose graphics are open on a cleared screen, for calling its operations
-  // one by one outside the command loop.
-  void OpenDayScreen(console::SystemDate date) {
-    StartConsole(date);
-    con().OpenGraphics();
-    con().ClearScreen();
-  }
-  // The screen of a diary freshly started on `date` that has drawn its date header and nothing
-  // else.
-  console::Surface HeaderDrawnAlone(console::SystemDate date) {
-    console::ScriptedConsole fresh(date);
-    fresh.OpenGraphics();
-    fresh.ClearScreen();
-    Diary other(fresh, files_ref(), folder_);
-    other.screen.header_redraw = true;
-    other.DrawDateHeader();
-    return fresh.surface();
-  }
-  // The header as a diary freshly started on `date` draws it.
+  // The header as a diary started on `date` shows it: the yellow pixels of the top box of a
+  // diary run on an empty drives folder of its own until its first key.
   std::vector<bool> ReferenceHeader(console::SystemDate date) {
-    return HeaderMask(HeaderDrawnAlone(date));
+    const test_support::TemporaryFolder drives("reference", root_);
+    const auto folder = drives.path() / "drive_c" / "diarix";
+    std::filesystem::create_directories(folder);
+    console::ScriptedConsole fresh(date);
+    Diary other(fresh, *files_, folder);
+    other.Run();
+    return HeaderMask(*fresh.ScreenAtQuit());
   }
 
   console::ScriptedConsole& con() { return *console_; }
