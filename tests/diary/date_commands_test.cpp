@@ -72,7 +72,7 @@ TEST_F(DateCommandsTest, NextDayFromJanuary31SavesJanuaryAndLoadsFebruary) {
   EXPECT_EQ(console::BitmapTextAt(screen(), 25, 56, console::kLightGreen, 8), "Februar ");
   EXPECT_FALSE(AnyPixel(screen(), console::kLightGreen, 560, 56, 630, 63)) << "old amount erased";
   EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(1, 2, 1990)));
-  EXPECT_EQ(diary().book.month, 2);
+  EXPECT_EQ(diary().Day(), (WorkingDay{1990, 2, 1, 4}));
 }
 
 TEST_F(DateCommandsTest, NextDayFromDecember31CrossesIntoTheNextYearsFile) {
@@ -93,8 +93,7 @@ TEST_F(DateCommandsTest, NextDayFromDecember31CrossesIntoTheNextYearsFile) {
   const auto new_year = FileBytes(1991);
   EXPECT_TRUE(AllWrittenByDiary(new_year, 0, 434)) << "January 1991 saved at exit";
   EXPECT_TRUE(NoneWrittenByDiary(new_year, 434, 5138));
-  EXPECT_EQ(diary().book.file_year, 1991);
-  EXPECT_EQ(diary().book.year_file_name, "1991");
+  EXPECT_EQ(diary().Held().YearFilePath(), YearFile(1991));
 
   EXPECT_EQ(DatesSet(con()), (std::vector<int>{19910101, 19901231}));
   EXPECT_EQ(con().Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm, kConfirm}));
@@ -141,14 +140,14 @@ TEST_F(DateCommandsTest, PreviousDayIntoAYearWithoutFileShowsAnEmptyDecember31An
   EXPECT_EQ(FileBytes(1990), *after_home) << "nothing written into 1990 afterwards";
   // A year without a file is an empty one; a December left without a line makes no file.
   EXPECT_FALSE(std::filesystem::exists(YearFile(1989)));
-  EXPECT_FALSE(diary().book.load_failed);
+  EXPECT_FALSE(diary().Held().LoadFailed());
 
   EXPECT_EQ(DatesSet(con()), (std::vector<int>{19891231, 19900101}));
   // Start-up load, January saved, December loaded, the day change, December "saved" at exit.
   EXPECT_EQ(c.Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_FALSE(AnyDayLinePixel(screen())) << "an empty December";
   EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(31, 12, 1989)));
-  EXPECT_EQ(diary().book.year_file_name, "1989");
+  EXPECT_EQ(diary().Held().YearFilePath(), YearFile(1989));
 }
 
 TEST_F(DateCommandsTest, StepWithinTheMonthNeitherSavesNorLoads) {
@@ -279,7 +278,7 @@ TEST_F(DateCommandsTest, DateEntryInAnotherYearSavesTheHeldMonthAndLoadsFromThat
   EXPECT_EQ(DatesSet(con()), (std::vector<int>{19920229, 19900620}));
   EXPECT_EQ(con().Tones(), (std::vector<Tone>{kConfirm, kConfirm, kConfirm, kConfirm}));
   EXPECT_EQ(console::BitmapTextAt(screen(), 25, 72, console::kLightGreen, 9), "Schalttag");
-  EXPECT_EQ(diary().book.year_file_name, "1992");
+  EXPECT_EQ(diary().Held().YearFilePath(), YearFile(1992));
 }
 
 TEST_F(DateCommandsTest, DateEntryTakesAValidDateAfterTwentyInvalidOnes) {
@@ -396,7 +395,7 @@ TEST(LastDayOfMonth, CountsEveryMonthsDays) {
   for (const Case& k : {Case{1, 1990, 31}, Case{2, 1990, 28}, Case{2, 1992, 29}, Case{2, 2000, 29},
                         Case{2, 2100, 28}, Case{4, 1990, 30}, Case{12, 2100, 31},
                         Case{12, 1979, 31}, Case{2, 1980, 29}, Case{9, 2101, 30}}) {
-    EXPECT_EQ(Diary::LastDayOfMonth(k.month, k.year), k.last) << k.month << "." << k.year;
+    EXPECT_EQ(LastDayOfMonth(k.month, k.year), k.last) << k.month << "." << k.year;
   }
 }
 

@@ -43,37 +43,49 @@ class MidnightTest : public DiaryTest {
   }
 };
 
-// --- the day screen's operations ---
+// --- the day screen ---
+
+// The screen of a diary started on `date` on an empty drives folder of its own, as it stood at
+// its first key: the frame, the header, an empty day and the marker on line 1.
+console::Surface FreshScreen(console::SystemDate date, const std::filesystem::path& base) {
+  const test_support::TemporaryFolder drives("fresh", base);
+  const auto folder = drives.path() / "drive_c" / "diarix";
+  std::filesystem::create_directories(folder);
+  const auto files = storage::MakePosixFileSystem();
+  console::ScriptedConsole fresh(date);
+  Diary other(fresh, *files, folder);
+  other.Run();
+  return *fresh.ScreenAtQuit();
+}
 
 TEST_F(MidnightTest, AHeaderBuiltButNeverDrawnDoesNotKeepTheShownOneFromBeingErased) {
-  // After midnight a refresh builds the new date's text without drawing it; the next date
-  // command must still erase the text that is on the screen.
-  OpenDayScreen({1990, 3, 15, 4});
-  diary().DrawDateHeader();
-  con().SetSystemDate(1990, 3, 16);
-  diary().DrawDateHeader();
-  con().SetSystemDate(1990, 3, 17);
-  diary().screen.header_redraw = true;
+  // Two midnights pass while the 15th is shown, each followed by a key that only refreshes the
+  // header without drawing it; the next day then stands alone in the top box.
+  MakeYearFile(1990);
+  StartBeforeMidnight({1990, 3, 15, 4}, [this](std::size_t keys_read) {
+    if (keys_read == 1) con().AdvanceTime(24LL * 3600 * 1000);
+  });
+  con().QueueKeys(";;");
+  con().QueueExtended(kEnd);
 
-  diary().DrawDateHeader(OldHeader::kErase);
+  RunDiary();
 
-  EXPECT_EQ(con().surface().Pixels(), HeaderDrawnAlone({1990, 3, 17, 6}).Pixels());
+  EXPECT_EQ(HeaderMask(screen()), ReferenceHeader({1990, 3, 16, 5}));
 }
 
 TEST_F(MidnightTest, ErasingAfterMidnightTakesTheLinesOfTheDayShown) {
-  OpenDayScreen({1990, 1, 31, 3});
-  const auto empty = con().surface().Pixels();
-  diary().book.Line(31, 1).text.Assign("Silvester vorbereiten");
-  diary().book.Line(31, 1).amount.Assign("12.5");
-  diary().DrawDayLines();
-  // Midnight passes and a refresh reads the new date before the next day is shown.
-  con().SetSystemDate(1990, 2, 1);
-  diary().screen.header_redraw = false;
-  diary().DrawDateHeader();
-  ASSERT_EQ(diary().session.current_date.day, 1);
+  MakeYearFile(1990);
+  PutLine(31, 1, 1990, 1, "Silvester vorbereiten", "12.5");
+  StartBeforeMidnight({1990, 1, 31, 3});
+  // Midnight passes and a refresh takes the new date before the next day is shown.
+  con().QueueKeys(";");
+  con().QueueExtended(kEnd);
 
-  diary().EraseDayLines();
-  EXPECT_EQ(con().surface().Pixels(), empty);
+  RunDiary();
+
+  // The screen of the empty 1 February, nothing of the 31st's line left standing.
+  const console::Surface fresh = FreshScreen({1990, 2, 1, 4}, root_);
+  EXPECT_EQ(screen().Pixels(), fresh.Pixels());
 }
 
 // --- editing ---
@@ -134,7 +146,7 @@ TEST_F(MidnightTest, MonthTotalStopsAtTheDayShownWhenMidnightPassesDuringTheDayT
       [&](std::size_t keys_read) {
         if (keys_read == 3) {
           month_total = TotalShown(con().surface());
-          day_read = diary().session.current_date.day;
+          day_read = con().GetSystemDate().day;
         }
       },
       2);
@@ -177,11 +189,7 @@ TEST_F(MidnightTest, PrintsAndTotalsAfterMidnightAtAMonthsEndAreThoseOfTheDaySho
               std::string::npos);
     EXPECT_EQ(bytes.find(". 2.1990"), std::string::npos) << "no February heading";
     EXPECT_EQ(bytes.find("Februar"), std::string::npos);
-    std::vector<int> walk;
-    for (int d = 1; d <= 31; ++d) walk.push_back(19900100 + d);
-    walk.push_back(19900201);  // back to the date the print started on
-    walk.push_back(19900131);  // the exit's restore of the start-up date
-    EXPECT_EQ(DatesSet(con()), walk);
+    EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900131})) << "only the exit's restore";
   }
   {
     SCOPED_TRACE("totals");
@@ -313,7 +321,7 @@ TEST_F(MidnightTest, AfterMidnightTheMonthHeldDecidesWhetherToSaveAndLoad) {
 
     EXPECT_EQ(DatesSet(con()), (std::vector<int>{k.date_set, 19900131}));
     EXPECT_EQ(TextAt(25, 8 * (k.line + 6), console::kLightGreen, 5), k.entry);
-    EXPECT_EQ(diary().book.month, k.month_changed ? 2 : 1);
+    EXPECT_EQ(diary().Held().Month().month, k.month_changed ? 2 : 1);
     const auto file = FileBytes(1990);
     EXPECT_TRUE(AllWrittenByDiary(file, 0, 434)) << "January saved into January";
     EXPECT_EQ(AllWrittenByDiary(file, 434, 826), k.month_changed);

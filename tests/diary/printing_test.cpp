@@ -141,13 +141,10 @@ TEST_F(PrintingTest, MonthPrintOfAnEmptyMonthWithTheSundaysExtraLines) {
                           Heading("Montag, 26. 2.1990")),
             std::string::npos);
 
-  // The date walked through the month and came back to the 15th; the exit's restore follows.
-  std::vector<int> walk;
-  for (int d = 1; d <= 28; ++d) walk.push_back(Yyyymmdd(Date(d, 2, 1990)));
-  walk.push_back(Yyyymmdd(Date(15, 2, 1990)));
-  walk.push_back(Yyyymmdd(Date(15, 2, 1990)));
-  EXPECT_EQ(DatesSet(c), walk);
-  EXPECT_EQ(diary().screen.date_header, "Donnerstag, 15. 2.1990");
+  // Each day's header comes from its date: the date is left alone and only the exit's restore
+  // sets it; the diary stays on the 15th.
+  EXPECT_EQ(DatesSet(c), std::vector<int>{Yyyymmdd(Date(15, 2, 1990))});
+  EXPECT_EQ(diary().Day(), (WorkingDay{1990, 2, 15, 4}));
   // Nothing was drawn in the header box: as it stood after the start-up's month load.
   const console::Surface* before = ScreenAtPause(100);
   ASSERT_NE(before, nullptr);
@@ -200,14 +197,11 @@ TEST_F(PrintingTest, MonthPrintStopsAtTheFirstFailedWriteAndGoesBackToTheStartDa
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
 
-  // The walk stopped at the 10th and went back to the 15th; End then set the 16th.
-  std::vector<int> dates;
-  for (int d = 1; d <= 10; ++d) dates.push_back(Yyyymmdd(Date(d, 1, 1990)));
-  dates.push_back(Yyyymmdd(Date(15, 1, 1990)));
-  dates.push_back(Yyyymmdd(Date(16, 1, 1990)));
-  dates.push_back(Yyyymmdd(Date(15, 1, 1990)));  // the exit restores the start-up date
+  // The print left the diary on the 15th: End then went to the 16th.
+  const std::vector<int> dates = {Yyyymmdd(Date(16, 1, 1990)),
+                                  Yyyymmdd(Date(15, 1, 1990))};  // the exit's restore
   EXPECT_EQ(DatesSet(c), dates);
-  EXPECT_EQ(diary().screen.date_header, "Dienstag, 16. 1.1990");
+  EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(16, 1, 1990)));
   EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 6), "Morgen");
 }
 
@@ -243,27 +237,29 @@ TEST_F(PrintingTest, PortThatFailedToOpenFailsBothPrintsAtOnce) {
   const console::Surface* month_flash = ScreenAtPause(4000, 2);
   ASSERT_NE(month_flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*month_flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
-  // The month print got as far as the 1st and went back to the 15th.
-  const std::vector<int> dates = {Yyyymmdd(Date(1, 1, 1990)), Yyyymmdd(Date(15, 1, 1990)),
-                                  Yyyymmdd(Date(15, 1, 1990))};
-  EXPECT_EQ(DatesSet(c), dates);
-  EXPECT_EQ(diary().screen.date_header, "Montag, 15. 1.1990");
+  // Neither print moved the diary off the 15th; only the exit's restore set the date.
+  EXPECT_EQ(DatesSet(c), std::vector<int>{Yyyymmdd(Date(15, 1, 1990))});
+  EXPECT_EQ(diary().Day(), (WorkingDay{1990, 1, 15, 1}));
+  EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(15, 1, 1990)));
 }
 
 TEST_F(PrintingTest, NothingReachesAPortTheDiaryDidNotOpen) {
-  // Given a device that would take the bytes but a diary whose open had failed.
+  // Given a diary whose open failed at start-up and a device that would take the bytes by the
+  // time the day is printed.
   MakeYearFile(1990);
   auto& c = StartConsole(Date(15, 1, 1990));
-  ASSERT_EQ(c.OpenPrinter(), basics::IoResult::kOk);
-  c.OpenGraphics();
-  diary().session.printer_open = false;
-  diary().session.current_date = Date(15, 1, 1990);
-  diary().screen.date_header.Assign("Montag, 15. 1.1990");
+  c.FailPrinterOpen(basics::IoResult::kDeviceError);
+  c.SetBeforeReadKey([&](std::size_t keys_read) {
+    if (keys_read != 0) return;
+    c.FailPrinterOpen(basics::IoResult::kOk);
+    ASSERT_EQ(c.OpenPrinter(), basics::IoResult::kOk);
+  });
+  c.QueueExtended(kF3);
 
-  diary().PrintDay();
+  EXPECT_EQ(RunDiary(), 0);
 
   EXPECT_EQ(c.PrinterBytes(), "");
-  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 1);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 2);  // the open at start-up, then the print
 }
 
 TEST_F(PrintingTest, EachPrintThatReachedThePortInFullIsHandedOnOnce) {
@@ -308,21 +304,19 @@ TEST_F(PrintingTest, AFailedHandOnFlashesDruckerOnceAndTheDiaryGoesOn) {
   const console::Surface* flash = ScreenAtPause(4000, 1);
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
-  // The month print was back on the 15th before the command ran: the date came back, then the
-  // command's 10 s passed, then the flash.
-  std::int64_t restored_at = -1;
+  // The month print's bytes went out at once when Alt+F3 was read; then the command's 10 s
+  // passed, then the flash.
+  std::int64_t printed_at = -1;
   std::int64_t flash_at = -1;
   for (const ConsoleEvent& e : c.Events()) {
-    if (e.kind == ConsoleEvent::Kind::kSetSystemDate && e.value == Yyyymmdd(Date(31, 1, 1990)))
-      restored_at = -2;  // the walk's last day: the next date set is the restore
-    else if (e.kind == ConsoleEvent::Kind::kSetSystemDate && restored_at == -2)
-      restored_at = e.time_ms;
-    else if (e.kind == ConsoleEvent::Kind::kSoundOn && restored_at >= 0 && flash_at < 0)
+    if (e.kind == ConsoleEvent::Kind::kReadKey && e.value == kAltF3)
+      printed_at = e.time_ms;
+    else if (e.kind == ConsoleEvent::Kind::kSoundOn && printed_at >= 0 && flash_at < 0)
       flash_at = e.time_ms;
   }
-  EXPECT_EQ(flash_at - restored_at, 10'000);
+  EXPECT_EQ(flash_at - printed_at, 10'000);
   // And End went on from the 15th.
-  EXPECT_EQ(diary().screen.date_header, "Dienstag, 16. 1.1990");
+  EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(16, 1, 1990)));
   EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 6), "Morgen");
 }
 
