@@ -104,7 +104,7 @@ SdlWindowConsole::SdlWindowConsole(const std::filesystem::path& drives_folder,
 SdlWindowConsole::~SdlWindowConsole() {
   CloseWindow();
   // After a lost display SDL's video shutdown would talk to it: left to the end of the process.
-  if (video_ready_ && !DisplayLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_ready_ && !DisplayLossWatch::Lost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   speaker_.reset();
   quit_signals_.reset();  // its thread pushes events: gone before the event queue is
   if (events_ready_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
@@ -114,16 +114,10 @@ SdlWindowConsole::~SdlWindowConsole() {
 
 // --- the window ---
 
-void SdlWindowConsole::GraphicsFailed(const char* reason) {
-  std::fprintf(stderr, "diarix: kein Bildschirm: %s\n", reason);
-  std::fflush(stderr);
-  std::exit(1);
-}
-
 void SdlWindowConsole::BeforeDrawing() {
-  if (window_ != nullptr) return;
+  if (window_ != nullptr || !no_window_.empty()) return;
   std::string reason;
-  if (!OpenWindow(reason)) GraphicsFailed(reason.c_str());
+  if (!OpenWindow(reason)) no_window_ = reason.empty() ? "kein Fenster" : reason;
 }
 
 bool SdlWindowConsole::OpenWindow(std::string& reason) {
@@ -166,7 +160,7 @@ bool SdlWindowConsole::OpenWindow(std::string& reason) {
 
 void SdlWindowConsole::CloseWindow() {
   if (window_ == nullptr) return;
-  const bool lost = DisplayLost();
+  const bool lost = DisplayLossWatch::Lost();
   loss_watch_.reset();
   presenter_.reset();
   // A window whose display is gone is only forgotten: SDL would spin or wait for ever on it.

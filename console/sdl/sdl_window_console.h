@@ -59,8 +59,11 @@ class SdlWindowConsole final : public WindowConsole {
   void BeginPrintJob() override { printer_.BeginJob(); }
   basics::IoResult EndPrintJob() override { return printer_.EndJob(); }
 
-  bool DisplayLost() const override { return DisplayLossWatch::Lost(); }
-  std::string DisplayLoss() const override { return DisplayLossWatch::Reason(); }
+  // Also true when the first drawing operation found no display to open the window on.
+  bool DisplayLost() const override { return !no_window_.empty() || DisplayLossWatch::Lost(); }
+  std::string DisplayLoss() const override {
+    return !no_window_.empty() ? "kein Bildschirm: " + no_window_ : DisplayLossWatch::Reason();
+  }
   void ShowMessageBox(const std::string& title, const std::string& text) override;
 
   // Opens the window now instead of at the first drawing operation; false, and `reason`, when
@@ -81,7 +84,6 @@ class SdlWindowConsole final : public WindowConsole {
   };
 
   void CloseWindow();
-  [[noreturn]] static void GraphicsFailed(const char* reason);
   void Present();
   void WaitForEvents(int timeout_ms);
   void HandleEvent(const SDL_Event& event);
@@ -98,6 +100,9 @@ class SdlWindowConsole final : public WindowConsole {
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<QuitSignals> quit_signals_;
   std::unique_ptr<DisplayLossWatch> loss_watch_;
+  // Why the window could not open at the first drawing operation; empty while it did or was
+  // not tried. From then on nothing is shown and every wait ends with a quit request.
+  std::string no_window_;
   OffsetClock clock_;
   Printer printer_;
   std::uint32_t wake_event_ = 0;

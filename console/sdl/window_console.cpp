@@ -7,8 +7,8 @@
 
 namespace console {
 
-std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder,
-                                                std::vector<std::string> print_command) {
+std::unique_ptr<WindowConsole> MakeWindowConsole(const std::filesystem::path& drives_folder,
+                                                 std::vector<std::string> print_command) {
   return std::make_unique<SdlWindowConsole>(drives_folder, std::move(print_command));
 }
 

@@ -35,9 +35,10 @@ std::unique_ptr<WindowConsole> OpenWindowConsole(const std::filesystem::path& dr
                                                  std::string& reason,
                                                  std::vector<std::string> print_command = {});
 
-// The console whose window opens at the first drawing operation; a program without a display
-// ends there with exit code 1 and a line on standard error.
-std::unique_ptr<DiaryConsole> MakeWindowConsole(const std::filesystem::path& drives_folder,
-                                                std::vector<std::string> print_command = {});
+// The console whose window opens at the first drawing operation. Without a display it shows
+// nothing from there on: DisplayLost() is true, DisplayLoss() says why, and every wait throws
+// QuitRequested, so the program runs its exit sequence and decides how to end.
+std::unique_ptr<WindowConsole> MakeWindowConsole(const std::filesystem::path& drives_folder,
+                                                 std::vector<std::string> print_command = {});
 
 }  // namespace console

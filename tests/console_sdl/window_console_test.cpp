@@ -22,25 +22,31 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-TEST(WindowConsoleDeathTest, NoDisplayEndsTheProgramAtTheFirstDrawing) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // A drives folder that does not exist: the child that runs the test again ends without
-  // unwinding, so a folder made for it would be left behind.
+TEST(WindowConsole, WithoutADisplayTheFirstDrawingEndsEveryWait) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // A drives folder that does not exist: nothing is made in it.
   const fs::path missing_folder = "/nonexistent/diarix-drives";
-  EXPECT_EXIT(
-      {
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        auto console = MakeWindowConsole(missing_folder);
-        // Everything that needs no picture works without one.
-        if (console->OpenPrinter() != basics::IoResult::kPathNotFound) std::_Exit(2);
-        console->Pause(10);
-        console->SetColor(kYellow);  // the first drawing operation
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(1), "^diarix: kein Bildschirm: [^\n]+\n$");
+  auto console = MakeWindowConsole(missing_folder);
+  // Everything that needs no picture works without one.
+  EXPECT_EQ(console->OpenPrinter(), basics::IoResult::kPathNotFound);
+  EXPECT_NO_THROW(console->Pause(10));
+  EXPECT_FALSE(console->DisplayLost());
+
+  console->SetColor(kYellow);  // the first drawing operation: the program goes on
+
+  EXPECT_TRUE(console->DisplayLost());
+  const std::string loss = console->DisplayLoss();
+  EXPECT_TRUE(loss.starts_with("kein Bildschirm: ")) << loss;
+  EXPECT_GT(loss.size(), std::string_view("kein Bildschirm: ").size());
+  EXPECT_EQ(loss.find('\n'), std::string::npos) << loss;
+  // Every wait ends at once with a quit request: the program's exit sequence runs.
+  EXPECT_THROW(console->Pause(10000), QuitRequested);
+  EXPECT_THROW(console->ReadKey(), QuitRequested);
+  EXPECT_FALSE(fs::exists(missing_folder));
+  ::unsetenv("SDL_VIDEODRIVER");
 }
 
 // Without a window system SDL would fall back to drivers that show nothing (offscreen, dummy) or
