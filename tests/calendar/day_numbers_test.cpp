@@ -105,6 +105,9 @@ TEST(DayNumbers, EveryDayOf1980To2100RoundTripsWithConsecutiveNumbers) {
     ASSERT_EQ(back.month, m);
     ASSERT_EQ(back.year, y);
     ASSERT_EQ(back.year_text, std::to_string(y));
+    ASSERT_EQ(WeekdayOfDayNumber(*number),
+              static_cast<int>(chr::weekday(day).c_encoding()))  // 0 = Sunday
+        << d << "." << m << "." << y;
   }
 }
 
