@@ -4,12 +4,13 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "tools/common/temp_file.h"
 
 namespace lpt2pdf {
 
@@ -84,15 +85,9 @@ namespace {
 cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int length) {
   auto* state = static_cast<PdfWriter::State*>(closure);
   if (state->write_errno != 0) return CAIRO_STATUS_WRITE_ERROR;
-  while (length > 0) {
-    const ssize_t n = ::write(state->fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      state->write_errno = n < 0 ? errno : EIO;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += n;
-    length -= static_cast<unsigned int>(n);
+  if (!tool_files::WriteAll(state->fd, reinterpret_cast<const char*>(data), length)) {
+    state->write_errno = errno;
+    return CAIRO_STATUS_WRITE_ERROR;
   }
   return CAIRO_STATUS_SUCCESS;
 }
