@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "storage/held_month.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -23,6 +24,15 @@ int MonthOfRecord(int file_year, std::uint32_t record) {
 
 namespace {
 
+// Where the month's `k`-th record (0-based) stands in the book.
+struct LinePlace {
+  int day;
+  int line;
+};
+constexpr LinePlace PlaceOfRecord(int k) {
+  return {1 + k / kLinesPerDay, 1 + k % kLinesPerDay};
+}
+
 // The year a journal's year file path ends with ("drive_c/diarix/1990" gives 1990).
 int YearOfJournalFile(const std::string& year_file) {
   const std::size_t slash = year_file.rfind('/');
@@ -43,6 +53,10 @@ void HeldMonth::Clear() {
 
 std::uint32_t HeldMonth::RecordOf(int day, int line) const {
   return static_cast<std::uint32_t>(range_.first + kLinesPerDay * (day - 1) + (line - 1));
+}
+
+int HeldMonth::RecordsHeld() const {
+  return std::min(range_.end - range_.first, kDaysInBook * kLinesPerDay);
 }
 
 std::filesystem::path HeldMonth::YearFilePath() const {
@@ -68,10 +82,8 @@ IoResult HeldMonth::Load(const MonthOfFile& month) {
   if (file && status == IoResult::kOk)
     status = file->Seek(static_cast<std::uint32_t>(range_.first));
 
-  const int count = range_.end - range_.first;
-  for (int k = 0; k < count && k / kLinesPerDay < kDaysInBook; ++k) {
-    const int day = 1 + k / kLinesPerDay;
-    const int line_number = 1 + k % kLinesPerDay;
+  for (int k = 0; k < RecordsHeld(); ++k) {
+    const auto [day, line_number] = PlaceOfRecord(k);
     // A missing file reads as the generator's empty records, which its first save writes.
     LineRecord record = EmptyRecord();
     const IoResult read = status != IoResult::kOk ? status
@@ -95,10 +107,8 @@ IoResult HeldMonth::Load(const MonthOfFile& month) {
 void HeldMonth::ShowJournalLines() {
   if (journal_ == nullptr || journal_->Empty()) return;
   const std::string year_file = JournalYearFile();
-  const int count = range_.end - range_.first;
-  for (int k = 0; k < count && k / kLinesPerDay < kDaysInBook; ++k) {
-    const int day = 1 + k / kLinesPerDay;
-    const int line_number = 1 + k % kLinesPerDay;
+  for (int k = 0; k < RecordsHeld(); ++k) {
+    const auto [day, line_number] = PlaceOfRecord(k);
     const auto journal_line = JournalLineFor(*journal_, year_file, RecordOf(day, line_number),
                                              FileRecord(day, line_number));
     // A record changed elsewhere keeps what the file holds; the next start rescues the entry.
@@ -133,13 +143,11 @@ HeldMonth::Taken HeldMonth::TakeLine(int day, int line_number, const DiaryLine& 
 std::vector<LineRecord> HeldMonth::FormRecords(bool& any_line) const {
   std::vector<LineRecord> records;
   any_line = false;
-  for (int day = 1; day <= kDaysInBook; ++day) {
-    for (int line = 1; line <= kLinesPerDay; ++line) {
-      if (RecordOf(day, line) >= static_cast<std::uint32_t>(range_.end)) continue;
-      const auto& diary_line = book_.Line(day, line);
-      any_line = any_line || diary_line.InUse();
-      records.push_back(FormRecord(diary_line.text, diary_line.amount));
-    }
+  for (int k = 0; k < RecordsHeld(); ++k) {
+    const auto [day, line] = PlaceOfRecord(k);
+    const auto& diary_line = book_.Line(day, line);
+    any_line = any_line || diary_line.InUse();
+    records.push_back(FormRecord(diary_line.text, diary_line.amount));
   }
   return records;
 }
@@ -190,8 +198,10 @@ HeldMonth::SaveResult HeldMonth::Save() {
   }
 
   if (write) {
-    for (std::size_t k = 0; k < records.size(); ++k)
-      file_records_[k / kLinesPerDay][k % kLinesPerDay] = records[k];
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const auto [day, line] = PlaceOfRecord(static_cast<int>(k));
+      FileRecord(day, line) = records[k];
+    }
     file_missing_ = false;
     unjournaled_ = false;
   }

@@ -115,6 +115,8 @@ class HeldMonth {
   const std::filesystem::path& DrivesFolder() const { return drives_folder_; }
 
  private:
+  // Records of the range that the book holds a line for: the whole month.
+  int RecordsHeld() const;
   // The records of the month, in file order, as many as the range holds.
   std::vector<LineRecord> FormRecords(bool& any_line) const;
   void ShowJournalLines();
