@@ -45,19 +45,13 @@ year_file=$work/data/diarix/drive_c/diarix/1990
 # Line 1 of 15 March 1990.
 record=$((14 * 73))
 
+. "$(dirname "$0")/../../scripts/with-display.sh"  # start_xvfb
+
+# A private X server on a free display number; sets DISPLAY, $x_pid and $x_number.
 start_x() {
-  local n
-  for n in $(seq 160 220); do
-    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || break
-  done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  x_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-  done
-  export DISPLAY=":$n"
-  x_number=$n
+  start_xvfb 1280x1024x24 || fail "no X server"
+  x_pid=$xvfb_pid
+  x_number=${DISPLAY#:}
 }
 
 stop_x() {
@@ -204,8 +198,8 @@ case "$case_name" in
           kill -9 "$x_pid"
           wait "$x_pid" 2>/dev/null || true
           x_pid=
-          # A killed server leaves its lock and socket; later runs need the display numbers.
-          rm -f "/tmp/.X${x_number}-lock" "/tmp/.X11-unix/X${x_number}"
+          # A killed server leaves its socket file behind.
+          rm -f "/tmp/.X11-unix/X${x_number}"
           ;;
         windowkill)
           sleep 0.2
