@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/picture_scaling.h"
+#include "console/picture/picture_scaling.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "basics/code_page_437.h"
 #include "basics/private_folders.h"
-#include "console/png_writer.h"
+#include "console/picture/png_writer.h"
 #include "console/sdl/window_icon.h"
 
 namespace console {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/offset_clock.h"
-#include "console/picture_scaling.h"
+#include "console/picture/picture_scaling.h"
 #include "console/printer/printer.h"
 #include "console/quit_signals.h"
 #include "console/sdl/display_loss_watch.h"

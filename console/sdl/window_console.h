@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/surface_console.h"
+#include "console/picture/surface_console.h"
 
 namespace console {
 

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/picture_scaling.h"
-#include "console/surface.h"
+#include "console/picture/picture_scaling.h"
+#include "console/picture/surface.h"
 
 namespace console {
 

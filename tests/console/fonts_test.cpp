@@ -13,11 +13,11 @@
 #include <string>
 #include <utility>
 
-#include "console/bitmap_font.h"
+#include "console/picture/bitmap_font.h"
+#include "console/picture/png_writer.h"
+#include "console/picture/stroke_font.h"
+#include "console/picture/surface.h"
 #include "console/pixel_sets.h"
-#include "console/png_writer.h"
-#include "console/stroke_font.h"
-#include "console/surface.h"
 
 namespace console {
 namespace {

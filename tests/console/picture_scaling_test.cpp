@@ -2,7 +2,7 @@
 // The 4:3 window picture: default window size, letterboxing, and the sharp scale that the window
 // and the screenshots share, whole or a rectangle at a time.
 
-#include "console/picture_scaling.h"
+#include "console/picture/picture_scaling.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "console/surface.h"
+#include "console/picture/surface.h"
 
 namespace console::pixels {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/png_writer.h"
+#include "console/picture/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -2,7 +2,7 @@
 // Pixel rules of the software surface: what each drawing operation covers, the palette, the
 // drawing position and the change counter.
 
-#include "console/surface.h"
+#include "console/picture/surface.h"
 
 #include <gtest/gtest.h>
 

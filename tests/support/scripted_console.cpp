@@ -5,10 +5,10 @@
 #include <chrono>
 #include <deque>
 
-#include "console/bitmap_font.h"
 #include "console/keys.h"
 #include "console/offset_clock.h"
-#include "console/png_writer.h"
+#include "console/picture/bitmap_font.h"
+#include "console/picture/png_writer.h"
 #include "console/text_grid.h"
 
 namespace console {

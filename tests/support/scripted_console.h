@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/surface_console.h"
+#include "console/picture/surface_console.h"
 
 namespace console {
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
-#include "console/picture_scaling.h"
-#include "console/png_writer.h"
+#include "console/picture/picture_scaling.h"
+#include "console/picture/png_writer.h"
 #include "console/sdl/sdl_window_console.h"
 #include "tests/support/temporary_folder.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "console/stroke_font.h"
+#include "console/picture/stroke_font.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "console/fonts/font_data.h"
+#include "console/picture/fonts/font_data.h"
 
 namespace console {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "console/surface.h"
+#include "console/picture/surface.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "console/bitmap_font.h"
-#include "console/stroke_font.h"
+#include "console/picture/bitmap_font.h"
+#include "console/picture/stroke_font.h"
 
 namespace console {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/surface.h"
+#include "console/picture/surface.h"
 
 namespace console {
 

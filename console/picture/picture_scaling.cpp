@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/picture_scaling.h"
+#include "console/picture/picture_scaling.h"
 
 #include <algorithm>
 #include <array>

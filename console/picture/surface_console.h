@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/surface.h"
+#include "console/picture/surface.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "console/bitmap_font.h"
+#include "console/picture/bitmap_font.h"
 
-#include "console/fonts/font_data.h"
+#include "console/picture/fonts/font_data.h"
 
 namespace console {
 

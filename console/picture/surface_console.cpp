@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/surface_console.h"
+#include "console/picture/surface_console.h"
 
 namespace console {
 

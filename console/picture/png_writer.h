@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/surface.h"
+#include "console/picture/surface.h"
 
 namespace console {
 
