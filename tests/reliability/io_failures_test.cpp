@@ -19,36 +19,6 @@ using Op = storage::FaultyFileSystem::Operation;
 constexpr int kJanuaryRecords = 434;
 constexpr int kFebruaryRecords = 392;
 
-const char* OpName(Op op) {
-  switch (op) {
-    case Op::kOpen:
-      return "open";
-    case Op::kSeek:
-      return "seek";
-    case Op::kRead:
-      return "read";
-    case Op::kWrite:
-      return "write";
-    case Op::kSync:
-      return "sync";
-    case Op::kClose:
-      return "close";
-    case Op::kRename:
-      return "rename";
-    case Op::kCreateNew:
-      return "exclusive create";
-    case Op::kLink:
-      return "link";
-    case Op::kRemove:
-      return "remove";
-    case Op::kSyncFolder:
-      return "folder sync";
-    case Op::kAllocate:
-      return "allocate";
-  }
-  return "?";
-}
-
 // A written count of kUpToTheFault: the records the failing save wrote before the write that
 // failed (call n - 1 of January's save, n - 1 - 434 of February's).
 constexpr int kUpToTheFault = -1;
@@ -166,7 +136,7 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
   }
   ASSERT_EQ(covered, count);
   for (int n = 1; n <= count; ++n) {
-    SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n));
+    SCOPED_TRACE(std::string(storage::OperationName(op)) + " #" + std::to_string(n));
     WriteYearFile(1990, original_1990);
     WriteYearFile(1991, original_1991);
     storage::FaultyFileSystem files(*files_);
@@ -226,25 +196,11 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
   }
 }
 
-}  // namespace
-}  // namespace diary::testing
-
-// gtest's output names the failing operation ("write") instead of showing its bytes. It is
-// found through the operation's own namespace; static, as no other file needs it.
-namespace storage {
-static void PrintTo(FaultyFileSystem::Operation op, std::ostream* os) {
-  *os << diary::testing::OpName(op);
-}
-}  // namespace storage
-
-namespace diary::testing {
-namespace {
-
 INSTANTIATE_TEST_SUITE_P(LoadsAndSaves, IoFailureTest,
                          ::testing::Values(Op::kOpen, Op::kSeek, Op::kRead, Op::kWrite, Op::kSync,
                                            Op::kClose, Op::kAllocate),
                          [](const ::testing::TestParamInfo<Op>& param) {
-                           return std::string(OpName(param.param));
+                           return std::string(storage::OperationName(param.param));
                          });
 
 }  // namespace

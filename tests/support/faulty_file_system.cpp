@@ -167,4 +167,39 @@ IoResult FaultyFileSystem::SyncFolder(const std::filesystem::path& folder) {
   return inner_.SyncFolder(folder);
 }
 
+const char* OperationName(FaultyFileSystem::Operation op) {
+  using Op = FaultyFileSystem::Operation;
+  switch (op) {
+    case Op::kOpen:
+      return "open";
+    case Op::kSeek:
+      return "seek";
+    case Op::kRead:
+      return "read";
+    case Op::kWrite:
+      return "write";
+    case Op::kSync:
+      return "sync";
+    case Op::kClose:
+      return "close";
+    case Op::kRename:
+      return "rename";
+    case Op::kCreateNew:
+      return "exclusive create";
+    case Op::kLink:
+      return "link";
+    case Op::kRemove:
+      return "remove";
+    case Op::kSyncFolder:
+      return "folder sync";
+    case Op::kAllocate:
+      return "allocate";
+  }
+  return "?";
+}
+
+void PrintTo(FaultyFileSystem::Operation op, std::ostream* os) {
+  *os << OperationName(op);
+}
+
 }  // namespace storage

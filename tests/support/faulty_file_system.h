@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 
 #include "storage/file_system.h"
 
@@ -66,5 +67,9 @@ class FaultyFileSystem final : public FileSystem {
   FileSystem& inner_;
   std::shared_ptr<State> state_;
 };
+
+// The operation in words ("write", "folder sync"); gtest prints a parameter with it.
+const char* OperationName(FaultyFileSystem::Operation op);
+void PrintTo(FaultyFileSystem::Operation op, std::ostream* os);
 
 }  // namespace storage
