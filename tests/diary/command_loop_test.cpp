@@ -74,7 +74,10 @@ TEST_F(CommandLoopTest, EscThenAnotherKeyStaysOnTheDayScreen) {
   EXPECT_EQ(RunDiary(), 0);  // the keys ran out: the exit sequence ran all the same
 
   EXPECT_EQ(con().KeysLeft(), 0u);
-  EXPECT_EQ(diary().screen.cursor_y, 72);                    // both Downs moved the marker
+  // Both Downs moved the marker: it stands on line 3 alone.
+  EXPECT_EQ(TextAt(12, 72, console::kYellow, 1), "\x1a");
+  EXPECT_EQ(YellowPixels(screen(), 12, 56, 19, 167) + YellowPixels(screen(), 552, 56, 559, 167),
+            YellowPixels(screen(), 12, 72, 19, 79));
   EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900315}));  // only the restore at exit
 }
 
@@ -124,8 +127,6 @@ TEST_F(CommandLoopTest, TheLineCursorMovesAndWrapsInBothColumns) {
 
     RunDiary();
 
-    EXPECT_EQ(diary().screen.cursor_x, c.x);
-    EXPECT_EQ(diary().screen.cursor_y, c.y);
     // One marker, where the cursor is; the other marker places are empty.
     EXPECT_EQ(TextAt(c.x, c.y, console::kYellow, 1), "\x1a");
     EXPECT_EQ(YellowPixels(screen(), 12, 56, 19, 167) + YellowPixels(screen(), 552, 56, 559, 167),
@@ -154,19 +155,24 @@ TEST_F(CommandLoopTest, InsertModeKeysToggleTheLabelAndOthersDoNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MakeYearFile(1990);
+    PutLine(15, 3, 1990, 1, "ab", "");
     StartConsole({1990, 3, 15, 4});
     for (auto key : c.keys) con().QueueKey(key);
+    // An X typed over the start of line 1 then goes in before the a, or takes its place.
+    con().QueueKey(kEnter);
+    con().QueueKeys("X");
+    con().QueueKey(kEnter);
 
     RunDiary();
 
-    EXPECT_EQ(diary().editor.InsertOn(), c.shown);
     EXPECT_EQ(TextAt(570, 184, console::kYellow, 6), c.shown ? "INSERT" : "      ");
+    EXPECT_EQ(StoredText(15, 3, 1990, 1), c.shown ? "Xab" : "Xb");
   }
 }
 
 TEST_F(CommandLoopTest, KeysWithoutEffectLeaveTheScreenAndTheDateAsTheyWere) {
-  // Each key comes after midnight has passed: a key that reached DrawDateHeader would bring the
-  // new date into the diary. `;` is the counterpart: no command, but the header is refreshed.
+  // Each key comes after midnight has passed. `;` is the counterpart: no command, but the header
+  // is refreshed; the day worked on stays the day shown all the same, not the clock's.
   struct Case {
     const char* name;
     std::vector<std::uint8_t> keys;
@@ -182,7 +188,7 @@ TEST_F(CommandLoopTest, KeysWithoutEffectLeaveTheScreenAndTheDateAsTheyWere) {
       {"Delete", {0, kDelete}, 15},
       {"F7", {0, 65}, 15},
       {"Insert twice", {0, kInsert, 0, kInsert}, 15},
-      {"semicolon", {';'}, 16},
+      {"semicolon", {';'}, 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +202,7 @@ TEST_F(CommandLoopTest, KeysWithoutEffectLeaveTheScreenAndTheDateAsTheyWere) {
         before = con().surface().Pixels();
         con().AdvanceTime(2 * 60 * 1000);
       }
-      if (keys_read == c.keys.size()) day_seen = diary().session.current_date.day;
+      if (keys_read == c.keys.size()) day_seen = diary().Day().day;
     });
     for (auto key : c.keys) con().QueueKey(key);
 
@@ -242,7 +248,9 @@ TEST_F(CommandLoopTest, ADayWithAFreeLineHasNoGate) {
 
   RunDiary();
 
-  EXPECT_EQ(diary().screen.first_free_row, 21);
+  // Lines 1 to 13 are shown, line 14 is free.
+  EXPECT_EQ(TextAt(25, 152, console::kLightGreen, 8), "Zeile 13");
+  EXPECT_EQ(CountPixels(screen(), console::kLightGreen, 20, 160, 630, 167), 0);
   EXPECT_EQ(CountTone(con().Tones(), {200, 100}), 0);
 }
 

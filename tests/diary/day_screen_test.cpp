@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The day screen's operations on their own: the date header and when it is erased, the day's
-// lines with `first_free_row` and their erasing, and the first placing of the marker.
+// The day screen as the keys show it: the date header and when it is erased, the day's lines and
+// the full-day gate they set, their erasing when the day changes, and the first placing of the
+// marker.
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,42 +13,105 @@
 namespace diary::testing {
 namespace {
 
+constexpr std::int64_t kMinuteMs = 60 * 1000;
+constexpr std::int64_t kMinuteBeforeMidnightMs = 24LL * 3600 * 1000 - kMinuteMs;
+
+// The first pixel of rows y1 to y2 where two screens differ, as "(x, y): a vs b"; empty when
+// they agree.
+std::string FirstDifference(const console::Surface& a, const console::Surface& b, int y1 = 0,
+                            int y2 = console::Surface::kHeight - 1) {
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = 0; x < console::Surface::kWidth; ++x) {
+      if (a.Pixel(x, y) != b.Pixel(x, y)) {
+        return "(" + std::to_string(x) + ", " + std::to_string(y) +
+               "): " + std::to_string(a.Pixel(x, y)) + " vs " + std::to_string(b.Pixel(x, y));
+      }
+    }
+  }
+  return "";
+}
+
 class DayScreenTest : public DiaryTest {
  protected:
-  std::vector<std::uint8_t> Pixels() { return con().surface().Pixels(); }
+  // The screen of a diary started on `date` once `keys` have been typed, when it waits for the
+  // next key.
+  console::Surface ScreenAfter(console::SystemDate date, const Bytes& keys = {}) {
+    StartConsole(date);
+    for (auto key : keys) con().QueueKey(key);
+    RunDiary();
+    return screen();
+  }
+  // A diary started on 15 March 1990, whose screen is kept while it waits for its first key.
+  void StartOnTheFifteenth() {
+    StartConsole({1990, 3, 15, 4});
+    first_screen_.reset();
+    con().SetBeforeReadKey([this](std::size_t keys_read) {
+      if (keys_read == 0) first_screen_ = con().surface();
+    });
+  }
+  std::optional<console::Surface> first_screen_;
 };
 
 TEST_F(DayScreenTest, TheOldHeaderGoesOnlyWhenErasingIsAsked) {
-  const console::SystemDate next{1990, 3, 16, 5};
-  for (OldHeader old_header : {OldHeader::kErase, OldHeader::kKeep}) {
-    const bool erases = old_header == OldHeader::kErase;
-    SCOPED_TRACE(erases ? "erase" : "keep");
-    OpenDayScreen({1990, 3, 15, 4});
-    diary().DrawDateHeader();
-    con().SetSystemDate(1990, 3, 16);
-    diary().screen.header_redraw = true;
+  // Past midnight the clock names the 16th while the 15th is shown. End erases the header shown
+  // and draws the new one; `;` refreshes the header without erasing it, and with nothing to redraw
+  // the 15th's header stays, whatever the clock says.
+  struct Case {
+    const char* name;
+    Bytes keys;
+    console::SystemDate shown;
+  };
+  const std::vector<Case> cases = {
+      {"End erases", Ext(kEnd), {1990, 3, 16, 5}},
+      {"semicolon keeps", Keys(";"), {1990, 3, 15, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeYearFile(1990);
+    const auto expected = ReferenceHeader(c.shown);
+    StartConsole({1990, 3, 15, 4}, kMinuteBeforeMidnightMs);
+    con().SetBeforeReadKey([&](std::size_t keys_read) {
+      if (keys_read == 0) con().AdvanceTime(2 * kMinuteMs);
+    });
+    for (auto key : c.keys) con().QueueKey(key);
 
-    diary().DrawDateHeader(old_header);
+    RunDiary();
 
-    EXPECT_EQ(Pixels() == HeaderDrawnAlone(next).Pixels(), erases);
-    EXPECT_EQ(diary().screen.date_header, "Freitag, 16. 3.1990");
-    EXPECT_FALSE(diary().screen.header_redraw);
+    EXPECT_TRUE(HeaderMask(screen()) == expected);
+    EXPECT_EQ(diary().Day(), MakeWorkingDay(c.shown.day, c.shown.month, c.shown.year));
   }
 }
 
-TEST_F(DayScreenTest, WithoutRedrawTheHeaderStaysButTheDateIsReadAgain) {
-  OpenDayScreen({1990, 3, 15, 4});
-  diary().DrawDateHeader();
-  const auto before = Pixels();
-  con().SetSystemDate(1990, 3, 16);
+TEST_F(DayScreenTest, WithoutRedrawTheHeaderStaysAndTheDayShownIsKept) {
+  // A header refresh after midnight: the screen does not change, and the day worked on stays the
+  // day shown.
+  MakeYearFile(1990);
+  PutLine(15, 3, 1990, 1, "Brot", "2.50");
+  StartConsole({1990, 3, 15, 4}, kMinuteBeforeMidnightMs);
+  std::vector<std::uint8_t> before;
+  std::optional<WorkingDay> day_after;
+  con().SetBeforeReadKey([&](std::size_t keys_read) {
+    if (keys_read == 0) {
+      before = con().surface().Pixels();
+      con().AdvanceTime(2 * kMinuteMs);
+    }
+    if (keys_read == 1) day_after = diary().Day();
+  });
+  con().QueueKeys(";");
 
-  diary().DrawDateHeader();
+  RunDiary();
 
-  EXPECT_EQ(Pixels(), before);
-  EXPECT_EQ(diary().session.current_date.day, 16);
+  EXPECT_EQ(con().GetSystemDate().day, 15);  // the start-up date is back
+  EXPECT_EQ(screen().Pixels(), before);
+  EXPECT_EQ(day_after, MakeWorkingDay(15, 3, 1990));
 }
 
-TEST_F(DayScreenTest, FirstFreeRowCountsTheLinesInUseFromTheTopWithoutAGap) {
+TEST_F(DayScreenTest, TheLinesInUseFromTheTopWithoutAGapDecideTheFullDay) {
+  // The lines of the 15th are drawn; `;` beeps only on a day whose 14 lines are all in use
+  // (first free row 22); End then erases the lines, and the 16th (empty) looks exactly as it
+  // does in a diary started on it.
+  MakeYearFile(1990);
+  const console::Surface empty_day = ScreenAfter({1990, 3, 16, 5});
   struct Case {
     const char* name;
     std::vector<int> lines_in_use;
@@ -62,84 +128,93 @@ TEST_F(DayScreenTest, FirstFreeRowCountsTheLinesInUseFromTheTopWithoutAGap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenDayScreen({1990, 3, 15, 4});
-    const auto empty = Pixels();
-    for (int line : c.lines_in_use) {
-      auto& l = diary().book.Line(15, line);
-      if (!c.amount_only) l.text.Assign("Zeile");
-      l.amount.Assign("1");
-    }
+    MakeYearFile(1990);
+    for (int line : c.lines_in_use) PutLine(15, 3, 1990, line, c.amount_only ? "" : "Zeile", "1");
+    StartOnTheFifteenth();
+    con().QueueKeys(";");
+    con().QueueExtended(kEnd);
 
-    diary().DrawDayLines();
+    RunDiary();
 
-    EXPECT_EQ(diary().screen.first_free_row, c.first_free_row);
-    for (int line : c.lines_in_use) {
+    EXPECT_EQ(CountTone(con().Tones(), {200, 100}), c.first_free_row > 21 ? 1 : 0);
+    ASSERT_TRUE(first_screen_.has_value());
+    for (int line = 1; line <= storage::kLinesPerDay; ++line) {
       const int y = 8 * (line + 6);
-      EXPECT_EQ(console::BitmapTextAt(con().surface(), 560, y, console::kLightGreen, 8),
-                "    1.00");
-      if (!c.amount_only) {
-        EXPECT_EQ(console::BitmapTextAt(con().surface(), 25, y, console::kLightGreen, 5), "Zeile");
-      }
+      const bool in_use =
+          std::find(c.lines_in_use.begin(), c.lines_in_use.end(), line) != c.lines_in_use.end();
+      EXPECT_EQ(console::BitmapTextAt(*first_screen_, 560, y, console::kLightGreen, 8),
+                in_use ? "    1.00" : "        ")
+          << "line " << line;
+      EXPECT_EQ(console::BitmapTextAt(*first_screen_, 25, y, console::kLightGreen, 5),
+                in_use && !c.amount_only ? "Zeile" : "     ")
+          << "line " << line;
     }
     // Erasing takes away exactly what was drawn.
-    diary().EraseDayLines();
-    EXPECT_EQ(Pixels(), empty);
+    EXPECT_EQ(FirstDifference(screen(), empty_day), "");
   }
 }
 
-TEST_F(DayScreenTest, EraseDayLinesCoversAnAmountThatWasNeverParsable) {
-  OpenDayScreen({1990, 3, 15, 4});
-  const auto empty = Pixels();
-  diary().book.Line(15, 3).amount.Assign("1,5");
-  diary().book.Line(15, 4).amount.Assign("-");
-  diary().DrawDayLines();
-  EXPECT_EQ(console::BitmapTextAt(con().surface(), 560, 72, console::kLightGreen, 8), "    0.00");
-  EXPECT_EQ(console::BitmapTextAt(con().surface(), 560, 80, console::kLightGreen, 8), "    0.00");
-  diary().EraseDayLines();
-  EXPECT_EQ(Pixels(), empty);
+TEST_F(DayScreenTest, ErasingCoversAnAmountThatWasNeverParsable) {
+  MakeYearFile(1990);
+  const console::Surface empty_day = ScreenAfter({1990, 3, 16, 5});
+  PutLine(15, 3, 1990, 3, "", "1,5");
+  PutLine(15, 3, 1990, 4, "", "-");
+  StartOnTheFifteenth();
+  con().QueueExtended(kEnd);
+
+  RunDiary();
+
+  ASSERT_TRUE(first_screen_.has_value());
+  EXPECT_EQ(console::BitmapTextAt(*first_screen_, 560, 72, console::kLightGreen, 8), "    0.00");
+  EXPECT_EQ(console::BitmapTextAt(*first_screen_, 560, 80, console::kLightGreen, 8), "    0.00");
+  EXPECT_EQ(FirstDifference(screen(), empty_day), "");
 }
 
 TEST_F(DayScreenTest, TheFirstMoveOnlyPlacesTheMarker) {
-  OpenDayScreen({1990, 3, 15, 4});
-  diary().MoveLineCursor(CursorMove::kDown);  // drawing position at the origin: placed, not moved
-  EXPECT_EQ(diary().screen.marker_y, 56);
-  EXPECT_EQ(con().CurrentX(), 12);
-  EXPECT_EQ(con().CurrentY(), 56);
-  diary().MoveLineCursor(CursorMove::kDown);
-  EXPECT_EQ(diary().screen.marker_y, 64);
-  EXPECT_EQ(console::BitmapTextAt(con().surface(), 12, 64, console::kYellow, 1), "\x1a");
-  EXPECT_EQ(console::BitmapTextAt(con().surface(), 12, 56, console::kYellow, 1), " ");
+  // Start-up places the marker on line 1 and the drawing position with it; from then on every
+  // move moves it.
+  MakeYearFile(1990);
+  StartOnTheFifteenth();
+  con().QueueExtended(kDown);
+
+  RunDiary();
+
+  ASSERT_TRUE(first_screen_.has_value());
+  EXPECT_EQ(console::BitmapTextAt(*first_screen_, 12, 56, console::kYellow, 1), "\x1a");
+  EXPECT_EQ(first_screen_->CurrentX(), 12);
+  EXPECT_EQ(first_screen_->CurrentY(), 56);
+  EXPECT_EQ(console::BitmapTextAt(screen(), 12, 64, console::kYellow, 1), "\x1a");
+  EXPECT_EQ(console::BitmapTextAt(screen(), 12, 56, console::kYellow, 1), " ");
+  // One marker only.
+  EXPECT_EQ(CountPixels(screen(), console::kYellow, 12, 56, 19, 167),
+            CountPixels(screen(), console::kYellow, 12, 64, 19, 71));
 }
 
 TEST_F(DayScreenTest, AmountsWiderThanTheirFieldAreErasedWholeAndSurviveTheMarker) {
   // -999999 shows as ten characters from x 544: across the column rule and under the marker of
-  // the amount column, left of the erase bar. Erasing leaves the frame as it was.
-  OpenDayScreen({1990, 3, 15, 4});
-  diary().DrawFrame();
-  const auto frame = Pixels();
-  diary().book.Line(15, 3).amount.Assign("-999999");
-  diary().book.Line(15, 4).amount.Assign("-10000");
-  diary().DrawDayLines();
-  diary().MoveLineCursor(CursorMove::kRight);  // placed on line 1
-  diary().MoveLineCursor(CursorMove::kRight);  // amount column
-  for (int i = 0; i < 4; ++i) {
-    diary().MoveLineCursor(CursorMove::kDown);  // down over lines 3 and 4 and on to line 5
-  }
-  EXPECT_EQ(console::BitmapTextAt(con().surface(), 544, 72, console::kLightGreen, 10),
-            "-999999.00");
-  EXPECT_EQ(console::BitmapTextAt(con().surface(), 552, 80, console::kLightGreen, 9), "-10000.00");
+  // the amount column, left of the erase bar. The marker passes over lines 3 and 4 in the amount
+  // column to line 5; End then erases the day's lines and puts the marker on line 1 of the amount
+  // column: the day's rows are then those of an empty day with the marker there.
+  MakeYearFile(1990);
+  const console::Surface empty_day = ScreenAfter({1990, 3, 16, 5}, Ext(kRight));
+  PutLine(15, 3, 1990, 3, "", "-999999");
+  PutLine(15, 3, 1990, 4, "", "-10000");
+  StartConsole({1990, 3, 15, 4});
+  std::optional<console::Surface> on_line_5;
+  con().SetBeforeReadKey([&](std::size_t keys_read) {
+    if (keys_read == 10) on_line_5 = con().surface();  // Right and four Downs read
+  });
+  con().QueueExtended(kRight);
+  for (int i = 0; i < 4; ++i) con().QueueExtended(kDown);
+  con().QueueExtended(kEnd);
 
-  con().SetColor(console::kBlack);  // take the marker away too
-  con().DrawText(diary().screen.marker_x, diary().screen.marker_y, "\x1a");
-  diary().EraseDayLines();
-  // The rows of the day's lines are as the frame alone left them.
-  const auto after = Pixels();
-  for (int y = 56; y < 168; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      const auto i = static_cast<std::size_t>(y * 640 + x);
-      ASSERT_EQ(after[i], frame[i]) << "pixel (" << x << ", " << y << ")";
-    }
-  }
+  RunDiary();
+
+  ASSERT_TRUE(on_line_5.has_value());
+  EXPECT_EQ(console::BitmapTextAt(*on_line_5, 552, 88, console::kYellow, 1), "\x1a");
+  EXPECT_EQ(console::BitmapTextAt(*on_line_5, 544, 72, console::kLightGreen, 10), "-999999.00");
+  EXPECT_EQ(console::BitmapTextAt(*on_line_5, 552, 80, console::kLightGreen, 9), "-10000.00");
+  EXPECT_EQ(FirstDifference(screen(), empty_day, 56, 167), "");
 }
 
 }  // namespace

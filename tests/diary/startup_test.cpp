@@ -28,6 +28,8 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
   PutLine(4, 3, 1990, 6, "Auto", "1234567");
   PutLine(5, 3, 1990, 1, "Morgen", "9");  // the next day: not shown
   StartConsoleWithSnapshots({1990, 3, 4, 0});
+  // Everything below is looked at while the diary waits for its second key.
+  con().QueueKeys(";");
 
   EXPECT_EQ(RunDiary(), 0);
 
@@ -59,8 +61,12 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
   EXPECT_EQ(screen().Pixel(5, 5), console::kRed);
   EXPECT_EQ(screen().Pixel(320, 50), console::kRed);  // the heading rule
 
-  // The header of the system date, yellow in the top box.
-  EXPECT_EQ(diary().screen.date_header, "Sonntag, 4. 3.1990");
+  // The header of the system date, yellow in the top box: exactly this text.
+  console::Surface header;
+  header.SetColor(console::kYellow);
+  header.SetTextStyle(console::Font::kTriplex, console::TextDirection::kHorizontal, 1);
+  header.DrawText(210, 5, "Sonntag, 4. 3.1990");
+  EXPECT_TRUE(HeaderMask(screen()) == HeaderMask(header));
   EXPECT_GT(CountPixels(screen(), console::kYellow, 210, 5, 634, 30), 50);
   EXPECT_EQ(CountPixels(screen(), console::kYellow, 6, 8, 200, 28), 0);
 
@@ -75,15 +81,16 @@ TEST_F(StartUpTest, ShowsTitleFrameHeaderAndTheDaysLines) {
   EXPECT_EQ(TextAt(560, 88, console::kLightGreen, 8), "    3.50");
   EXPECT_EQ(TextAt(544, 96, console::kLightGreen, 10), "1234567.00");  // across the rule
   EXPECT_EQ(CountPixels(screen(), console::kLightGreen, 10, 104, 630, 168), 0);
-  EXPECT_EQ(diary().screen.first_free_row, 11);
 
   // The marker on line 1 of the text column.
   EXPECT_EQ(TextAt(12, 56, console::kYellow, 1), "\x1a");
 
-  // Exactly one 440 Hz beep for the load, then one for the save at exit; no flash.
+  // Exactly one 440 Hz beep for the load, then one for the save at exit; no flash. The `;` typed
+  // does not beep: line 4 is free, so the day is not full.
   const auto tones = con().Tones();
   EXPECT_EQ(CountTone(tones, {440, 100}), 2);
   EXPECT_EQ(CountTone(tones, {200, 500}), 0);
+  EXPECT_EQ(CountTone(tones, {200, 100}), 0);
   EXPECT_FALSE(con().BreakChecking());
 }
 
@@ -91,17 +98,18 @@ TEST_F(StartUpTest, WithoutTheYearFileTheDayIsEmptyAndNoFileIsMade) {
   MakeYearFile(1989);
   const auto before = FileBytes(1989);
   StartConsoleWithSnapshots({1990, 3, 4, 0});
+  con().QueueKeys(";");  // on an empty day: no beep
 
   EXPECT_EQ(RunDiary(), 0);
 
   // No flash: a year without a file is an empty year, not a failure.
   EXPECT_EQ(ScreenAtPause(4000), nullptr);
   EXPECT_EQ(CountPixels(screen(), console::kLightGreen, 10, 52, 630, 168), 0);
-  EXPECT_EQ(diary().screen.first_free_row, 8);
-  EXPECT_FALSE(diary().book.load_failed);
+  EXPECT_FALSE(diary().Held().LoadFailed());
 
   const auto tones = con().Tones();
   EXPECT_EQ(CountTone(tones, {200, 500}), 0);
+  EXPECT_EQ(CountTone(tones, {200, 100}), 0);
   EXPECT_EQ(CountTone(tones, {440, 100}), 2);  // the load and the save, with nothing to write
   EXPECT_FALSE(std::filesystem::exists(YearFile(1990)));
   EXPECT_EQ(FileBytes(1989), before);
@@ -122,21 +130,21 @@ TEST_F(StartUpTest, TheFirstLineSavedMakesTheYearFileWithTheGeneratorsBytes) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(YearFile(1990).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  // zefra's file for 1990, with March as the diary writes it.
+  // zefra's file for 1990, with March as the diary writes it: every line empty but the one typed.
   const auto reference = root_ / "zefra-1990";
   ASSERT_EQ(storage::WriteNewYearFile(*files_, reference, 1990, storage::ExistingYearFile::kKeep),
             basics::IoResult::kOk);
   Bytes expected = test_support::ReadBytes(reference);
   const auto march = storage::ComputeMonthRange(3, 1990, 1990);
+  const int typed = storage::RecordNumber(4, 3, 1990, 1);
   for (int r = march.first; r < march.end; ++r) {
-    const int k = r - march.first;
-    const auto& line = diary().book.Line(1 + k / 14, 1 + k % 14);
-    const auto record = storage::FormRecord(line.text, line.amount);
+    const auto record =
+        r == typed ? storage::FormRecord("Erster Eintrag", "") : storage::FormRecord("", "");
     std::copy(record.begin(), record.end(),
               expected.begin() + static_cast<std::ptrdiff_t>(r) * storage::kRecordSize);
   }
   EXPECT_EQ(FileBytes(1990), expected);
-  EXPECT_EQ(diary().book.Line(4, 1).text, "Erster Eintrag");
+  EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 14), "Erster Eintrag");
   EXPECT_FALSE(std::filesystem::exists(JournalPath()));
 }
 
@@ -157,8 +165,13 @@ TEST_F(StartUpTest, APrinterThatCannotBeOpenedIsReportedOnceAndNeverClosed) {
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(console::BitmapTextAt(*flash, 556, 184, console::kYellow, 9), "DRUCKER ?");
   ASSERT_NE(ScreenAtPause(1500), nullptr);
-  EXPECT_FALSE(diary().session.printer_open);
   EXPECT_EQ(CountTone(tones, {440, 100}), 2);  // the diary works on: load and save
+  // The channel that never opened is not closed at exit: closing it would fail and end the run
+  // with a run-time error report.
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += con().TextRow(row);
+  EXPECT_EQ(text.find("Runtime error"), std::string::npos) << text;
+  EXPECT_FALSE(con().PrinterOpen());
 }
 
 TEST_F(StartUpTest, AQuitDuringThePrinterFlashLeavesTheDateAlone) {
