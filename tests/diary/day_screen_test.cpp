@@ -125,6 +125,7 @@ TEST_F(DayScreenTest, TheLinesInUseFromTheTopWithoutAGapDecideTheFullDay) {
       {"an amount alone counts", {1}, true, 9},
       {"all 14", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, false, 22},
       {"all but the last", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, false, 21},
+      {"all but the first", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, false, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
