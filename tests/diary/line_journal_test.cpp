@@ -159,12 +159,16 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
     // Written before the title: the start-up load of January already shows it.
     StartConsole({1990, 1, 31, 3});
     con().QueueKey('r');
+    // Line 1 as it stands on the screen at the first key, a cell more than the text.
     std::string shown;
-    con().SetBeforeReadKey([&](std::size_t) { shown = diary().book.Line(31, 1).text.str(); });
+    const int cells = static_cast<int>(std::string_view(test.stored_after).size()) + 1;
+    con().SetBeforeReadKey([&](std::size_t) {
+      shown = console::BitmapTextAt(con().surface(), 25, 56, console::kLightGreen, cells);
+    });
 
     EXPECT_EQ(RunDiary(), 0);
 
-    EXPECT_EQ(shown, test.stored_after);
+    EXPECT_EQ(shown, std::string(test.stored_after) + " ");
     EXPECT_EQ(StoredText(31, 1, 1), test.stored_after);
     EXPECT_EQ(reports_, test.reports);
     EXPECT_FALSE(std::filesystem::exists(JournalPath()));

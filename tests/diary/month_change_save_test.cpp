@@ -41,7 +41,7 @@ class MonthChangeSaveTest : public DiaryTest {
     con().SetBeforeReadKey([this, keys](std::size_t read) {
       if (read != keys_before_leaving_ + keys) return;
       after_leaving_ = con().GetSystemDate();
-      month_held_ = diary().book.month;
+      month_held_ = diary().Held().Month().month;
       journal_held_line_ = std::filesystem::exists(JournalPath());
     });
   }
@@ -127,7 +127,7 @@ TEST_F(MonthChangeWithoutJournalTest, NextDayStaysOnTheDayAndTheScreenStillShows
   con().SetBeforeReadKey([&](std::size_t read) {
     if (read != keys_before_leaving_ + 2) return;
     after_leaving_ = con().GetSystemDate();
-    month_held_ = diary().book.month;
+    month_held_ = diary().Held().Month().month;
     line_two = console::BitmapTextAt(con().surface(), 25, 64, console::kLightGreen, 3);
   });
 
@@ -139,9 +139,11 @@ TEST_F(MonthChangeWithoutJournalTest, NextDayStaysOnTheDayAndTheScreenStillShows
   EXPECT_EQ(after_leaving_.day, 31);
   EXPECT_EQ(month_held_, 1);
   EXPECT_EQ(line_two, "Neu");
-  // The second End wrote January, line included, and went on into February.
+  // The second End wrote January, line included, and went on into February, which the exit
+  // wrote back.
+  const auto bytes = FileBytes(1990);
   EXPECT_EQ(StoredText(31, 1, 2), "Neu");
-  EXPECT_EQ(diary().book.month, 2);
+  EXPECT_TRUE(AllWrittenByDiary(bytes, 434, 826));
 }
 
 TEST_F(MonthChangeWithoutJournalTest, ADateInAnotherMonthStaysOnTheDay) {
@@ -153,7 +155,7 @@ TEST_F(MonthChangeWithoutJournalTest, ADateInAnotherMonthStaysOnTheDay) {
 
   EXPECT_EQ(after_leaving_.month, 1);
   EXPECT_EQ(after_leaving_.day, 31);
-  EXPECT_EQ(diary().screen.date_header, "Mittwoch, 31. 1.1990");
+  EXPECT_EQ(HeaderMask(screen()), ReferenceHeader({1990, 1, 31, 3}));  // Mittwoch, 31. 1.1990
   // Quitting then saved January with the new line.
   EXPECT_EQ(StoredText(31, 1, 2), "Neu");
 }
