@@ -93,15 +93,18 @@ TEST_F(MonthBookTest, TheExitSavesTheMonthHeldAfterMidnightAndTakesTheInsertLabe
   c.QueueExtended(kInsert);
   int label_before_quit = 0;
   int opens_before_quit = 0;
+  console::SystemDate clock_at_quit{};
   c.SetBeforeReadKey([&](std::size_t read) {
     if (read != 7) return;
     c.AdvanceTime(2 * 60 * 1000);
+    clock_at_quit = c.GetSystemDate();
     label_before_quit = StatusSlotPixels(c.surface());
     opens_before_quit = Calls(Op::kOpen);
   });
 
   EXPECT_EQ(RunDiary(), 0);
 
+  ASSERT_EQ(clock_at_quit.month, 2);
   ASSERT_GT(label_before_quit, 0);  // INSERT stood there
   // The exit's save opened the file once and confirmed once; getting its range did neither.
   EXPECT_EQ(opens_before_quit, 1);
