@@ -3,9 +3,12 @@
 // right edge and the commit, with no drawing. The model keeps p where the typing rule puts it
 // (one cell on from where it stood), also when a character typed beyond the buffer's end was added
 // at the end; every key sequence must store what the model stores, and the row must show the
-// model's buffer with the cursor at p.
+// model's buffer with the cursor at p. The edits run one after another in one diary, on line 3 of
+// its day; what each committed is read back with F6.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "basics/number_conversions.h"
 #include "diary_fixture.h"
+#include "key_script.h"
 
 namespace diary::testing {
 namespace {
@@ -20,8 +24,8 @@ namespace {
 constexpr console::SystemDate kDate{1990, 3, 15, 4};
 constexpr int kDay = 15;
 constexpr int kLine = 3;
-constexpr int kY = 8 * (kLine + 6);
-constexpr console::Tone kRefusal{200, 100};
+// The line where the memory line is set and read back.
+constexpr int kMemoryLine = 10;
 constexpr std::uint8_t kBackspaceKey = 8;
 constexpr std::uint8_t kTabKey = 9;
 constexpr char kCursorGlyph = 22;
@@ -133,28 +137,37 @@ struct FieldModel {
   }
 };
 
-std::vector<std::uint8_t> Bytes(const Key& key) {
+// The keys of `key`, typed inside an edit.
+void Press(KeyScript& keys, const Key& key) {
   switch (key.act) {
     case Act::kType:
-      return {static_cast<std::uint8_t>(key.c)};
+      keys.Key(static_cast<std::uint8_t>(key.c));
+      break;
     case Act::kLeft:
-      return {0, kLeft};
+      keys.Ext(kLeft);
+      break;
     case Act::kRight:
-      return {0, kRight};
+      keys.Ext(kRight);
+      break;
     case Act::kBackspace:
-      return {kBackspaceKey};
+      keys.Key(kBackspaceKey);
+      break;
     case Act::kDelete:
-      return {0, kDelete};
+      keys.Ext(kDelete);
+      break;
     case Act::kTab:
-      return {kTabKey};
+      keys.Key(kTabKey);
+      break;
     case Act::kClear:
-      return {0, kF4};
+      keys.Ext(kF4);
+      break;
     case Act::kRecall:
-      return {0, kF6};
+      keys.Ext(kF6);
+      break;
     case Act::kInsert:
-      return {0, kInsert};
+      keys.Ext(kInsert);
+      break;
   }
-  return {};
 }
 
 Key T(char c) {
@@ -164,89 +177,139 @@ const Key kL{Act::kLeft};
 const Key kR{Act::kRight};
 const Key kBs{Act::kBackspace};
 
+// What a field showed with the cursor just after its text (F6 recalled it): the text, or what
+// the row shows when it is not that.
+std::string TextBeforeCursor(const std::string& row) {
+  const auto cursor = row.find(kCursorGlyph);
+  if (cursor == std::string::npos) return "<no cursor in \"" + row + "\">";
+  if (row.find_first_not_of(' ', cursor + 1) != std::string::npos)
+    return "<\"" + row + "\" beyond the cursor>";
+  return row.substr(0, cursor);
+}
+
 class LineEditorBufferTest : public DiaryTest {
  protected:
-  void SetUp() override {
-    DiaryTest::SetUp();
-    StartConsole(kDate);
-    con().OpenGraphics();
-    con().ClearScreen();
-    diary().DrawFrame();
-    diary().DrawDayLines();
-    diary().MoveLineCursor();  // places the marker
-  }
+  // Thousands of lines are taken, each into the journal.
+  LineEditorBufferTest() : DiaryTest(test_support::MemoryTemporaryBase()) {}
 
+  // One edit of line 3: the line holds `before` as its text (in the amount field: no text) and
+  // no amount, insert mode and the memory line are as given; then the keys and Enter (and,
+  // for a rejected amount, the field again: F6, F4 and Enter).
+  struct Plan {
+    bool text;
+    bool insert;
+    std::string memory;
+    std::string before;
+    std::vector<Key> keys;
+    bool rejected;
+  };
   struct Outcome {
-    std::string committed;  // what the first Enter committed (the `memory_line` then)
+    std::string committed;  // what the first Enter committed (the memory line then)
     std::string stored;     // the line's field after the edit
     std::string row;        // the field's cells just before the first Enter
-    int refusals;
+    int refusals = 0;
   };
 
-  // One edit of line 3 over `keys` and Enter (and one more Enter for a rejected amount).
-  Outcome Edit(bool text, bool insert, const std::string& memory, const std::string& before,
-               const std::vector<Key>& keys, bool rejected) {
-    auto& line = diary().book.Line(kDay, kLine);
-    line.text.Assign(text ? before : "");
-    line.amount.Clear();
-    // The row as the day screen shows that line, whatever the edit before left there.
-    con().SetFill(console::FillPattern::kSolid, console::kBlack);
-    con().FillBar(20, kY, 630, kY + 7);
-    con().SetColor(console::kLightGreen);
-    con().DrawText(25, kY, line.text);
-    diary().editor.insert_mode.Assign(insert ? "INSERT" : "");
-    diary().editor.memory_line.Assign(memory);
-    diary().screen.column = text ? kTextColumn : kAmountColumn;
-    diary().screen.cursor_y = kY;
-    std::size_t first_pass = 1;  // the keys up to and including the first Enter
-    for (const Key& key : keys) {
-      for (std::uint8_t b : Bytes(key)) con().QueueKey(b);
-      first_pass += Bytes(key).size();
+  // Runs every plan in one diary on 15 March 1990.
+  std::vector<Outcome> Edit(const std::vector<Plan>& plans) {
+    std::vector<Outcome> outcomes(plans.size());
+    std::multimap<std::size_t, std::function<void()>> looks;
+    KeyScript keys;
+    auto read_memory = [&](std::size_t i) {
+      // On the memory line, empty: F6 shows the memory line, F4 takes it away again.
+      keys.To(kMemoryLine, kTextColumn).Edit().Ext(kF6);
+      looks.emplace(keys.Mark(), [this, &outcomes, i] {
+        outcomes[i].committed = TextBeforeCursor(Cells(25, kMemoryLine, 63));
+      });
+      keys.Ext(kF4).Take();
+    };
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      const Plan& plan = plans[i];
+      if (i > 0 && !plans[i - 1].rejected) read_memory(i - 1);
+      // The line as the plan has it: no amount (an empty amount taken), the text typed anew.
+      keys.To(kLine, kAmountColumn).Edit().Take();
+      keys.To(kLine, kTextColumn).Edit().Ext(kF4).Type(plan.text ? plan.before : "").Take();
+      // The memory line: a line typed and taken.
+      keys.To(kMemoryLine, kTextColumn).Edit().Ext(kF4).Type(plan.memory).Take();
+      if (keys.insert() != plan.insert) keys.Ext(kInsert);
+      keys.To(kLine, plan.text ? kTextColumn : kAmountColumn);
+      looks.emplace(keys.Mark(), [this, &outcomes, i] { outcomes[i].refusals = -Refusals(); });
+      keys.Edit();
+      for (const Key& key : plan.keys) Press(keys, key);
+      looks.emplace(keys.Mark(), [this, &outcomes, i, text = plan.text] {
+        outcomes[i].row = text ? Cells(25, kLine, 63) : Cells(560, kLine, 8);
+      });
+      if (plan.rejected) {
+        // The field waits again, empty: F6 shows what was committed; F4 and Enter take it empty.
+        keys.Key(kEnter).Ext(kF6);
+        looks.emplace(keys.Mark(), [this, &outcomes, i] {
+          outcomes[i].committed = TextBeforeCursor(Cells(560, kLine, 8));
+        });
+        keys.Ext(kF4);
+      }
+      keys.Take();
+      // Before Enter on the next line nothing shows the text stored in full (blanks at its end).
+      looks.emplace(keys.Mark(), [this, &outcomes, i, text = plan.text] {
+        const auto& line = diary().Held().Line(kDay, kLine);
+        outcomes[i].stored = text ? line.text.str() : line.amount.str();
+        outcomes[i].refusals += Refusals();
+      });
     }
-    con().QueueKey(kEnter);
-    if (rejected) con().QueueKey(kEnter);
-    Outcome out;
-    std::optional<std::string> committed_before_retry;
-    const int left = text ? 25 : 560;
-    const int cells = text ? 63 : 8;
-    std::optional<std::size_t> keys_before;  // the console counts the keys of the whole run
-    con().SetBeforeReadKey([&](std::size_t keys_read) {
-      if (!keys_before) keys_before = keys_read;
-      const std::size_t read = keys_read - *keys_before;
-      if (read == first_pass - 1)
-        out.row = console::BitmapTextAt(con().surface(), left, kY, console::kLightGreen, cells);
-      if (read == first_pass) committed_before_retry = diary().editor.memory_line.str();
+    if (!plans.empty() && !plans.back().rejected) read_memory(plans.size() - 1);
+
+    StartConsole(kDate);
+    keys.QueueOn(con());
+    con().SetBeforeReadKey([&](std::size_t read) {
+      const auto [first, last] = looks.equal_range(read);
+      for (auto it = first; it != last; ++it) it->second();
     });
-    const int refusals_before = CountTone(con().Tones(), kRefusal);
-    diary().session.command_code = 'Z';
-    try {
-      diary().EditLine();
-    } catch (const console::QuitRequested&) {
-      ADD_FAILURE() << "the edit did not end with the keys given";
-    }
-    con().SetBeforeReadKey({});
+    EXPECT_EQ(RunDiary(), 0);
     EXPECT_EQ(con().KeysLeft(), 0U);
-    out.committed = committed_before_retry.value_or(diary().editor.memory_line.str());
-    out.stored = text ? line.text.str() : line.amount.str();
-    out.refusals = CountTone(con().Tones(), kRefusal) - refusals_before;
-    return out;
+    return outcomes;
   }
 
-  void ExpectAsModel(FieldModel model, const std::string& before, const std::vector<Key>& keys) {
-    const bool insert = model.insert;
-    model.buffer = before;
-    for (const Key& key : keys) model.Press(key);
+  void ExpectAsModel(const FieldModel& model, const Outcome& out) {
     const bool rejected = model.Rejected();
-    const Outcome out = Edit(model.text, insert, model.memory, before, keys, rejected);
     EXPECT_EQ(out.committed, model.Committed());
     EXPECT_EQ(out.stored, rejected ? "" : model.Committed());
     EXPECT_EQ(out.refusals, model.refusals + (rejected ? 1 : 0));
     // Every cell but the cursor's, which reads as the glyph only where no character is under it.
     std::string row = out.row;
     std::string expected = model.Row();
-    if (model.p <= model.buffer.size()) row[model.p - 1] = expected[model.p - 1] = '?';
+    if (model.p <= model.buffer.size() && model.p <= row.size())
+      row[model.p - 1] = expected[model.p - 1] = '?';
     EXPECT_EQ(row, expected);
   }
+
+  // A plan and the model that has pressed its keys.
+  static FieldModel Pressed(FieldModel model, const std::string& before,
+                            const std::vector<Key>& keys) {
+    model.buffer = before;
+    for (const Key& key : keys) model.Press(key);
+    return model;
+  }
+
+  std::string Cells(int x, int line, int cells) {
+    return console::BitmapTextAt(con().surface(), x, LineY(line), console::kLightGreen, cells);
+  }
+  // The refusal beeps so far, counted on from the last call.
+  int Refusals() {
+    const auto& events = con().Events();
+    for (; scanned_ < events.size(); ++scanned_) {
+      const auto& e = events[scanned_];
+      if (e.kind == console::ConsoleEvent::Kind::kSoundOn) {
+        sound_on_ = e;
+      } else if (e.kind == console::ConsoleEvent::Kind::kSoundOff && sound_on_) {
+        if (sound_on_->value == 200 && e.time_ms - sound_on_->time_ms == 100) ++refusals_;
+        sound_on_.reset();
+      }
+    }
+    return refusals_;
+  }
+
+  std::size_t scanned_ = 0;
+  std::optional<console::ConsoleEvent> sound_on_;
+  int refusals_ = 0;
 };
 
 // Sequences worked out by hand from the rules: a character typed beyond the end is added at the
@@ -299,13 +362,21 @@ TEST_F(LineEditorBufferTest, KeysAfterTypingBeyondTheEndActWhereTheCursorStands)
       {"text: two characters at position 62 of a short text", true, false, "ab", abq_r,
        "abq" + std::string(58, ' '), 1},
   };
+  // Each case twice: against the model, then against the result worked out by hand.
+  std::vector<Plan> plans;
+  std::vector<FieldModel> models;
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    FieldModel model{k.text, k.insert, "", "", 1, 0};
-    ExpectAsModel(model, k.before, k.keys);
-    const Outcome again = Edit(k.text, k.insert, "", k.before, k.keys, false);
-    EXPECT_EQ(again.stored, k.stored);
-    EXPECT_EQ(again.refusals, k.refusals);
+    models.push_back(Pressed(FieldModel{k.text, k.insert, "", "", 1, 0}, k.before, k.keys));
+    plans.push_back({k.text, k.insert, "", k.before, k.keys, models.back().Rejected()});
+    plans.push_back({k.text, k.insert, "", k.before, k.keys, false});
+  }
+  const auto outcomes = Edit(plans);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ExpectAsModel(models[i], outcomes[2 * i]);
+    const Outcome& again = outcomes[2 * i + 1];
+    EXPECT_EQ(again.stored, cases[i].stored);
+    EXPECT_EQ(again.refusals, cases[i].refusals);
   }
 }
 
@@ -315,8 +386,9 @@ TEST_F(LineEditorBufferTest, RandomKeySequencesStoreWhatTheRulesStore) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::string amount_characters = "0123456789.,- ";
   const std::string text_characters = "abMW ";
+  std::vector<Plan> plans;
+  std::vector<FieldModel> models;
   for (int run = 0; run < 1500; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
     const bool text = run % 3 == 0;
     FieldModel model{text, pick(2) == 0, std::string(static_cast<std::size_t>(pick(9)), '7'), "", 1,
                      0};
@@ -341,7 +413,13 @@ TEST_F(LineEditorBufferTest, RandomKeySequencesStoreWhatTheRulesStore) {
     }
     // A text reaches position 62 only by a long walk to the right.
     if (text && pick(4) == 0) keys.insert(keys.begin(), static_cast<std::size_t>(55 + pick(8)), kR);
-    ExpectAsModel(model, before, keys);
+    models.push_back(Pressed(model, before, keys));
+    plans.push_back({text, model.insert, model.memory, before, keys, models.back().Rejected()});
+  }
+  const auto outcomes = Edit(plans);
+  for (std::size_t run = 0; run < plans.size(); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ExpectAsModel(models[run], outcomes[run]);
     if (HasFailure()) break;
   }
 }
