@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "basics/number_conversions.h"
 #include "diary_fixture.h"
 #include "key_script.h"
 
