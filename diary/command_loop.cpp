@@ -128,7 +128,7 @@ void Diary::StartUp() {
   session_.start_date = c.GetSystemDate();
   const SystemDate& today = session_.start_date;
   working_day_ = {today.year, today.month, today.day, today.weekday};
-  held_.Clear();
+  held_.Forget();
   // What earlier runs left in the journal goes into the year files before any month is read.
   ReplayJournal();
   ShowTitle();

@@ -47,8 +47,14 @@ HeldMonth::HeldMonth(FileSystem& files, std::filesystem::path diary_folder, Jour
       drives_folder_(diary_folder_.parent_path().parent_path()),
       journal_(journal) {}
 
-void HeldMonth::Clear() {
+void HeldMonth::Forget() {
   book_.Clear();
+  month_ = {};
+  range_ = {};
+  file_records_ = {};
+  load_failed_ = true;
+  file_missing_ = false;
+  unjournaled_ = false;
 }
 
 std::uint32_t HeldMonth::RecordOf(int day, int line) const {

@@ -41,8 +41,8 @@ class HeldMonth {
   // `journal` (null: lines are kept in memory only until the save) must outlive the month.
   HeldMonth(FileSystem& files, std::filesystem::path diary_folder, Journal* journal);
 
-  // Every line of every day empty; the month and its file stay.
-  void Clear();
+  // No month held: every line empty, and nothing is written back until a month is read.
+  void Forget();
 
   // Reads `month` from its year file into the lines, which are emptied first, and shows the
   // journal's lines of the month over what the file holds. The file is opened read only, so a

@@ -159,7 +159,11 @@ TEST_F(HeldMonthTest, FebruaryIsReadAndWrittenInItsRangeOnly) {
   EXPECT_EQ(RecordAt(after, RecordNumber(28, 2, 1990, 14)), LineBytes("Neu", ""));
   EXPECT_EQ(RecordAt(after, RecordNumber(2, 2, 1990, 1)), LineBytes("", ""));
 
-  held().Clear();
+  // Forgotten, the month is not written back until it is read again.
+  held().Forget();
+  EXPECT_FALSE(held().Line(28, 14).InUse());
+  EXPECT_TRUE(held().Save().skipped);
+  EXPECT_EQ(Calls(Op::kWrite), 392);
   EXPECT_EQ(held().Load(MonthOf(2, 1990)), IoResult::kOk);
   EXPECT_EQ(held().Line(28, 14).text, "Neu");
 }
