@@ -187,7 +187,7 @@ class FieldEditor {
       std::uint8_t code = 0;
       try {
         code = c_.ReadKey();
-        if (code == 0) {
+        if (code == keys::kExtended) {
           const std::uint8_t scan_code = c_.ReadKey();
           if (scan_code == keys::kInsert) diary_.ToggleInsertMode();
           code = ActionOfScanCode(scan_code);

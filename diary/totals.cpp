@@ -5,6 +5,7 @@
 #include <string>
 
 #include "basics/number_conversions.h"
+#include "console/keys.h"
 #include "diary/diary.h"
 #include "diary/screen_layout.h"
 
@@ -30,7 +31,7 @@ void ShowUntilKey(console::DiaryConsole& con, double total) {
   const std::string text = basics::FormatFixed(total, kTotalWidth, kTotalDecimals, kTotalCapacity);
   // A total ends where the amounts above it end.
   DrawStatusText(con, AmountX(text), text);
-  if (con.ReadKey() == 0) con.ReadKey();
+  if (con.ReadKey() == console::keys::kExtended) con.ReadKey();
   EraseStatusText(con, AmountX(text), text);
 }
 
