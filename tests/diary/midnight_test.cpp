@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "diary_fixture.h"
+#include "faulty_journal_files.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/printout.h"
 
 namespace diary::testing {
@@ -327,6 +329,34 @@ TEST_F(MidnightTest, AfterMidnightTheMonthHeldDecidesWhetherToSaveAndLoad) {
     EXPECT_EQ(AllWrittenByDiary(file, 434, 826), k.month_changed);
     EXPECT_EQ(RecordOf(file, storage::RecordNumber(31, 1, 1990, 1)), LineRecordBytes("Jan31", ""));
   }
+}
+
+// A month that cannot be left (its save fails and a line of it is in memory only) keeps the day
+// on the screen: also after midnight at a month's end, when the clock already names the 1st of
+// the next month, the lines drawn again are those of the day shown.
+TEST_F(MidnightTest, AMonthThatCannotBeLeftAfterMidnightKeepsTheDayShown) {
+  MakeYearFile(1990);
+  PutLine(1, 1, 1990, 1, "Neujahr", "");
+  PutLine(31, 1, 1990, 2, "Silvester", "");
+  storage::FaultyFileSystem files(*files_);
+  // Every open after the start-up's read fails: no save can write.
+  files.FailFrom(storage::FaultyFileSystem::Operation::kOpen, 2, basics::IoResult::kDeviceError);
+  UseFileSystem(files);
+  FaultyJournalFiles journal(journal_files_ref());
+  journal.FailAppendsFrom(1, basics::IoResult::kDeviceError);
+  UseJournalFiles(journal);
+  StartBeforeMidnight({1990, 1, 31, 3});
+  con().QueueKey(kEnter);
+  con().QueueKeys("Neu\r");  // in memory only: the journal cannot take it
+  con().QueueExtended(kEnd);
+
+  EXPECT_EQ(RunDiary(), 1);
+
+  EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 4), "Neu ");
+  EXPECT_EQ(TextAt(25, 64, console::kLightGreen, 9), "Silvester");
+  EXPECT_EQ(HeaderMask(screen()), ReferenceHeader({1990, 1, 31, 3}));
+  EXPECT_EQ(diary().Day(), (WorkingDay{1990, 1, 31, 3}));
+  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900131})) << "only the exit's restore";
 }
 
 TEST_F(MidnightTest, PassingMidnightAtAMonthsEndSavesIntoTheMonthThatWasLoaded) {
