@@ -335,28 +335,42 @@ TEST_F(MidnightTest, AfterMidnightTheMonthHeldDecidesWhetherToSaveAndLoad) {
 // on the screen: also after midnight at a month's end, when the clock already names the 1st of
 // the next month, the lines drawn again are those of the day shown.
 TEST_F(MidnightTest, AMonthThatCannotBeLeftAfterMidnightKeepsTheDayShown) {
-  MakeYearFile(1990);
-  PutLine(1, 1, 1990, 1, "Neujahr", "");
-  PutLine(31, 1, 1990, 2, "Silvester", "");
-  storage::FaultyFileSystem files(*files_);
-  // Every open after the start-up's read fails: no save can write.
-  files.FailFrom(storage::FaultyFileSystem::Operation::kOpen, 2, basics::IoResult::kDeviceError);
-  UseFileSystem(files);
-  FaultyJournalFiles journal(journal_files_ref());
-  journal.FailAppendsFrom(1, basics::IoResult::kDeviceError);
-  UseJournalFiles(journal);
-  StartBeforeMidnight({1990, 1, 31, 3});
-  con().QueueKey(kEnter);
-  con().QueueKeys("Neu\r");  // in memory only: the journal cannot take it
-  con().QueueExtended(kEnd);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> keys;
+    std::vector<int> dates_set;
+  };
+  const std::vector<Case> cases = {
+      {"next day", Ext(kEnd), {19900131}},
+      // The date typed is set while the month changes, then the day shown again.
+      {"a date in February", Ext(kF1) + Keys("15021990"), {19900215, 19900131, 19900131}},
+  };
+  storage::JournalFiles& journal_files = journal_files_ref();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MakeYearFile(1990);
+    PutLine(1, 1, 1990, 1, "Neujahr", "");
+    PutLine(31, 1, 1990, 2, "Silvester", "");
+    storage::FaultyFileSystem files(*files_);
+    // Every open after the start-up's read fails: no save can write.
+    files.FailFrom(storage::FaultyFileSystem::Operation::kOpen, 2, basics::IoResult::kDeviceError);
+    UseFileSystem(files);
+    FaultyJournalFiles journal(journal_files);
+    journal.FailAppendsFrom(1, basics::IoResult::kDeviceError);
+    UseJournalFiles(journal);
+    StartBeforeMidnight({1990, 1, 31, 3});
+    con().QueueKey(kEnter);
+    con().QueueKeys("Neu\r");  // in memory only: the journal cannot take it
+    for (auto key : k.keys) con().QueueKey(key);
 
-  EXPECT_EQ(RunDiary(), 1);
+    EXPECT_EQ(RunDiary(), 1);
 
-  EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 4), "Neu ");
-  EXPECT_EQ(TextAt(25, 64, console::kLightGreen, 9), "Silvester");
-  EXPECT_EQ(HeaderMask(screen()), ReferenceHeader({1990, 1, 31, 3}));
-  EXPECT_EQ(diary().Day(), (WorkingDay{1990, 1, 31, 3}));
-  EXPECT_EQ(DatesSet(con()), (std::vector<int>{19900131})) << "only the exit's restore";
+    EXPECT_EQ(TextAt(25, 56, console::kLightGreen, 4), "Neu ");
+    EXPECT_EQ(TextAt(25, 64, console::kLightGreen, 9), "Silvester");
+    EXPECT_EQ(HeaderMask(screen()), ReferenceHeader({1990, 1, 31, 3}));
+    EXPECT_EQ(diary().Day(), (WorkingDay{1990, 1, 31, 3}));
+    EXPECT_EQ(DatesSet(con()), k.dates_set);
+  }
 }
 
 TEST_F(MidnightTest, PassingMidnightAtAMonthsEndSavesIntoTheMonthThatWasLoaded) {
