@@ -16,6 +16,12 @@ IoResult Failed(IoResult other) {
   return IoResultFromErrno(errno, other);
 }
 
+// The result of a read or a write that returned `n`: `done` bytes moved, or the failure.
+IoResult Transferred(ssize_t n, IoResult failure, std::size_t& done) {
+  done = n < 0 ? 0 : static_cast<std::size_t>(n);
+  return n < 0 ? Failed(failure) : IoResult::kOk;
+}
+
 void Fill(const struct stat& info, FileStatus& status) {
   if (S_ISREG(info.st_mode))
     status.type = FileStatus::Type::kRegular;
@@ -53,39 +59,29 @@ class PosixFileLayer final : public FileLayer {
   }
 
   IoResult Read(int fd, std::span<std::uint8_t> bytes, std::size_t& done) override {
-    done = 0;
-    const ssize_t n = Retrying([&] { return ::read(fd, bytes.data(), bytes.size()); });
-    if (n < 0) return Failed(IoResult::kReadFailed);
-    done = static_cast<std::size_t>(n);
-    return IoResult::kOk;
+    return Transferred(Retrying([&] { return ::read(fd, bytes.data(), bytes.size()); }),
+                       IoResult::kReadFailed, done);
   }
 
   IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes,
                   std::size_t& done) override {
-    done = 0;
-    const ssize_t n = Retrying(
-        [&] { return ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
-    if (n < 0) return Failed(IoResult::kReadFailed);
-    done = static_cast<std::size_t>(n);
-    return IoResult::kOk;
+    return Transferred(Retrying([&] {
+                         return ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+                       }),
+                       IoResult::kReadFailed, done);
   }
 
   IoResult Write(int fd, std::span<const std::uint8_t> bytes, std::size_t& done) override {
-    done = 0;
-    const ssize_t n = Retrying([&] { return ::write(fd, bytes.data(), bytes.size()); });
-    if (n < 0) return Failed(IoResult::kWriteFailed);
-    done = static_cast<std::size_t>(n);
-    return IoResult::kOk;
+    return Transferred(Retrying([&] { return ::write(fd, bytes.data(), bytes.size()); }),
+                       IoResult::kWriteFailed, done);
   }
 
   IoResult WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes,
                    std::size_t& done) override {
-    done = 0;
-    const ssize_t n = Retrying(
-        [&] { return ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
-    if (n < 0) return Failed(IoResult::kWriteFailed);
-    done = static_cast<std::size_t>(n);
-    return IoResult::kOk;
+    return Transferred(
+        Retrying(
+            [&] { return ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)); }),
+        IoResult::kWriteFailed, done);
   }
 
   IoResult Sync(int fd) override {

@@ -134,9 +134,7 @@ void Diary::StartUp() {
   ShowTitle();
   DrawFrame();
   DrawDateHeader();
-  storage::MonthOfFile month{working_day_.month, working_day_.year, working_day_.year, {}};
-  month.file_name.Assign(YearText(working_day_.year));
-  LoadMonth(month);
+  LoadMonth(working_day_, YearText(working_day_.year));
   DrawDayLines();
   MoveLineCursor();
 }

@@ -104,9 +104,10 @@ class Diary {
   void ToggleInsertMode();
 
   // --- month book ---
-  // Reads `month` into the month held, showing EINLESEN while it reads and beeping after; a
-  // failure flashes and blocks saving until a read succeeds.
-  void LoadMonth(const storage::MonthOfFile& month);
+  // Reads the month of `day` from the year file of its year named `file_name` into the month
+  // held, showing EINLESEN while it reads and beeping after; a failure flashes and blocks saving
+  // until a read succeeds.
+  void LoadMonth(const WorkingDay& day, std::string_view file_name);
   // Before a save: like a read, takes the INSERT label away. The month held knows its records.
   void LoadMonthRange();
   // False when the month held could not be written and a line of it is in memory only (the

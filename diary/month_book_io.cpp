@@ -24,7 +24,9 @@ void Diary::LoadMonthRange() {
   EraseInsertLabel(con());
 }
 
-void Diary::LoadMonth(const storage::MonthOfFile& month) {
+void Diary::LoadMonth(const WorkingDay& day, std::string_view file_name) {
+  storage::MonthOfFile month{day.month, day.year, day.year, {}};
+  month.file_name.Assign(file_name);
   auto& c = con();
   // The status texts below overlap the INSERT label; the next command draws it again.
   EraseInsertLabel(c);
@@ -71,9 +73,7 @@ bool Diary::HoldsMonthOf(const WorkingDay& day) const {
 bool Diary::ChangeMonth(const WorkingDay& day, std::string_view file_name) {
   LoadMonthRange();
   if (!SaveMonth()) return false;
-  storage::MonthOfFile month{day.month, day.year, day.year, {}};
-  month.file_name.Assign(file_name);
-  LoadMonth(month);
+  LoadMonth(day, file_name);
   return true;
 }
 

@@ -12,24 +12,27 @@ std::uint16_t U16(double whole) {
   return static_cast<std::uint16_t>(static_cast<int>(whole));
 }
 
+// The day of day number `number`, with its year's text.
+SteppedDay DayOfNumber(double number) {
+  const auto date = calendar::DayNumberToDate(number);
+  return {WorkingDay{U16(date.year), U16(date.month), U16(date.day),
+                     static_cast<std::uint16_t>(calendar::WeekdayOfDayNumber(number))},
+          date.year_text};
+}
+
 }  // namespace
 
 std::optional<WorkingDay> MakeWorkingDay(int day, int month, int year) {
   const auto number = calendar::DateToDayNumber(day, month, year);
   if (!number) return std::nullopt;
-  const auto date = calendar::DayNumberToDate(*number);
-  return WorkingDay{U16(date.year), U16(date.month), U16(date.day),
-                    static_cast<std::uint16_t>(calendar::WeekdayOfDayNumber(*number))};
+  return DayOfNumber(*number).day;
 }
 
 SteppedDay StepDay(const WorkingDay& from, int step) {
   const auto number = calendar::DateToDayNumber(from.day, from.month, from.year);
   // Every date the diary holds lies after the calendar reform; should one not, stay on it.
   if (!number) return {from, std::to_string(from.year)};
-  const auto date = calendar::DayNumberToDate(*number + step);
-  return {WorkingDay{U16(date.year), U16(date.month), U16(date.day),
-                     static_cast<std::uint16_t>(calendar::WeekdayOfDayNumber(*number + step))},
-          date.year_text};
+  return DayOfNumber(*number + step);
 }
 
 std::string HeaderOf(const WorkingDay& day) {

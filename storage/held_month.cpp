@@ -246,17 +246,18 @@ HeldMonth::ReplayResult HeldMonth::ReplayJournal() {
 std::vector<HeldMonth::PendingMonth> HeldMonth::PendingMonths() const {
   std::vector<PendingMonth> months;
   if (journal_ == nullptr) return months;
-  std::map<std::pair<std::string, int>, std::set<std::uint32_t>> records;
+  // Each month's place in `months`, and the records of it the journal names.
   std::map<std::pair<std::string, int>, std::size_t> index;
+  std::vector<std::set<std::uint32_t>> records;
   for (const auto& entry : journal_->Pending()) {
     const int month = MonthOfRecord(YearOfJournalFile(entry.year_file), entry.record);
-    const auto key = std::make_pair(entry.year_file, month);
-    if (!index.contains(key)) {
-      index[key] = months.size();
+    const auto [at, added] = index.try_emplace({entry.year_file, month}, months.size());
+    if (added) {
       months.push_back({entry.year_file, month, 0});
+      records.emplace_back();
     }
-    records[key].insert(entry.record);
-    months[index[key]].lines = static_cast<int>(records[key].size());
+    records[at->second].insert(entry.record);
+    months[at->second].lines = static_cast<int>(records[at->second].size());
   }
   return months;
 }
