@@ -23,4 +23,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
 // Every byte as the UTF-8 form of its character.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// UTF-8 text, as the keyboard of a window or a terminal types it, as code page 437 bytes;
+// characters that code page 437 lacks, control characters and broken UTF-8 are dropped.
+std::string Utf8ToCp437(std::string_view utf8);
+
 }  // namespace basics

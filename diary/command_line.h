@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// diarix's command line: --help, --version and --date DAY. Parsed before anything else runs, so
+// diarix's command line: --help, --version, --date DAY and --terminal. Parsed before anything else runs, so
 // asking for help or giving a wrong option opens no window and touches no file.
 
 #include <cstdint>
@@ -22,6 +22,7 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kWrong };
   Action action = Action::kRun;
   std::optional<StartDay> start_day;
+  bool terminal = false;  // the terminal's screen, not a window
   std::string problem;  // what was wrong, for kWrong
 };
 

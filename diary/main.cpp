@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// diarix: the diary on the SDL window, its year files in drive C's folder diarix.
+// diarix: the diary in an SDL window or on a terminal, its year files in drive C's folder diarix.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/sdl/window_console.h"
+#include "console/terminal/terminal_diary_console.h"
 #include "diary/command_line.h"
 #include "diary/diary.h"
 #include "settings/configuration.h"
@@ -24,9 +28,22 @@ int main(int argc, char** argv) {
   const auto drives = storage::DrivesFolder();
   // Read once; its bad lines are told on standard error and ignored.
   const auto configuration = settings::ReadConfiguration(settings::ConfigurationPath(), std::cerr);
-  // The window first: without a display nothing is touched, not even the diary's folder.
+  // The screen first: without one nothing is touched, not even the diary's folder. A window
+  // unless the terminal is asked for; without a display, a terminal on both standard input and
+  // output serves as well.
   std::string no_display;
-  auto console = console::OpenWindowConsole(drives, no_display, configuration.print_command);
+  std::unique_ptr<console::ProgramConsole> console;
+  if (command_line.terminal) {
+    console = console::OpenTerminalDiaryConsole(drives, no_display, configuration.print_command);
+  } else {
+    console = console::OpenWindowConsole(drives, no_display, configuration.print_command);
+    if (console == nullptr && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+      std::string no_terminal;
+      console =
+          console::OpenTerminalDiaryConsole(drives, no_terminal, configuration.print_command);
+      if (console == nullptr) no_display += "; " + no_terminal;
+    }
+  }
   if (console == nullptr) {
     std::fprintf(stderr, "diarix: kein Bildschirm: %s\n", no_display.c_str());
     return 1;
@@ -54,13 +71,23 @@ int main(int argc, char** argv) {
   storage::Journal journal(*journal_files);
   diary::Diary diary(*console, *files, folder, &journal);
   // What the diary has to say (lines written back from the journal, a month not written at
-  // exit) goes to standard error, one line each.
-  diary.SetReporter([](std::string_view line) {
+  // exit) goes to standard error, one line each; on a terminal once its screen is given back.
+  std::vector<std::string> held_lines;
+  const bool hold = console->HoldsMessagesUntilClosed();
+  const auto report = [](std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+  };
+  diary.SetReporter([&](std::string_view line) {
+    if (hold) {
+      held_lines.emplace_back(line);
+    } else {
+      report(line);
+    }
   });
   const int code = diary.Run();
+  for (const auto& line : held_lines) report(line);
   if (console->DisplayLost()) {
     std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),
                  code == 0 ? ", alles gespeichert" : "");

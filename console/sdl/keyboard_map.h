@@ -40,8 +40,4 @@ struct KeyPress {
 // `modifiers` SDL's KMOD_* bits.
 KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifiers);
 
-// UTF-8 text as code page 437 bytes; characters that code page 437 lacks, control characters
-// and broken UTF-8 are dropped.
-std::string Utf8ToCp437(std::string_view utf8);
-
 }  // namespace console
