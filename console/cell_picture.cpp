@@ -55,10 +55,9 @@ constexpr char32_t kDoubleVertical[16] = {
 constexpr char32_t kDoubleHorizontal[16] = {
     U' ',      U'\u2575', U'\u2577', U'\u2502', U'\u2550', U'\u255B', U'\u2555', U'\u2561',
     U'\u2550', U'\u2558', U'\u2552', U'\u255E', U'\u2550', U'\u2567', U'\u2564', U'\u256A'};
-constexpr char32_t kDoubleBoth[16] = {U' ',      U'\u2551', U'\u2551', U'\u2551', U'\u2550',
-                                      U'\u255D', U'\u2557', U'\u2563', U'\u2550', U'\u255A',
-                                      U'\u2554', U'\u2560', U'\u2550', U'\u2569', U'\u2566',
-                                      U'\u256C'};
+constexpr char32_t kDoubleBoth[16] = {
+    U' ',      U'\u2551', U'\u2551', U'\u2551', U'\u2550', U'\u255D', U'\u2557', U'\u2563',
+    U'\u2550', U'\u255A', U'\u2554', U'\u2560', U'\u2550', U'\u2569', U'\u2566', U'\u256C'};
 
 }  // namespace
 

@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
     console = console::OpenWindowConsole(drives, no_display, configuration.print_command);
     if (console == nullptr && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
       std::string no_terminal;
-      console =
-          console::OpenTerminalDiaryConsole(drives, no_terminal, configuration.print_command);
+      console = console::OpenTerminalDiaryConsole(drives, no_terminal, configuration.print_command);
       if (console == nullptr) no_display += "; " + no_terminal;
     }
   }

@@ -33,7 +33,7 @@ class CellScreen {
   bool colours_ = false;
   bool bright_colours_ = false;  // 16 colours: bright ones need no bold
   bool utf8_ = false;
-  bool whole_ = true;   // everything must be drawn at the next Draw
+  bool whole_ = true;  // everything must be drawn at the next Draw
   bool too_small_ = false;
   int origin_x_ = 0;
   int origin_y_ = 0;

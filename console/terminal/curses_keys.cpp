@@ -31,13 +31,31 @@ int FunctionKeyScanCode(int number) {
 
 std::vector<std::uint8_t> PcKeyBytes(int curses_key) {
   static constexpr std::pair<int, std::uint8_t> kEditingKeys[] = {
-      {KEY_HOME, kHome},   {KEY_UP, kUp},     {KEY_PPAGE, kPageUp}, {KEY_LEFT, kLeft},
-      {KEY_RIGHT, kRight}, {KEY_END, kEnd},   {KEY_DOWN, kDown},    {KEY_NPAGE, kPageDown},
-      {KEY_IC, kInsert},   {KEY_DC, kDelete}, {KEY_B2, kKeypad5},   {KEY_BTAB, kShiftTab},
-      {KEY_A1, kHome},     {KEY_A3, kPageUp}, {KEY_C1, kEnd},       {KEY_C3, kPageDown},
+      {KEY_HOME, kHome},
+      {KEY_UP, kUp},
+      {KEY_PPAGE, kPageUp},
+      {KEY_LEFT, kLeft},
+      {KEY_RIGHT, kRight},
+      {KEY_END, kEnd},
+      {KEY_DOWN, kDown},
+      {KEY_NPAGE, kPageDown},
+      {KEY_IC, kInsert},
+      {KEY_DC, kDelete},
+      {KEY_B2, kKeypad5},
+      {KEY_BTAB, kShiftTab},
+      {KEY_A1, kHome},
+      {KEY_A3, kPageUp},
+      {KEY_C1, kEnd},
+      {KEY_C3, kPageDown},
       // Shift gives the same codes.
-      {KEY_SHOME, kHome},  {KEY_SEND, kEnd},  {KEY_SLEFT, kLeft},   {KEY_SRIGHT, kRight},
-      {KEY_SIC, kInsert},  {KEY_SDC, kDelete}, {KEY_SPREVIOUS, kPageUp}, {KEY_SNEXT, kPageDown},
+      {KEY_SHOME, kHome},
+      {KEY_SEND, kEnd},
+      {KEY_SLEFT, kLeft},
+      {KEY_SRIGHT, kRight},
+      {KEY_SIC, kInsert},
+      {KEY_SDC, kDelete},
+      {KEY_SPREVIOUS, kPageUp},
+      {KEY_SNEXT, kPageDown},
   };
   switch (curses_key) {
     case '\n':

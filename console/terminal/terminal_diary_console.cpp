@@ -58,7 +58,6 @@ void EmptyPipe(int fd) {
   }
 }
 
-
 class TerminalDiaryConsole final : public ProgramConsole {
  public:
   TerminalDiaryConsole(const std::filesystem::path& drives_folder,
