@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The real diarix on a terminal, inside a private tmux server, on a year made by the real zefra.
+#   real_terminal.sh <case> <diarix> <zefra>
+# screens: 80 x 25 and 120 x 40 show the header, the legend and the day's lines; a terminal too
+#   small asks for room and the screen comes when it grows.
+# same-as-window: one key script in the terminal and in the window (Xvfb when there is no
+#   display) leaves the same year file and the same printer bytes.
+# signals: SIGTERM, SIGHUP and SIGINT save the month and free the lock, the terminal given back.
+# terminals: TERM=linux, xterm-256color and screen work; TERM=dumb is refused; LANG=C draws the
+#   lines in ASCII; NO_COLOR sends no colours; a second diary is refused.
+set -euo pipefail
+case_name=$1
+diarix=$2
+zefra=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/real_diary_steps.sh"
+. "$here/real_terminal_steps.sh"
+[ "$case_name" != same-as-window ] || need_display "$0" "$@"
+
+export LC_ALL=C  # byte counts in this shell, not characters
+work=$(mktemp -d)
+pid=
+cleanup() {
+  stop_tmux
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+on_fail() { tmux_ list-sessions >&2 2>/dev/null || true; }
+
+legend='F1:Datum · F2:Total · F3:Druck · F4:Leer · F5:Search · F6:Memzeile'
+header='Freitag, 15. 6.1990'
+records_of_june_15=$(((31 + 28 + 31 + 30 + 31 + 14) * 14))
+
+# A home with the year 1990 and two lines on 15 June.
+make_home() {  # home
+  XDG_DATA_HOME=$1 make_year_file 1990
+  put_record "$year_file" "$records_of_june_15" 'Wochenmarkt: Brot, K\204se' "23.40"
+  put_record "$year_file" $((records_of_june_15 + 2)) "Kino mit Anna" "18"
+}
+year_of() { echo "$1/diarix/drive_c/diarix/1990"; }
+
+case "$case_name" in
+  screens)
+    for size in 80x25 120x40; do
+      home=$work/$size
+      make_home "$home"
+      start_terminal_diary "s$size" "$home" "${size%x*}" "${size#*x}" --date 15.06.1990
+      await_screen "s$size" "$legend"
+      await_screen "s$size" 'Kino mit Anna'
+      shown=$(screen_of "s$size")
+      grep -qF "$header" <<<"$shown" || fail "$size: no header"
+      grep -qF 'Wochenmarkt: Brot, Käse' <<<"$shown" || fail "$size: line 1 missing"
+      grep -qF 'Kino mit Anna' <<<"$shown" || fail "$size: line 3 missing"
+      grep -qE '23\.40 +│' <<<"$shown" || fail "$size: amount of line 1 missing"
+      grep -qF '┌──' <<<"$shown" || fail "$size: no box drawing"
+      # The header centred in its box, the screen in the middle of a larger terminal.
+      row=$(grep -F "$header" <<<"$shown")
+      left=${row%%Freitag*}
+      [ "${#left}" -ge 29 ] || fail "$size: header not centred: '$row'"
+      if [ "$size" = 120x40 ]; then
+        first=$(grep -n '┌' <<<"$shown" | head -n 1 | cut -d: -f1)
+        [ "$first" -eq 8 ] || fail "120x40: the screen starts on row $first, not 8"
+        grep -q '^                    ┌' <<<"$shown" || fail "120x40: not centred across"
+      fi
+      keys_to "s$size" Escape Escape
+      ended_with "s$size" "$home" 0
+    done
+    # Too small: a line asking for room; grown, the screen.
+    home=$work/small
+    make_home "$home"
+    start_terminal_diary small "$home" 70 20 --date 15.06.1990
+    await_screen small 'mindestens 80 x 25'
+    tmux_ resize-window -t small -x 90 -y 30
+    await_screen small "$legend"
+    screen_of small | grep -qF "$header" || fail "grown: no header"
+    keys_to small Escape Escape
+    ended_with small "$home" 0
+    ;;
+
+  same-as-window)
+    # The script: a line typed, an amount, End across the month end, a line on 1 July, F1 to
+    # Christmas, a line there, F2 and two keys, F3, Esc Esc.
+    terminal_keys() {
+      keys_to t Enter
+      text_to t 'Brot und Butter'
+      keys_to t Enter Right Enter
+      text_to t '12,5'
+      keys_to t Enter
+      for _ in $(seq 16); do keys_to t End; done
+      sleep 0.5
+      keys_to t Left Enter
+      text_to t 'Juli'
+      keys_to t Enter F1
+      text_to t '24121990'
+      sleep 0.8
+      keys_to t Enter
+      text_to t 'Weihnachten'
+      keys_to t Enter F2 Space Space F3
+      sleep 0.5
+      keys_to t Escape Escape
+    }
+    window_keys() {
+      w() { xdotool key --window "$window" "$@"; sleep 0.12; }
+      wt() { xdotool type --window "$window" --delay 30 "$1"; sleep 0.2; }
+      w Return
+      wt 'Brot und Butter'
+      w Return
+      w Right
+      w Return
+      wt '12,5'
+      w Return
+      for _ in $(seq 16); do w End; done
+      sleep 0.5
+      w Left
+      w Return
+      wt 'Juli'
+      w Return
+      w F1
+      wt '24121990'
+      sleep 0.8
+      w Return
+      wt 'Weihnachten'
+      w Return
+      w F2
+      w space
+      w space
+      w F3
+      sleep 0.5
+      w Escape
+      sleep 0.3
+      w Escape
+    }
+    make_home "$work/t"
+    start_terminal_diary t "$work/t" 80 25 --terminal --date 15.06.1990
+    await_screen t "$legend"
+    sleep 1.8
+    terminal_keys
+    ended_with t "$work/t" 0
+
+    make_home "$work/w"
+    XDG_DATA_HOME=$work/w XDG_STATE_HOME=$work/w/state XDG_CONFIG_HOME=$work/w/config \
+      SDL_AUDIODRIVER=dummy "$diarix" --date 15.06.1990 &
+    pid=$!
+    await_window 2.5
+    window_keys
+    ends_within 30 "the window"
+
+    cmp "$(year_of "$work/t")" "$(year_of "$work/w")" || fail "the year files differ"
+    [ -s "$work/t/diarix/LPT1" ] || fail "the terminal printed nothing"
+    cmp "$work/t/diarix/LPT1" "$work/w/diarix/LPT1" || fail "the printer bytes differ"
+    grep -qF 'Weihnachten' "$(year_of "$work/t")" || fail "the line of 24 December is missing"
+    ;;
+
+  signals)
+    for signal in TERM HUP INT; do
+      home=$work/$signal
+      make_home "$home"
+      start_terminal_diary "k$signal" "$home" 80 25 --terminal --date 15.06.1990
+      await_screen "k$signal" "$legend"
+      sleep 1.8
+      keys_to "k$signal" Down Down Down Enter
+      text_to "k$signal" "Zeile vor SIG$signal"
+      keys_to "k$signal" Enter
+      sleep 0.3
+      diary=$(diary_pid_of "k$signal")
+      [ -n "$diary" ] || fail "SIG$signal: no diary process"
+      kill -"$signal" "$diary"
+      ended_with "k$signal" "$home" 0
+      grep -qF "Zeile vor SIG$signal" "$(year_of "$home")" ||
+        fail "SIG$signal: the line is not in the year file"
+      # Given back: the diary's screen is gone from the terminal, which echoes again.
+      sleep 0.3
+      ! screen_of "k$signal" | grep -qF "$legend" || fail "SIG$signal: the screen stayed"
+      # The lock is free: the next diary starts and ends as usual.
+      start_terminal_diary "n$signal" "$home" 80 25 --terminal --date 15.06.1990
+      await_screen "n$signal" "$legend"
+      keys_to "n$signal" Escape Escape
+      ended_with "n$signal" "$home" 0
+    done
+    ;;
+
+  terminals)
+    for term in linux xterm-256color screen; do
+      home=$work/$term
+      make_home "$home"
+      TUI_ENV="TERM=$term" start_terminal_diary "t$term" "$home" 80 25 --terminal --date 15.06.1990
+      await_screen "t$term" "F1:Datum"
+      screen_of "t$term" | grep -qF "$header" || fail "TERM=$term: no header"
+      keys_to "t$term" Escape Escape
+      ended_with "t$term" "$home" 0
+    done
+    # A terminal that cannot place the cursor is refused, before anything is touched.
+    home=$work/dumb
+    mkdir -p "$home"
+    TUI_ENV="TERM=dumb" start_terminal_diary dumb "$home" 80 25 --terminal
+    ended_with dumb "$home" 1
+    grep -qF 'TERM=dumb' "$home/stderr" || fail "TERM=dumb: no clear message"
+    [ ! -e "$home/diarix/drive_c" ] || fail "TERM=dumb: the diary's folder was made"
+    # Without UTF-8: the lines in ASCII.
+    home=$work/ascii
+    make_home "$home"
+    TUI_ENV="LANG=C LC_ALL=C" start_terminal_diary ascii "$home" 80 25 --terminal --date 15.06.1990
+    await_screen ascii 'F1:Datum'
+    shown=$(screen_of ascii)
+    grep -q '^+-----' <<<"$shown" || fail "LANG=C: no ASCII frame"
+    ! grep -q '[┌│─]' <<<"$shown" || fail "LANG=C: box-drawing characters sent"
+    keys_to ascii Escape Escape
+    ended_with ascii "$home" 0
+    # NO_COLOR: no colour sequences, the screen all the same.
+    home=$work/plain
+    make_home "$home"
+    TUI_ENV="NO_COLOR=1" start_terminal_diary plain "$home" 80 25 --terminal --date 15.06.1990
+    await_screen plain "$legend"
+    ! tmux_ capture-pane -e -p -t plain | grep -q $'\e\\[[0-9;]*3[0-7]m' ||
+      fail "NO_COLOR: colours sent"
+    # A second diary on the same folder is refused while the first runs.
+    TUI_ENV="XDG_DATA_HOME=$home" start_terminal_diary second "$work/second" 80 25 --terminal
+    ended_with second "$work/second" 1
+    grep -qF 'läuft schon' "$work/second/stderr" || fail "the second diary was not refused"
+    keys_to plain Escape Escape
+    ended_with plain "$home" 0
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "real_terminal $case_name: ok"
