@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The real diarix on a terminal inside a private tmux server (tmux): its screens at two sizes,
 # the same year file and printer bytes as the window for one key script, the quit signals, and
-# the terminal types and character sets.
-foreach(case IN ITEMS screens same-as-window signals terminals)
+# the terminal types and character sets, and ssh -t to a private sshd (openssh-server).
+foreach(case IN ITEMS screens same-as-window signals terminals ssh)
   string(REPLACE "-" "_" name ${case})
   add_test(NAME diary.real_terminal_${name}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/real_terminal.sh ${case} $<TARGET_FILE:diarix>

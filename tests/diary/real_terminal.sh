@@ -7,6 +7,9 @@
 # same-as-window: one key script in the terminal and in the window (Xvfb when there is no
 #   display) leaves the same year file and the same printer bytes.
 # signals: SIGTERM, SIGHUP and SIGINT save the month and free the lock, the terminal given back.
+# ssh: the same under ssh -t to a private sshd on a loopback port; a killed ssh client saves the
+#   month, frees the lock and leaves no diary behind; a normal end gives the client's terminal
+#   back.
 # terminals: TERM=linux, xterm-256color and screen work; TERM=dumb is refused; LANG=C draws the
 #   lines in ASCII; NO_COLOR sends no colours; a second diary is refused.
 set -euo pipefail
@@ -221,6 +224,80 @@ case "$case_name" in
     grep -qF 'läuft schon' "$work/second/stderr" || fail "the second diary was not refused"
     keys_to plain Escape Escape
     ended_with plain "$home" 0
+    ;;
+
+  ssh)
+    if [ "$(id -u)" -ne 0 ] || [ ! -x /usr/sbin/sshd ]; then
+      echo "SKIP: a private sshd needs root and /usr/sbin/sshd (openssh-server)"
+      exit 0
+    fi
+    ssh_dir=$work/ssh
+    mkdir -p "$ssh_dir" /run/sshd  # /run/sshd: sshd's privilege separation folder
+    ssh-keygen -q -t ed25519 -N '' -f "$ssh_dir/host"
+    ssh-keygen -q -t ed25519 -N '' -f "$ssh_dir/client"
+    cp "$ssh_dir/client.pub" "$ssh_dir/authorized_keys"
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    printf '%s\n' "ListenAddress 127.0.0.1" "Port $port" "HostKey $ssh_dir/host" \
+      "AuthorizedKeysFile $ssh_dir/authorized_keys" "PidFile $ssh_dir/sshd.pid" \
+      "PasswordAuthentication no" "KbdInteractiveAuthentication no" \
+      "PermitRootLogin prohibit-password" "StrictModes no" "UsePAM no" >"$ssh_dir/sshd_config"
+    /usr/sbin/sshd -D -e -f "$ssh_dir/sshd_config" 2>"$ssh_dir/sshd.log" &
+    pid=$!
+    for _ in $(seq 50); do
+      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+      sleep 0.1
+    done
+    # The remote command: the diary with its folders in `home`.
+    over_ssh() {  # name home
+      local remote="cd / && exec env XDG_DATA_HOME=$2 XDG_STATE_HOME=$2/state"
+      remote+=" XDG_CONFIG_HOME=$2/config SDL_AUDIODRIVER=dummy LC_ALL=C.UTF-8"
+      remote+=" $diarix --terminal --date 15.06.1990"
+      mkdir -p "$2"
+      {
+        echo '#!/bin/sh'
+        echo "ssh -t -i '$ssh_dir/client' -p $port -o StrictHostKeyChecking=no \\"
+        echo "  -o UserKnownHostsFile=/dev/null -o LogLevel=ERROR root@127.0.0.1 '$remote'"
+        echo 'echo "ssh ended $?"'
+        echo 'exec sleep 600'
+      } >"$2/ssh.sh"
+      tmux_ new-session -d -s "$1" -x 80 -y 25 sh "$2/ssh.sh"
+    }
+    remote_diaries() { pgrep -f "^$diarix --terminal --date 15.06.1990" || true; }
+
+    # A normal end: Esc Esc, and the client's terminal is its own again.
+    home=$work/ssh-quit
+    make_home "$home"
+    over_ssh q "$home"
+    await_screen q 'Kino mit Anna' 20
+    screen_of q | grep -qF "$header" || fail "ssh: no header"
+    keys_to q Escape Escape
+    await_screen q 'ssh ended 0'
+    ! screen_of q | grep -qF "$legend" || fail "ssh: the client's terminal kept the screen"
+
+    # The client killed after a line was taken: the remote diary saves and ends by itself.
+    home=$work/ssh-kill
+    make_home "$home"
+    over_ssh k "$home"
+    await_screen k 'Kino mit Anna' 20
+    sleep 0.5
+    keys_to k Down Enter
+    text_to k 'Zeile vor dem Abbruch'
+    keys_to k Enter
+    sleep 0.5
+    client=$(pgrep -P "$(tmux_ display-message -p -t k '#{pane_pid}')" -x ssh || true)
+    [ -n "$client" ] || fail "ssh: no client process"
+    kill -KILL "$client"
+    for _ in $(seq 100); do
+      [ -z "$(remote_diaries)" ] && break
+      sleep 0.1
+    done
+    [ -z "$(remote_diaries)" ] || fail "ssh: the diary still runs after its client was killed"
+    grep -qF 'Zeile vor dem Abbruch' "$(year_of "$home")" || fail "ssh: the month was not saved"
+    [ ! -s "$home/state/diarix/journal" ] || fail "ssh: the journal was not emptied"
+    start_terminal_diary again "$home" 80 25 --terminal --date 15.06.1990
+    await_screen again 'Zeile vor dem Abbruch'
+    keys_to again Escape Escape
+    ended_with again "$home" 0
     ;;
 
   *)
