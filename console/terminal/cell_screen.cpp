@@ -180,11 +180,24 @@ void CellScreen::Draw(CellPicture& picture) {
       }
     }
   } else if (!too_small_ && picture.AnyChanged()) {
+    // Cells that went blank first, then the others, each as an update of its own: a row that
+    // moved (the line cursor's, one line down) then never stands on the old screen and on the
+    // new one at once, which curses would take for a scroll of the rows between and redraw
+    // those instead of two cells.
     const std::vector<bool> changed = picture.TakeChanged();
-    for (int row = 0; row < CellPicture::kRows; ++row) {
-      for (int column = 0; column < CellPicture::kColumns; ++column) {
-        if (changed[static_cast<std::size_t>(row * CellPicture::kColumns + column)])
+    for (const bool blanks : {true, false}) {
+      bool any = false;
+      for (int row = 0; row < CellPicture::kRows; ++row) {
+        for (int column = 0; column < CellPicture::kColumns; ++column) {
+          if (!changed[static_cast<std::size_t>(row * CellPicture::kColumns + column)]) continue;
+          if ((picture.ShownAt(column, row).character == U' ') != blanks) continue;
           DrawCell(picture, column, row);
+          any = true;
+        }
+      }
+      if (blanks && any) {
+        wnoutrefresh(stdscr);
+        doupdate();
       }
     }
   }
