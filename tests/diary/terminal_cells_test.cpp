@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -136,6 +135,26 @@ std::string RowText(const CellPicture& cells, int row, int first = 0,
   return text;
 }
 
+// "Freitag, 15. 6.1990": a weekday, the day without a blank, the month blank-filled, the year.
+bool IsHeaderText(const std::string& words) {
+  const auto comma = words.find(", ");
+  if (comma == std::string::npos) return false;
+  bool weekday = false;
+  for (const char* name :
+       {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"})
+    weekday = weekday || words.substr(0, comma) == name;
+  const std::string date = words.substr(comma + 2);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const std::size_t day = date.size() == 10 ? 2 : 1;  // "15. 6.1990" or "4. 6.1990"
+  if (!weekday || (date.size() != 9 && date.size() != 10)) return false;
+  if (!digit(date[0]) || !digit(date[day - 1]) || date[day] != '.') return false;
+  if ((date[day + 1] != ' ' && date[day + 1] != '1') || !digit(date[day + 2])) return false;
+  if (date[day + 3] != '.') return false;
+  for (std::size_t i = day + 4; i < date.size(); ++i)
+    if (!digit(date[i])) return false;
+  return true;
+}
+
 std::string Describe(const CellPicture::Shown& shown) {
   return "U+" + std::to_string(static_cast<std::uint32_t>(shown.character)) + " colour " +
          std::to_string(shown.foreground) + (shown.edit_cursor ? " cursor" : "");
@@ -185,10 +204,8 @@ class TerminalCellsTest : public DiaryTest {
     if (first == std::string::npos) return;
     const auto last = header.find_last_not_of(' ');
     const std::string words = header.substr(first, last - first + 1);
-    EXPECT_TRUE(std::regex_match(
-        words, std::regex("(Sonntag|Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag), "
-                          "[0-9]{1,2}\\.[ 1][0-9]\\.[0-9]{4}")))
-        << words;
+    EXPECT_TRUE(IsHeaderText(words)) << words;
+    ++headers_;
     const int left = static_cast<int>(first);
     const int right = 77 - static_cast<int>(last);
     EXPECT_LE(std::abs(left - right), 1) << "centred: " << left << " and " << right;
@@ -206,6 +223,7 @@ class TerminalCellsTest : public DiaryTest {
 
   int screens_ = 0;
   int titles_ = 0;
+  int headers_ = 0;
 };
 
 TEST_F(TerminalCellsTest, EveryScreenOfASessionReadsAsThePicture) {
@@ -267,6 +285,7 @@ TEST_F(TerminalCellsTest, EveryScreenOfASessionReadsAsThePicture) {
   RunMirrored();
 
   EXPECT_EQ(titles_, 1);
+  EXPECT_GT(headers_, 50);
   EXPECT_GT(screens_, 60);
   EXPECT_EQ(c.KeysLeft(), 0U);
 }
