@@ -6,7 +6,9 @@
 #   small asks for room and the screen comes when it grows.
 # same-as-window: one key script in the terminal and in the window (Xvfb when there is no
 #   display) leaves the same year file and the same printer bytes.
-# signals: SIGTERM, SIGHUP and SIGINT save the month and free the lock, the terminal given back.
+# signals: SIGTERM, SIGHUP and SIGINT save the month and free the lock, the terminal given back;
+#   a crash (SIGSEGV, SIGABRT) gives the terminal back too.
+# keys: umlauts typed reach the year file in code page 437, F3, Alt+F3 (both forms), F12.
 # ssh: the same under ssh -t to a private sshd on a loopback port; a killed ssh client saves the
 #   month, frees the lock and leaves no diary behind; a normal end gives the client's terminal
 #   back.
@@ -182,6 +184,17 @@ case "$case_name" in
       keys_to "n$signal" Escape Escape
       ended_with "n$signal" "$home" 0
     done
+    # A crash gives the terminal back too.
+    for signal in SEGV ABRT; do
+      home=$work/$signal
+      make_home "$home"
+      start_terminal_diary "c$signal" "$home" 80 25 --terminal --date 15.06.1990
+      await_screen "c$signal" 'Kino mit Anna'
+      kill -"$signal" "$(diary_pid_of "c$signal")"
+      ended_with "c$signal" "$home" $((128 + $(kill -l "$signal")))
+      sleep 0.3
+      ! screen_of "c$signal" | grep -qF "$legend" || fail "SIG$signal: the screen stayed"
+    done
     ;;
 
   terminals)
@@ -224,6 +237,39 @@ case "$case_name" in
     grep -qF 'läuft schon' "$work/second/stderr" || fail "the second diary was not refused"
     keys_to plain Escape Escape
     ended_with plain "$home" 0
+    ;;
+
+  keys)
+    home=$work/keys
+    make_home "$home"
+    start_terminal_diary keys "$home" 80 25 --terminal --date 15.06.1990
+    await_screen keys 'Kino mit Anna'
+    sleep 0.5
+    keys_to keys Down Enter
+    text_to keys 'Bäcker Straße'
+    keys_to keys Enter
+    await_screen keys 'Bäcker Straße'
+    lpt1=$home/diarix/LPT1
+    keys_to keys F3
+    sleep 1
+    day_print=$(stat -c %s "$lpt1")
+    [ "$day_print" -gt 0 ] || fail "F3 printed nothing"
+    # Alt+F3 as xterm sends it (a modifier in the sequence), then as Esc and F3.
+    keys_to keys M-F3
+    sleep 2
+    month_print=$(($(stat -c %s "$lpt1") - day_print))
+    [ "$month_print" -gt $((5 * day_print)) ] || fail "M-F3 printed no month ($month_print bytes)"
+    tmux_ send-keys -t keys Escape F3
+    sleep 2
+    [ "$(stat -c %s "$lpt1")" -eq $((day_print + 2 * month_print)) ] ||
+      fail "Esc F3 printed no month"
+    keys_to keys F12
+    sleep 1
+    ls "$home"/diarix/screenshots/diarix_*.png >/dev/null 2>&1 || fail "F12 saved no picture"
+    keys_to keys Escape Escape
+    ended_with keys "$home" 0
+    grep -qF "$(printf 'B\204cker Stra\341e')" "$(year_of "$home")" ||
+      fail "the umlaut and the sharp s are not code page 437 in the year file"
     ;;
 
   ssh)
