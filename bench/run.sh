@@ -3,10 +3,10 @@
 # Every measurement of docs/PERFORMANCE.md in one run: the machine, diarix beside its peers (the
 # SDL peer and xterm: start-up, memory, keys, idle after the speaker's rest), the real window
 # through the SDL trace, diarix-export against python and cat, the scripted diary's keys per
-# second, and zefra against dd.
+# second, zefra against dd, and the terminal diary per key.
 #   bench/run.sh [build folder] [idle seconds]
 # The build folder needs diarix, diarix-export, bench/window_probe, bench/sdl_peer,
-# bench/diary_bench, bench/zefra_bench and bench/sdl_trace.so (configure with
+# bench/diary_bench, bench/zefra_bench, bench/curses_peer and bench/sdl_trace.so (configure with
 # -DCMAKE_BUILD_TYPE=RelWithDebInfo, as `make build` does).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,3 +37,6 @@ echo "== zefra"
 
 echo "== window"
 "$here/window.sh" "$build" "$idle_s"
+
+echo "== terminal"
+"$here/terminal.sh" "$build"
