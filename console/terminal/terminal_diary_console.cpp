@@ -355,7 +355,8 @@ class TerminalDiaryConsole final : public ProgramConsole {
   }
 
   // Waits for a quit request, a resize, `timeout_ms` (-1: none) or, with `for_keys`, a key;
-  // nothing else wakes it. A terminal that hung up without bytes left is a quit request.
+  // nothing else wakes it. A terminal that hung up without bytes left is a quit request. A
+  // further descriptor the diary is to wake for while it waits for a key joins this poll.
   void Wait(int timeout_ms, bool for_keys) {
     std::array<pollfd, 3> fds = {
         pollfd{quit_signals_ != nullptr ? quit_signals_->WakeFd() : -1, POLLIN, 0},

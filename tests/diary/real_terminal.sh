@@ -308,7 +308,15 @@ case "$case_name" in
       } >"$2/ssh.sh"
       tmux_ new-session -d -s "$1" -x 80 -y 25 sh "$2/ssh.sh"
     }
-    remote_diaries() { pgrep -f "^$diarix --terminal --date 15.06.1990" || true; }
+    # The diaries sshd started for `home` (other tests run diaries with the same arguments).
+    remote_diaries() {  # home
+      local p
+      for p in $(pgrep -x diarix || true); do
+        if { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "XDG_DATA_HOME=$1"; then
+          echo "$p"
+        fi
+      done
+    }
 
     # A normal end: Esc Esc, and the client's terminal is its own again.
     home=$work/ssh-quit
@@ -332,12 +340,14 @@ case "$case_name" in
     sleep 0.5
     client=$(pgrep -P "$(tmux_ display-message -p -t k '#{pane_pid}')" -x ssh || true)
     [ -n "$client" ] || fail "ssh: no client process"
+    before=$(remote_diaries "$home")
     kill -KILL "$client"
     for _ in $(seq 100); do
-      [ -z "$(remote_diaries)" ] && break
+      [ -z "$(remote_diaries "$home")" ] && break
       sleep 0.1
     done
-    [ -z "$(remote_diaries)" ] || fail "ssh: the diary still runs after its client was killed"
+    [ -n "$before" ] || fail "ssh: no diary ran for the client"
+    [ -z "$(remote_diaries "$home")" ] || fail "ssh: the diary still runs after its client was killed"
     grep -qF 'Zeile vor dem Abbruch' "$(year_of "$home")" || fail "ssh: the month was not saved"
     [ ! -s "$home/state/diarix/journal" ] || fail "ssh: the journal was not emptied"
     start_terminal_diary again "$home" 80 25 --terminal --date 15.06.1990
