@@ -13,7 +13,7 @@
 #include "storage/year_file.h"
 #include "tests/support/temporary_folder.h"
 #include "tools/export/export_formats.h"
-#include "tools/export/year_reader.h"
+#include "storage/year_reader.h"
 
 namespace {
 

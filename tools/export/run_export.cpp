@@ -11,7 +11,7 @@
 #include "diarix_version.h"
 #include "tools/export/export_formats.h"
 #include "tools/export/output_file.h"
-#include "tools/export/year_reader.h"
+#include "storage/year_reader.h"
 
 namespace diarix_export {
 namespace {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Reads the entries of a YearFile as the diary would show them, without ever writing to it. Only
-// a regular file is read, and never more than one year's records of it, so a device, a FIFO or a
-// huge file named by mistake costs no more than a YearFile.
+// Reads the entries of a YearFile as the diary would show them, without ever writing to it: the
+// one reader of whole year files, for the export, the search tool and the diary's search beyond
+// the month it holds. Never more than one year's records are read, so a huge file named by
+// mistake costs no more than a YearFile; read by path, only a regular file is read at all, so a
+// device or a FIFO is refused before a byte is read.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +15,9 @@
 
 #include "storage/year_file.h"
 
-namespace diarix_export {
+namespace storage {
+
+class FileSystem;
 
 struct Date {
   int year = 0;
@@ -24,8 +28,8 @@ struct Date {
 
 struct Entry {
   int line = 0;            // 1..14
-  storage::Text text;      // code page 437, as stored
-  storage::Amount amount;  // code page 437, as stored
+  Text text;      // code page 437, as stored
+  Amount amount;  // code page 437, as stored
   double value = 0;        // the Amount as the diary's totals take it (0 when unreadable)
   bool readable = false;   // the Amount parses as a number
 };
@@ -63,9 +67,14 @@ class YearReader {
  public:
   // What ReadYear returns; it stays until the next Read.
   const YearContents& Read(const std::filesystem::path& path, int year, Date from, Date to);
+  // The same through `files`, as the diary reads its year files (tests give it files in memory or
+  // files that fail).
+  const YearContents& Read(FileSystem& files, const std::filesystem::path& path, int year,
+                           Date from, Date to);
 
  private:
   void Fail(int year, std::string error);
+  const YearContents& Parse(int year, std::uintmax_t limit, Date from, Date to);
 
   std::vector<std::uint8_t> bytes_;
   YearContents contents_;
@@ -78,4 +87,4 @@ std::optional<int> YearOfFileName(const std::filesystem::path& path);
 // ("1990", "1990.BAK.2"), 1583 or later.
 std::optional<int> LeadingYearOfFileName(const std::filesystem::path& path);
 
-}  // namespace diarix_export
+}  // namespace storage
