@@ -153,9 +153,8 @@ void Diary::StepYear(int step) {
     Beep(kRefusedBeepHz, kBeepMs);
     return;
   }
-  const int day = working_day_.month == 2 && working_day_.day == 29 && !IsLeap(year)
-                      ? 28
-                      : working_day_.day;
+  const int day =
+      working_day_.month == 2 && working_day_.day == 29 && !IsLeap(year) ? 28 : working_day_.day;
   const auto target = MakeWorkingDay(day, working_day_.month, year);
   if (!target || !MoveToDay({*target, YearFileName(year)})) return;
   Beep(kFoundBeepHz, kBeepMs);

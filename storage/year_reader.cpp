@@ -180,8 +180,7 @@ void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Dat
 }  // namespace
 
 std::uintmax_t YearFileBytes(int year) {
-  return static_cast<std::uintmax_t>(YearFileDays(year)) * kLinesPerDay *
-         kRecordSize;
+  return static_cast<std::uintmax_t>(YearFileDays(year)) * kLinesPerDay * kRecordSize;
 }
 
 std::optional<int> YearOfFileName(const std::filesystem::path& path) {
@@ -224,8 +223,8 @@ const YearContents& YearReader::Read(const std::filesystem::path& path, int year
   return Parse(year, limit, from, to);
 }
 
-const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::path& path,
-                                     int year, Date from, Date to) {
+const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::path& path, int year,
+                                     Date from, Date to) {
   const std::uintmax_t limit = YearFileBytes(year);
   if (limit == 0) {
     Fail(year, "is not a year the calendar counts");

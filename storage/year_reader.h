@@ -27,11 +27,11 @@ struct Date {
 };
 
 struct Entry {
-  int line = 0;            // 1..14
-  Text text;      // code page 437, as stored
-  Amount amount;  // code page 437, as stored
-  double value = 0;        // the Amount as the diary's totals take it (0 when unreadable)
-  bool readable = false;   // the Amount parses as a number
+  int line = 0;           // 1..14
+  Text text;              // code page 437, as stored
+  Amount amount;          // code page 437, as stored
+  double value = 0;       // the Amount as the diary's totals take it (0 when unreadable)
+  bool readable = false;  // the Amount parses as a number
 };
 
 struct Day {

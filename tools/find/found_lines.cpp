@@ -18,8 +18,8 @@ std::optional<double> ParseNumber(std::string_view text) {
   if (number.empty() || number.find_first_not_of("-.0123456789") != std::string::npos)
     return std::nullopt;
   double value = 0;
-  const auto [end, error] =
-      std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                            std::chars_format::fixed);
   if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
     return std::nullopt;
   return value;

@@ -114,9 +114,10 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
       case kAmount:
         options.wanted.amount = ParseAmountRange(value);
         if (!options.wanted.amount)
-          return Fail(err, "--amount takes MIN..MAX (either may be left out, MIN not above "
-                           "MAX), not '" +
-                               std::string(value) + "'");
+          return Fail(err,
+                      "--amount takes MIN..MAX (either may be left out, MIN not above "
+                      "MAX), not '" +
+                          std::string(value) + "'");
         break;
       case kOnThisDay:
         if (optarg == nullptr) {
