@@ -96,11 +96,6 @@ std::optional<std::string> Diary::AskForWords() {
 
 std::optional<Diary::FoundLine> Diary::FindWordsAfterShownDay(
     const storage::WordSearch& words) const {
-  const auto first_match = [&words](const auto& lines) -> int {
-    for (const auto& line : lines)
-      if (words.Matches(line.text)) return line.line;
-    return 0;
-  };
   // The rest of the month held, as it stands in memory with its edits.
   const int last = LastDayOfMonth(working_day_.month, working_day_.year);
   for (int d = BookDay() + 1; d <= last; ++d) {
@@ -120,10 +115,12 @@ std::optional<Diary::FoundLine> Diary::FindWordsAfterShownDay(
     const auto path = diary_folder_ / YearFileName(year);
     if (!files_.Exists(path)) continue;
     // A file that cannot be read is passed over: the search looks on in the next.
-    const storage::YearContents& contents = reader.Read(files_, path, year, from, {year, 12, 31});
-    for (const storage::Day& day : contents.days) {
-      if (const int line = first_match(day.entries))
-        return FoundLine{day.date.day, day.date.month, day.date.year, line};
+    const storage::YearContents& contents =
+        reader.Read(files_, path, year, from, {year, 12, 31}, &words);
+    // Only lines with the words are taken: the first day read is the day found.
+    if (!contents.days.empty()) {
+      const storage::Day& day = contents.days.front();
+      return FoundLine{day.date.day, day.date.month, day.date.year, day.entries.front().line};
     }
   }
   return std::nullopt;

@@ -127,7 +127,7 @@ Day TakeDay(std::vector<Day>& spare) {
 // ParseYear into `contents`, whose days, and the `spare` ones, lend their memory to the new
 // days, so that year after year no new memory is needed.
 void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Date to,
-                   YearContents& contents, std::vector<Day>& spare) {
+                   const WordSearch* words, YearContents& contents, std::vector<Day>& spare) {
   Reset(contents, year, spare);
   const auto first = calendar::DateToDayNumber(1, 1, year);
   const auto next = calendar::DateToDayNumber(1, 1, year + 1);
@@ -153,6 +153,8 @@ void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Dat
       day.weekday = WeekdayOf(*first + k);
       day.entries.clear();
       day.total = 0;
+      // A day outside the range is only looked at for where the file ends.
+      const bool in_range = !(day.date < from) && !(to < day.date);
       for (int line = 1; line <= kLinesPerDay; ++line) {
         const int record = k * kLinesPerDay + line - 1;
         const std::size_t offset = static_cast<std::size_t>(record) * kRecordSize;
@@ -160,15 +162,18 @@ void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Dat
           contents.damaged_at_record = record;
           break;
         }
+        if (!in_range) continue;
         const auto view = ViewRecord(bytes.subspan(offset).first<kRecordSize>());
-        if (!view.text.empty() || !view.amount.empty()) {
+        // The words are looked for in the record's bytes: a line without them is never copied.
+        if ((!view.text.empty() || !view.amount.empty()) &&
+            (words == nullptr || words->Matches(view.text))) {
           if (day.entries.capacity() == 0) day.entries.reserve(kLinesPerDay);
           // Filled here and copied: a new Entry would first be zeroed.
           FillEntry(entry, line, view, values);
           day.entries.push_back(entry);
         }
       }
-      if (day.date < from || to < day.date || day.entries.empty()) continue;
+      if (day.entries.empty()) continue;
       for (const auto& kept : day.entries) day.total += kept.value;
       contents.days.push_back(std::move(day));
       day = TakeDay(spare);
@@ -203,12 +208,12 @@ YearContents ReadYear(const std::filesystem::path& path, int year, Date from, Da
 YearContents ParseYear(std::span<const std::uint8_t> bytes, int year, Date from, Date to) {
   YearContents contents;
   std::vector<Day> spare;
-  ParseYearInto(bytes, year, from, to, contents, spare);
+  ParseYearInto(bytes, year, from, to, nullptr, contents, spare);
   return contents;
 }
 
 const YearContents& YearReader::Read(const std::filesystem::path& path, int year, Date from,
-                                     Date to) {
+                                     Date to, const WordSearch* words) {
   const std::uintmax_t limit = YearFileBytes(year);
   if (limit == 0) {
     Fail(year, "is not a year the calendar counts");
@@ -220,11 +225,11 @@ const YearContents& YearReader::Read(const std::filesystem::path& path, int year
     Fail(year, std::move(error));
     return contents_;
   }
-  return Parse(year, limit, from, to);
+  return Parse(year, limit, from, to, words);
 }
 
 const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::path& path, int year,
-                                     Date from, Date to) {
+                                     Date from, Date to, const WordSearch* words) {
   const std::uintmax_t limit = YearFileBytes(year);
   if (limit == 0) {
     Fail(year, "is not a year the calendar counts");
@@ -246,14 +251,15 @@ const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::p
     return contents_;
   }
   bytes_.resize(done);
-  return Parse(year, limit, from, to);
+  return Parse(year, limit, from, to, words);
 }
 
-const YearContents& YearReader::Parse(int year, std::uintmax_t limit, Date from, Date to) {
+const YearContents& YearReader::Parse(int year, std::uintmax_t limit, Date from, Date to,
+                                      const WordSearch* words) {
   const bool too_long = bytes_.size() > limit;
   ParseYearInto(
       std::span<const std::uint8_t>(bytes_).first(std::min<std::size_t>(bytes_.size(), limit)),
-      year, from, to, contents_, spare_days_);
+      year, from, to, words, contents_, spare_days_);
   contents_.too_long = too_long;
   return contents_;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/word_search.h"
 #include "storage/year_file.h"
 
 namespace storage {
@@ -65,16 +66,19 @@ YearContents ParseYear(std::span<const std::uint8_t> bytes, int year, Date from,
 // no more of it than one year.
 class YearReader {
  public:
-  // What ReadYear returns; it stays until the next Read.
-  const YearContents& Read(const std::filesystem::path& path, int year, Date from, Date to);
+  // What ReadYear returns; it stays until the next Read. With `words`, only the lines whose
+  // Text holds them are taken (and a day's total is theirs): a search copies nothing else.
+  const YearContents& Read(const std::filesystem::path& path, int year, Date from, Date to,
+                           const WordSearch* words = nullptr);
   // The same through `files`, as the diary reads its year files (tests give it files in memory or
   // files that fail).
   const YearContents& Read(FileSystem& files, const std::filesystem::path& path, int year,
-                           Date from, Date to);
+                           Date from, Date to, const WordSearch* words = nullptr);
 
  private:
   void Fail(int year, std::string error);
-  const YearContents& Parse(int year, std::uintmax_t limit, Date from, Date to);
+  const YearContents& Parse(int year, std::uintmax_t limit, Date from, Date to,
+                            const WordSearch* words);
 
   std::vector<std::uint8_t> bytes_;
   YearContents contents_;

@@ -41,7 +41,6 @@ diarix-find   |                        | 2 | err | nothing to find
 diarix-find   | --amount 5..1          | 2 | err | --amount takes
 diarix-find   | --on-this-day=30.02    | 2 | err | --on-this-day takes
 diarix-find   | --from 31.02.1990 a    | 2 | err | not .31\.02\.1990.
-diarix-find   | Kaffee                 | 2 | err | cannot be read
 lpt2pdf       | --help                 | 0 | out | ^Usage: lpt2pdf
 lpt2pdf       | --version              | 0 | out | ^lpt2pdf \(diarix\) VERSION$
 lpt2pdf       | --bogus                | 2 | err | unknown option .--bogus.

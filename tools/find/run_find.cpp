@@ -245,7 +245,8 @@ int RunFind(const std::vector<std::string>& arguments, std::ostream& out, std::o
   storage::YearReader reader;
   for (const YearFile& file : *files) {
     const storage::YearContents& contents =
-        reader.Read(file.path, file.year, options.from, options.to);
+        reader.Read(file.path, file.year, options.from, options.to,
+                    options.wanted.words ? &*options.wanted.words : nullptr);
     if (!ReportFile(file, contents, err)) {
       all_read = false;
       continue;
