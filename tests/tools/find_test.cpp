@@ -139,6 +139,12 @@ TEST_F(FindTest, CountsAndWritesTheExportsFormats) {
             "[\n  {\"date\": \"1992-02-28\", \"header\": \"Freitag, 28. 2.1992\", \"lines\": "
             "[{\"line\": 1, \"text\": \"Tag davor\", \"amount\": \"\", \"value\": 0.00, "
             "\"unreadable\": false}], \"total\": 0.00}\n]\n");
+  // The total is that of the lines found, not of the whole day.
+  WriteYear(folder_ / "1994", 1994, {{3, 3, 1, "Brot", "2.5"}, {3, 3, 2, "Milch", "1"}});
+  EXPECT_EQ(Run({"--format", "json", "--amount", "2..3"}), 0);
+  EXPECT_NE(out_.str().find("\"text\": \"Brot\""), std::string::npos) << out_.str();
+  EXPECT_EQ(out_.str().find("Milch"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("\"total\": 2.50}"), std::string::npos) << out_.str();
   EXPECT_EQ(Run({"--format", "json", "nirgends"}), 1);
   EXPECT_EQ(out_.str(), "[]\n");
 }

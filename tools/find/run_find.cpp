@@ -267,7 +267,8 @@ int RunFind(const std::vector<std::string>& arguments, std::ostream& out, std::o
       if (writer && !kept.entries.empty()) {
         kept.date = day.date;
         kept.weekday = day.weekday;
-        kept.total = day.total;
+        kept.total = 0;
+        for (const storage::Entry& entry : kept.entries) kept.total += entry.value;
         writer->Write(kept);
       }
     }
