@@ -11,6 +11,7 @@
 #include "basics/code_page_437.h"
 #include "diarix_version.h"
 #include "storage/year_reader.h"
+#include "tools/common/argument_vector.h"
 #include "tools/export/export_formats.h"
 #include "tools/find/found_lines.h"
 
@@ -72,17 +73,14 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
                                     {"help", no_argument, nullptr, 'h'},
                                     {"version", no_argument, nullptr, kVersion},
                                     {nullptr, 0, nullptr, 0}};
-  std::vector<std::string> storage{"diarix-find"};
-  storage.insert(storage.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : storage) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(storage.size());
+  tools::ArgumentVector command_line("diarix-find", arguments);
+  char** const argv = command_line.argv();
+  const int argc = command_line.argc();
 
   optind = 0;  // a fresh scan for every run, as tests run it more than once
   opterr = 0;  // the messages are worded here
   for (;;) {
-    const int c = getopt_long(argc, argv.data(), ":ch", kOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":ch", kOptions, nullptr);
     if (c == -1) break;
     const std::string_view value = optarg ? optarg : "";
     switch (c) {
@@ -136,19 +134,12 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
           return Fail(err, "--format takes csv or json");
         }
         break;
-      case ':':
-        return Fail(err, std::string("option '") + argv[static_cast<std::size_t>(optind) - 1] +
-                             "' takes a value");
       default:
-        if (optopt != 0 && optopt < 256)
-          return Fail(err, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return Fail(err, std::string("unknown option '") +
-                             argv[static_cast<std::size_t>(optind) - 1] + "'");
+        return Fail(err, command_line.Refusal(c));
     }
   }
   std::vector<std::string> words;
-  for (int i = optind; i < argc; ++i)
-    words.push_back(basics::Utf8ToCp437(argv[static_cast<std::size_t>(i)]));
+  for (int i = optind; i < argc; ++i) words.push_back(basics::Utf8ToCp437(argv[i]));
   if (!words.empty()) options.wanted.words.emplace(words);
   if (!options.wanted.words && !options.wanted.amount && !options.wanted.on_this_day)
     return Fail(err, "nothing to find: give WORDS, --amount or --on-this-day");
