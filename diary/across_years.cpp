@@ -38,10 +38,6 @@ bool InPrintableSet(std::uint8_t c) {
   return (c >= 32 && c <= 126) || c >= 128;
 }
 
-bool IsLeap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 std::string YearFileName(int year) {
   return std::to_string(year);
 }
@@ -150,8 +146,8 @@ void Diary::StepYear(int step) {
     Beep(kRefusedBeepHz, kBeepMs);
     return;
   }
-  const int day =
-      working_day_.month == 2 && working_day_.day == 29 && !IsLeap(year) ? 28 : working_day_.day;
+  // Only 29 February is missing in some years: it becomes the 28th.
+  const int day = std::min<int>(working_day_.day, LastDayOfMonth(working_day_.month, year));
   const auto target = MakeWorkingDay(day, working_day_.month, year);
   if (!target || !MoveToDay({*target, YearFileName(year)})) return;
   Beep(kFoundBeepHz, kBeepMs);

@@ -156,6 +156,17 @@ TEST_F(AcrossYearsTest, EscGivesUpWithoutSearchingAndForgetsWhatWasTyped) {
   EXPECT_EQ(second_prompt, "SUCHTEXT") << "words given up are not kept";
 }
 
+TEST_F(AcrossYearsTest, AYearFileThatCannotBeReadIsPassedOver) {
+  MakeYearFile(1990);
+  std::filesystem::create_directories(YearFile(1991));  // opens, but reads nothing
+  MakeYearFile(1992);
+  PutLine(3, 3, 1992, 7, "Umzug", "");
+  RunWith(Date(15, 3, 1990), Search("umzug"));
+
+  EXPECT_EQ(diary().Day(), (WorkingDay{1992, 3, 3, 2}));
+  EXPECT_TRUE(MarkerOnLine(7));
+}
+
 TEST_F(AcrossYearsTest, ShiftF5AgainSearchesOnWithTheSameWordsShownInThePrompt) {
   MakeYearFile(1990);
   MakeYearFile(1991);
