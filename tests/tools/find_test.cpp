@@ -174,6 +174,18 @@ TEST_F(FindTest, AWrongCommandLineIsExitStatus2) {
   EXPECT_EQ(out_.str().rfind("Usage: diarix-find", 0), 0u);
 }
 
+TEST_F(FindTest, AWordWithACharacterTheYearFilesLackFindsNothing) {
+  // The euro sign is not in code page 437; a Latin-1 ü is broken UTF-8.
+  for (const std::string word : {"€", "m\xfcller", "weihnachten\xf0"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(Run({word}), 1);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_NE(err_.str().find("cannot hold"), std::string::npos) << err_.str();
+  }
+  EXPECT_EQ(Run({"--count", "€", "--amount", ".."}), 1);
+  EXPECT_EQ(out_.str(), "0\n");
+}
+
 TEST_F(FindTest, BackupsArePassedOverAndDamagedFilesNamed) {
   WriteYear(folder_ / "1994.BAK", 1994, {{1, 1, 1, "Weihnachten im Backup", ""}});
   WriteYear(folder_ / "19945", 1994, {{1, 1, 1, "Weihnachten, kein Jahr", ""}});

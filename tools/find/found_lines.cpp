@@ -73,6 +73,7 @@ bool IsOnDay(const storage::Date& date, DayOfYear wanted) {
 }
 
 bool LineFound(const Wanted& wanted, const storage::Entry& entry) {
+  if (wanted.unfindable) return false;
   if (wanted.amount) {
     if (entry.amount.empty() || !entry.readable) return false;
     if (wanted.amount->min && entry.value < *wanted.amount->min) return false;

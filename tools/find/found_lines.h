@@ -30,6 +30,7 @@ struct Wanted {
   std::optional<storage::WordSearch> words;
   std::optional<AmountRange> amount;
   std::optional<DayOfYear> on_this_day;
+  bool unfindable = false;  // a word no year file can hold: nothing is found
 };
 
 // "MIN..MAX", "MIN..", "..MAX" or "..": numbers with a point or a comma, a minus allowed.

@@ -139,7 +139,19 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
     }
   }
   std::vector<std::string> words;
-  for (int i = optind; i < argc; ++i) words.push_back(basics::Utf8ToCp437(argv[i]));
+  for (int i = optind; i < argc; ++i) {
+    const std::string_view given = argv[i];
+    words.push_back(basics::Utf8ToCp437(given));
+    // A character that code page 437 lacks (or broken UTF-8) was dropped: no text holds the word.
+    const auto characters = std::count_if(given.begin(), given.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    if (words.back().size() != static_cast<std::size_t>(characters)) {
+      err << "diarix-find: '" << given
+          << "' has a character the year files cannot hold: no line holds it\n";
+      options.wanted.unfindable = true;
+    }
+  }
   if (!words.empty()) options.wanted.words.emplace(words);
   if (!options.wanted.words && !options.wanted.amount && !options.wanted.on_this_day)
     return Fail(err, "nothing to find: give WORDS, --amount or --on-this-day");
