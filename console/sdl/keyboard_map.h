@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "basics/code_page_437.h"
+
 namespace console {
 
 enum class KeyAction : std::uint8_t {
@@ -39,5 +41,8 @@ struct KeyPress {
 // did under a DOS keyboard driver), `scancode` the physical key (keypad, function keys),
 // `modifiers` SDL's KMOD_* bits.
 KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifiers);
+
+// UTF-8 text as code page 437 bytes (typed text: SDL's text input events).
+using basics::Utf8ToCp437;
 
 }  // namespace console
