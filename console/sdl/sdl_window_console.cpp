@@ -295,7 +295,7 @@ void SdlWindowConsole::OnKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlWindowConsole::OnText(const char* utf8) {
-  const std::string bytes = basics::Utf8ToCp437(utf8);
+  const std::string bytes = Utf8ToCp437(utf8);
   if (pending_alt_) {
     const PendingAlt pending = *pending_alt_;
     pending_alt_.reset();

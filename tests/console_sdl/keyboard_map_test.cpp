@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "basics/code_page_437.h"
 #include "console/keys.h"
 
 namespace console {
 namespace {
 
 using namespace keys;
-using basics::Utf8ToCp437;
 
 constexpr std::uint16_t kPlain = KMOD_NONE;
 constexpr std::uint16_t kShift = KMOD_LSHIFT;
