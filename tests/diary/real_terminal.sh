@@ -7,7 +7,8 @@
 # same-as-window: one key script in the terminal and in the window (Xvfb when there is no
 #   display) leaves the same year file and the same printer bytes.
 # signals: SIGTERM, SIGHUP and SIGINT save the month and free the lock, the terminal given back;
-#   a crash (SIGSEGV, SIGABRT) gives the terminal back too.
+#   the report of lines written back from the journal comes after the screen; a crash (SIGSEGV,
+#   SIGABRT) gives the terminal back too.
 # keys: umlauts typed reach the year file in code page 437, F3, Alt+F3 (both forms), F12.
 # ssh: the same under ssh -t to a private sshd on a loopback port; a killed ssh client saves the
 #   month, frees the lock and leaves no diary behind; a normal end gives the client's terminal
@@ -184,6 +185,47 @@ case "$case_name" in
       keys_to "n$signal" Escape Escape
       ended_with "n$signal" "$home" 0
     done
+    # A line left in the journal by a killed diary is written back at the next start; the diary
+    # says so on standard error once its screen is gone, so the line stays on the terminal.
+    home=$work/journal
+    make_home "$home"
+    start_terminal_diary j1 "$home" 80 25 --terminal --date 15.06.1990
+    await_screen j1 'Kino mit Anna'
+    sleep 0.5
+    keys_to j1 Down Enter
+    text_to j1 'Zeile im Journal'
+    keys_to j1 Enter
+    sleep 0.5
+    kill -KILL "$(diary_pid_of j1)"
+    TUI_STDERR_TO_PANE=1 start_terminal_diary j2 "$home" 80 25 --terminal --date 15.06.1990
+    await_screen j2 'Zeile im Journal'
+    keys_to j2 Escape Escape
+    ended_with j2 "$home" 0
+    sleep 0.3
+    shown=$(screen_of j2)
+    grep -qF 'written back from the journal' <<<"$shown" ||
+      { echo "$shown" >&2; fail "the report of the journal is not on the terminal after the end"; }
+    ! grep -qF "$legend" <<<"$shown" || fail "the screen stayed after the end"
+
+    # A month that cannot be read (its year file a folder) is never written back: a line typed
+    # there waits in the journal, and the report of it at the end stands on the terminal after
+    # the screen is gone.
+    home=$work/unwritable
+    mkdir -p "$home/diarix/drive_c/diarix/1990"
+    TUI_STDERR_TO_PANE=1 start_terminal_diary u "$home" 80 25 --terminal --date 15.06.1990
+    await_screen u "$legend"
+    sleep 6  # the flash of DATEI !!! lasts 4 s
+    keys_to u Enter
+    text_to u 'Zeile ohne Jahresdatei'
+    keys_to u Enter
+    await_screen u 'Zeile ohne Jahresdatei'
+    keys_to u Escape Escape
+    ended_with u "$home" 1 30
+    sleep 0.3
+    shown=$(screen_of u)
+    grep -qF 'of June 1990 are not in' <<<"$shown" ||
+      { echo "$shown" >&2; fail "the report of the month not written is not on the terminal"; }
+
     # A crash gives the terminal back too.
     for signal in SEGV ABRT; do
       home=$work/$signal

@@ -9,17 +9,19 @@ stop_tmux() { tmux_ kill-server 2>/dev/null || true; }
 
 # Starts `diarix --terminal <args>` in a tmux session `name` of `columns` x `rows` cells with the
 # drives, state and configuration folders in `home`. Extra environment: TUI_ENV (words of
-# NAME=VALUE). The exit code goes to home/exit, standard error to home/stderr; the session stays
-# until the test ends.
+# NAME=VALUE). The exit code goes to home/exit, standard error to home/stderr (to the terminal
+# with TUI_STDERR_TO_PANE set); the session stays until the test ends.
 start_terminal_diary() {  # name home columns rows args...
   local name=$1 home=$2 columns=$3 rows=$4
   shift 4
   mkdir -p "$home"
+  local errors="2>'$home/stderr'"
+  [ -z "${TUI_STDERR_TO_PANE:-}" ] || errors=""  # standard error shows on the terminal
   cat >"$home/run.sh" <<EOF
 #!/bin/sh
 env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME='$home' XDG_STATE_HOME='$home/state' \
   XDG_CONFIG_HOME='$home/config' SDL_AUDIODRIVER=dummy LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color \
-  ${TUI_ENV:-} '$diarix' "\$@" 2>'$home/stderr'
+  ${TUI_ENV:-} '$diarix' "\$@" $errors
 echo \$? >'$home/exit'
 exec sleep 600
 EOF
@@ -52,7 +54,7 @@ ended_with() {  # name home code [seconds]
   [ -f "$2/exit" ] || fail "$1: diarix did not end"
   local status
   status=$(cat "$2/exit")
-  [ "$status" = "$3" ] || { cat "$2/stderr" >&2; fail "$1: exit code $status, not $3"; }
+  [ "$status" = "$3" ] || { cat "$2/stderr" >&2 || true; fail "$1: exit code $status, not $3"; }
 }
 
 # Keys by their tmux names, one after the other, with a pause between them.
