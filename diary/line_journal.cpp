@@ -11,6 +11,8 @@ namespace diary {
 namespace {
 
 constexpr std::string_view kFileFailed = "DATEI !!!";
+// A line of another machine's version that found no place in its day: it is in the rescue file.
+constexpr std::string_view kLineRescued = "GERETTET !";
 
 constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
                                        "May",       "June",     "July",     "August",
@@ -56,6 +58,16 @@ void Diary::ReportRescued(int rescued) {
   Report("diarix: " + Lines(rescued) + " of " + YearOf(held_.JournalYearFile()) +
          " had been changed elsewhere; the journal's version is kept in " +
          held_.journal()->RescuePath().string());
+}
+
+void Diary::ReportUnplaced(int unplaced) {
+  if (unplaced <= 0) return;
+  const storage::Journal* journal = held_.journal();
+  Report("diarix: " + Lines(unplaced) + " of " + YearOf(held_.JournalYearFile()) +
+         " changed elsewhere found no empty line on " + (unplaced == 1 ? "its day" : "their days") +
+         "; kept in " +
+         (journal ? journal->RescuePath().string() : std::string("the rescue file")));
+  ErrorFlash(kLineRescued);
 }
 
 void Diary::ReplayJournal() {
