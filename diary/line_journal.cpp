@@ -100,6 +100,15 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
       Report("diarix: " + Lines(outcome.rescued) + " of " + year +
              " had been changed elsewhere; the journal's version is kept in " +
              held_.journal()->RescuePath().string());
+    if (outcome.moved > 0)
+      Report("diarix: " + Lines(outcome.moved) + " of " + year +
+             " changed elsewhere moved to an empty line of " +
+             (outcome.moved == 1 ? "its day" : "their days"));
+    if (outcome.unplaced > 0)
+      Report("diarix: " + Lines(outcome.unplaced) + " of " + year +
+             " changed elsewhere found no empty line on " +
+             (outcome.unplaced == 1 ? "its day" : "their days") + "; kept in " +
+             held_.journal()->RescuePath().string());
     if (outcome.kept > 0)
       Report("diarix: " + Lines(outcome.kept) + " of " + year + " could not be written (" +
              basics::IoResultMeaning(outcome.failure) + "); they stay in the journal " +
