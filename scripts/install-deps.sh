@@ -13,8 +13,8 @@ build_packages=(
   libsdl2-dev libx11-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
-# make deb: dpkg-shlibdeps and the tools it calls.
-deb_packages=(dpkg-dev file)
+# make deb: dpkg-shlibdeps and the tools it calls; debhelper for dpkg-buildpackage.
+deb_packages=(dpkg-dev file debhelper)
 # make test: test libraries, a private X server and its tools (with the fonts SDL's message box
 # needs where no zenity shows it), the checkers of the package, the man pages, the AppStream
 # data and the PDFs, a private CUPS server with a PDF printer, and clang-format (make

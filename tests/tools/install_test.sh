@@ -36,6 +36,9 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$dest/validate.log" 2>&1
   { cat "$dest/validate.log"; fail "the metainfo does not validate"; }
 rm "$dest/validate.log"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lacks release $version"
+for element in '<url type="homepage">' '<developer_name>' '<screenshot type="default">'; do
+  grep -qF "$element" "$metainfo" || fail "the metainfo lacks $element"
+done
 grep -q "<launchable type=\"desktop-id\">diarix.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch the desktop entry"
 [ -f "$dest/usr/share/doc/diarix/NOTICE" ] || fail "no NOTICE"
