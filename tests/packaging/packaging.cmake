@@ -30,3 +30,7 @@ if(NOT DIARIX_SANITIZE)
   set_tests_properties(packaging.debian_source_package PROPERTIES LABELS real TIMEOUT 1200
     SKIP_RETURN_CODE 77)
 endif()
+
+# No GoogleTest case is registered twice (once discovered, once as a real test).
+add_test(NAME packaging.tests_registered_once
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests_registered_once_test.sh ${PROJECT_BINARY_DIR})
