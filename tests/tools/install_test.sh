@@ -25,6 +25,7 @@ for program in diarix zefra lpt2pdf diarix-export; do
 done
 grep -q -- "--format" <<<"$("$dest/usr/bin/diarix-export" --help)"
 [ -f "$dest/usr/share/applications/diarix.desktop" ] || fail "no desktop entry"
+[ -f "$dest/usr/share/diarix/diarix.csv.rules" ] || fail "no hledger rules"
 icons="$dest/usr/share/icons/hicolor"
 [ -f "$icons/scalable/apps/diarix.svg" ] || fail "no scalable icon"
 for size in 16 32 48 128 256; do
