@@ -30,6 +30,7 @@ ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordG
     outcome.failure = failure;
     outcome.written = 0;
     outcome.rescued = 0;
+    outcome.unread = 0;
     outcome.kept = static_cast<int>(groups.size());
     return outcome;
   };
@@ -57,6 +58,7 @@ ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordG
         for (std::size_t i : group) rescuing.push_back({entries[i], bytes});
         leaving.insert(leaving.end(), group.begin(), group.end());
         ++outcome.rescued;
+        if (TypedUnread(entries[group.front()])) ++outcome.unread;
         continue;
       }
       result = file->Seek(record);
@@ -112,6 +114,7 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
     for (ReplayOutcome& outcome : outcomes) {
       outcome.kept += outcome.rescued;
       outcome.rescued = 0;
+      outcome.unread = 0;
     }
   }
   return outcomes;

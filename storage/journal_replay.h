@@ -23,6 +23,7 @@ struct ReplayOutcome {
   std::string year_file;  // as the journal names it
   int written = 0;        // lines written into the file
   int rescued = 0;        // lines moved to the rescue file
+  int unread = 0;         // of those, lines typed while their month could not be read
   int kept = 0;           // lines left in the journal: the file failed
   IoResult failure = basics::IoResult::kOk;
 };

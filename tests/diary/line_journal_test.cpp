@@ -134,6 +134,8 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
     const char* stored_after;
     std::vector<std::string> reports;
     bool rescued;
+    const char* journal_old = "Alt";  // "Neu" too: typed while the month could not be read
+    const char* rescue_says = "";
   };
   const std::string rescue = RescuePath().string();
   const std::vector<Case> cases = {
@@ -149,13 +151,22 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
        {"diarix: 1 line of 1990 had been changed elsewhere; the journal's version is kept in " +
         rescue},
        true},
+      {"typed while the month could not be read: rescued, and said so",
+       "Fremd",
+       "Fremd",
+       {"diarix: 1 line of 1990 typed while the month could not be read; the journal's version "
+        "is kept in " +
+        rescue},
+       true,
+       "Neu",
+       "\"Neu\" \"5\" while its month could not be read"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     std::filesystem::remove_all(StateFolder());
     MakeYearFile(1990);
     PutLine(31, 1, 1990, 1, test.file_holds, "5");
-    WriteJournal(storage::EncodeJournalEntry(EntryOfLineOne("Alt", "Neu")));
+    WriteJournal(storage::EncodeJournalEntry(EntryOfLineOne(test.journal_old, "Neu")));
     // Written before the title: the start-up load of January already shows it.
     StartConsole({1990, 1, 31, 3});
     con().QueueKey('r');
@@ -178,6 +189,7 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
       const std::string rescued(text.begin(), text.end());
       EXPECT_NE(rescued.find("31.1.1990 line 1"), std::string::npos) << rescued;
       EXPECT_NE(rescued.find("\"Neu\""), std::string::npos) << rescued;
+      EXPECT_NE(rescued.find(test.rescue_says), std::string::npos) << rescued;
     }
   }
 }
