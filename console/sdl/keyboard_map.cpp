@@ -242,8 +242,9 @@ KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifi
   return KeyPress{};
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
+std::string Utf8ToCp437(std::string_view utf8, int* lacking) {
   std::string bytes;
+  if (lacking != nullptr) *lacking = 0;
   std::size_t i = 0;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -287,7 +288,11 @@ std::string Utf8ToCp437(std::string_view utf8) {
       continue;
     }
     if (code_point < 0x20 || code_point == 0x7F) continue;
-    if (const auto byte = basics::UnicodeToCp437(code_point)) bytes += static_cast<char>(*byte);
+    if (const auto byte = basics::UnicodeToCp437(code_point)) {
+      bytes += static_cast<char>(*byte);
+    } else if (lacking != nullptr) {
+      ++*lacking;
+    }
   }
   return bytes;
 }

@@ -41,7 +41,8 @@ struct KeyPress {
 KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifiers);
 
 // UTF-8 text as code page 437 bytes; characters that code page 437 lacks, control characters
-// and broken UTF-8 are dropped.
-std::string Utf8ToCp437(std::string_view utf8);
+// and broken UTF-8 are dropped. `lacking`, when given, is set to the number of characters that
+// code page 437 lacks (the euro sign, dashes, typographic quotes): typed, they are refused.
+std::string Utf8ToCp437(std::string_view utf8, int* lacking = nullptr);
 
 }  // namespace console
