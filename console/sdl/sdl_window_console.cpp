@@ -16,6 +16,7 @@
 #include "basics/code_page_437.h"
 #include "basics/private_folders.h"
 #include "console/picture/png_writer.h"
+#include "console/sdl/message_box.h"
 #include "console/sdl/window_icon.h"
 
 namespace console {
@@ -180,7 +181,10 @@ void SdlWindowConsole::ShowMessageBox(const std::string& title, const std::strin
   // The box waits for its button alone: a quit signal must end the program meanwhile, as it
   // would without the diary's handlers.
   quit_signals_.reset();
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr);
+  // The box opens its own display connection; this one is of no further use.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_ready_ = false;
+  ShowMessageBoxTiedToProgram(title, text);
 }
 
 void SdlWindowConsole::Present() {

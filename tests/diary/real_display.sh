@@ -173,6 +173,23 @@ case "$case_name" in
     kill -TERM "$diary"
     await_end 5
     [ "$status" -eq 143 ] || fail "a diary with its box open: exit code $status after SIGTERM"
+    # Killed outright with its box open and its output read through a pipe: the box goes with
+    # it, and nothing keeps the pipe open, so the reader ends too.
+    ("$diarix" --date 15.03.1990 2>"$work/fourth.err" | cat >"$work/fourth.out") &
+    pipeline=$!
+    pids+=("$pipeline")
+    for _ in $(seq 100); do
+      xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' && break
+      sleep 0.1
+    done
+    fourth=$(pgrep -P "$pipeline" -x diarix) || fail "no diary in the pipeline"
+    kill -KILL "$fourth"
+    for _ in $(seq 50); do
+      kill -0 "$pipeline" 2>/dev/null || break
+      sleep 0.1
+    done
+    ! kill -0 "$pipeline" 2>/dev/null || fail "diarix | cat still runs 5 s after the diary was killed"
+    ! xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' || fail "the killed diary's box stays open"
     after=$(cd "$work/data" && find . -printf '%p %s %T@\n' | sort)
     [ "$before" = "$after" ] || fail "second diary touched the drives folder"
     # The first goes on undisturbed.
