@@ -22,6 +22,7 @@
 #include "storage/year_file.h"
 #include "tests/support/temporary_folder.h"
 #include "tools/lpt2pdf/command_line.h"
+#include "tools/lpt2pdf/job_title.h"
 #include "tools/lpt2pdf/output_file.h"
 #include "tools/lpt2pdf/pdf_output.h"
 
@@ -437,6 +438,7 @@ TEST_F(Lpt2PdfCommandLine, PrintHandsThePdfToThePrintService) {
   EXPECT_EQ(Run({"--print=Office", "-"}), 0) << err_.str();
   ASSERT_EQ(requests_.size(), 2u);
   EXPECT_EQ(requests_[1].printer, "Office");
+  EXPECT_EQ(requests_[1].title, "diarix 5.3.1990");  // a job from the diary: the day it holds
   EXPECT_EQ(pages_sent_[1], 1);  // two days fit one page
 
   print_result_ = PrintResult{.job_id = 0, .printer = "Office", .error = "printer Office: gone"};
@@ -444,6 +446,30 @@ TEST_F(Lpt2PdfCommandLine, PrintHandsThePdfToThePrintService) {
   EXPECT_NE(err_.str().find("printer Office: gone"), std::string::npos) << err_.str();
   EXPECT_EQ(ReadFile(lpt1), day);
   EXPECT_TRUE(fs::is_empty(scratch_));
+}
+
+// A job in the queue is named by what it holds: a day, a month, or neither. The headings are
+// found by the large font they are printed in, so a typed date in a line counts for nothing.
+TEST(JobTitle, NamesTheDayOrTheMonthAJobHolds) {
+  const std::string day = DayPrint("Montag, 24.12.1990", {{"Montag, 3.12.1990", "    1.00"}});
+  const std::string march_5 = DayPrint("Montag, 5. 3.1990", {{"Brot", "    1.00"}});
+  const std::string march_6 = DayPrint("Dienstag, 6. 3.1990", {});
+  const std::string april_1 = DayPrint("Sonntag, 1. 4.1990", {});
+  const struct {
+    std::string job;
+    const char* title;
+  } cases[] = {
+      {day, "diarix 24.12.1990"},
+      {march_5, "diarix 5.3.1990"},
+      {march_5 + march_6, "diarix 3.1990"},
+      {march_5 + april_1, "diarix"},
+      {"plain text\r\n", "diarix"},
+      {"", "diarix"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(JobTitle(c.job), c.title);
+  }
 }
 
 // The real libcups with no print service to reach: a message, no job, and no crash.
