@@ -104,12 +104,14 @@ TEST(Lpt2Pdf, FailuresLeaveNoPdf) {
       {"a device, not a file", "/dev/null", tmp.path() / "null.pdf", "not a file"},
       {"a FIFO, not a file", fifo, tmp.path() / "fifo.pdf", "not a file"},
       {"nothing printed", empty, tmp.path() / "empty.pdf", "nothing was printed"},
-      {"folder of the output missing", day, tmp.path() / "no" / "day.pdf", "day.pdf"},
+      // The missing folder is named, not the temporary file that could not be made in it.
+      {"folder of the output missing", day, tmp.path() / "no" / "day.pdf", "/no: No such file"},
   };
   for (const auto& c : cases) {
     const ConvertResult result = ConvertToPdf(c.input, c.output);
     EXPECT_FALSE(result.ok()) << c.what;
     EXPECT_NE(result.error.find(c.message), std::string::npos) << c.what << ": " << result.error;
+    EXPECT_EQ(result.error.find("XXXXXX"), std::string::npos) << c.what << ": " << result.error;
     EXPECT_FALSE(fs::exists(c.output)) << c.what;
   }
 }
