@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "basics/code_page_437.h"
+
 namespace console {
 
 enum class KeyAction : std::uint8_t {
@@ -40,9 +42,7 @@ struct KeyPress {
 // `modifiers` SDL's KMOD_* bits.
 KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifiers);
 
-// UTF-8 text as code page 437 bytes; characters that code page 437 lacks, control characters
-// and broken UTF-8 are dropped. `lacking`, when given, is set to the number of characters that
-// code page 437 lacks (the euro sign, dashes, typographic quotes): typed, they are refused.
-std::string Utf8ToCp437(std::string_view utf8, int* lacking = nullptr);
+// UTF-8 text as code page 437 bytes (typed text: SDL's text input events).
+using basics::Utf8ToCp437;
 
 }  // namespace console
