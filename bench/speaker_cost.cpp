@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What the speaker costs on the audio backend SDL_AUDIODRIVER names: CPU and wake-ups of the
-// whole process while a tone sounds (from half a second after it began), in the 1.5 s after it (the stream lingers open, then closes), and
-// how long the first tone after that waits for its stream. `--peer` measures the least an SDL 2
-// program does instead: SDL's default buffer, a square wave in its callback, the device open
-// throughout. Prints key=value lines (bench/speaker.sh runs it on every backend).
+// whole process while a tone sounds (from half a second after it began), in the 1.5 s after it (the
+// stream lingers open, then closes), and how long the first tone after that waits for its stream.
+// `--peer` measures the least an SDL 2 program does instead: SDL's default buffer, a square wave in
+// its callback, the device open throughout. Prints key=value lines (bench/speaker.sh runs it on
+// every backend).
 //   speaker_cost [--peer] [tone seconds, default 3]
 
 #include <SDL.h>
@@ -52,7 +53,8 @@ Usage Now() {
 
 void Print(const char* label, const Usage& from, const Usage& to, double seconds) {
   std::printf("%s_cpu_ms_per_s=%.2f\n", label, (to.cpu_ms - from.cpu_ms) / seconds);
-  std::printf("%s_wakeups_per_s=%.1f\n", label, static_cast<double>(to.wakeups - from.wakeups) / seconds);
+  std::printf("%s_wakeups_per_s=%.1f\n", label,
+              static_cast<double>(to.wakeups - from.wakeups) / seconds);
 }
 
 void Sleep(double seconds) {
@@ -79,8 +81,9 @@ int Speaker(double tone_s) {
   Sleep(0.5);
   const auto on = std::chrono::steady_clock::now();
   speaker.On(440);  // returns once the tone sounds
-  std::printf("first_tone_after_rest_ms=%.2f\n",
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - on).count());
+  std::printf(
+      "first_tone_after_rest_ms=%.2f\n",
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - on).count());
   Sleep(0.1);
   speaker.Off();
   return 0;

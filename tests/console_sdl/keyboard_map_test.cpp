@@ -349,11 +349,13 @@ TEST(KeyboardMap, CharactersCodePage437LacksAreCounted) {
     const char* cp437;
     int lacking;
   } rows[] = {
-      {"\xE2\x82\xAC", "", 1},                 // the euro sign
-      {"a\xE2\x80\x93" "b", "ab", 1},          // an en dash between letters
+      {"\xE2\x82\xAC", "", 1},  // the euro sign
+      {"a\xE2\x80\x93"
+       "b",
+       "ab", 1},                                      // an en dash between letters
       {"\xE2\x80\x9CHallo\xE2\x80\x9D", "Hallo", 2},  // typographic quotes
-      {"\xC3\xA4", "\x84", 0},                 // a code page 437 letter
-      {"\xC0\xA1\t", "", 0},                   // broken UTF-8 and a control character
+      {"\xC3\xA4", "\x84", 0},                        // a code page 437 letter
+      {"\xC0\xA1\t", "", 0},                          // broken UTF-8 and a control character
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.utf8);

@@ -441,7 +441,7 @@ TEST_F(Lpt2PdfCommandLine, PrintHandsThePdfToThePrintService) {
   ASSERT_EQ(requests_.size(), 2u);
   EXPECT_EQ(requests_[1].printer, "Office");
   EXPECT_EQ(requests_[1].title, "diarix 5.3.1990");  // a job from the diary: the day it holds
-  EXPECT_EQ(pages_sent_[1], 1);  // two days fit one page
+  EXPECT_EQ(pages_sent_[1], 1);                      // two days fit one page
 
   print_result_ = PrintResult{.job_id = 0, .printer = "Office", .error = "printer Office: gone"};
   EXPECT_EQ(Run({"--print=Office", "--clear"}), 1);
@@ -461,12 +461,9 @@ TEST(JobTitle, NamesTheDayOrTheMonthAJobHolds) {
     std::string job;
     const char* title;
   } cases[] = {
-      {day, "diarix 24.12.1990"},
-      {march_5, "diarix 5.3.1990"},
-      {march_5 + march_6, "diarix 3.1990"},
-      {march_5 + april_1, "diarix"},
-      {"plain text\r\n", "diarix"},
-      {"", "diarix"},
+      {day, "diarix 24.12.1990"},           {march_5, "diarix 5.3.1990"},
+      {march_5 + march_6, "diarix 3.1990"}, {march_5 + april_1, "diarix"},
+      {"plain text\r\n", "diarix"},         {"", "diarix"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);

@@ -48,8 +48,8 @@ PrintResult SubmitToCups(const PrintRequest& request) {
     if (dest != nullptr) cupsFreeDests(1, dest);
     httpClose(server);
     if (!known) {
-      result.error = "printer " + result.printer +
-                     " does not exist (lpstat -p lists the printers CUPS knows)";
+      result.error =
+          "printer " + result.printer + " does not exist (lpstat -p lists the printers CUPS knows)";
       return result;
     }
   }

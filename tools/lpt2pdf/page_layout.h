@@ -2,9 +2,9 @@
 #pragma once
 // Places the lines of a printer stream on A4 pages as a PCL printer would: 6 lines per inch,
 // 10 characters per inch, a text length of 64 lines below a top margin of half an inch (the
-// LaserJet's default for A4), column 1 at the left edge of its logical page, a quarter inch in. Every line in a heading font is set in one bold font, as large as
-// lets the widest of them fit the page's width (at most the height asked for); such a line takes
-// as many rows as that font needs.
+// LaserJet's default for A4), column 1 at the left edge of its logical page, a quarter inch in.
+// Every line in a heading font is set in one bold font, as large as lets the widest of them fit the
+// page's width (at most the height asked for); such a line takes as many rows as that font needs.
 
 #include <functional>
 #include <string>
