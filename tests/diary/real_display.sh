@@ -234,6 +234,9 @@ case "$case_name" in
         [ "$status" -eq 1 ] || fail "trial $trial: exit code $status"
         grep -q '^diarix: .*\(X-Server\|Fenster\)' "$work/diary.err" ||
           fail "trial $trial: no word about the display"
+        # What standard error said is in the log too, for a diary started from a menu.
+        grep -q '^diarix: .*\(X-Server\|Fenster\)' "$XDG_STATE_HOME/diarix/diarix.log" ||
+          fail "trial $trial: the word about the display is not in diarix.log"
       fi
       saved_at_once=yes
       line_in_year_file "$text" || saved_at_once=no
@@ -243,6 +246,12 @@ case "$case_name" in
       start_diary again
       quit_diary
       stop_x
+      if grep -q 'written back from the journal' "$work/again.err" 2>/dev/null; then
+        grep -q 'written back from the journal' "$XDG_STATE_HOME/diarix/diarix.log" ||
+          fail "trial $trial: the lines written back are not in diarix.log"
+      fi
+      [ "$(stat -c %a "$XDG_STATE_HOME/diarix/diarix.log")" = 600 ] ||
+        fail "trial $trial: diarix.log is not 0600"
       if ! line_in_year_file "$text"; then
         losses=$((losses + 1))
         echo "trial $trial: LOST" >&2
