@@ -86,7 +86,10 @@ class LayerFileSystem final : public FileSystem {
 
   bool Exists(const std::filesystem::path& path) override {
     basics::FileStatus status;
-    return files_.StatusOf(path, true, status) == IoResult::kOk;
+    if (files_.StatusOf(path, true, status) == IoResult::kOk) return true;
+    // Only "no such file" says there is none: a name that cannot be looked at (EIO, EACCES, a
+    // symlink loop) may stand for a file with entries.
+    return errno != ENOENT && errno != ENOTDIR;
   }
 
   IoResult CreateNew(const std::filesystem::path& path, std::size_t record_size,

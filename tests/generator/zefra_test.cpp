@@ -444,12 +444,18 @@ TEST_F(ZefraTest, AFailedFileOperationLeavesTheOldFileWhole) {
     } else {
       EXPECT_EQ(ReadBytes(DriveCFile("1990")), old);
     }
-    if (c.op == Operation::kLink) {
-      EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
-      EXPECT_EQ(files.Calls(Operation::kCreateNew), 0);  // nothing written without a backup
-    } else {
+    // A backup that would still be a second name of the year's file (which the diary writes in
+    // place) is removed again; one that outlived the rename is the old file's only name.
+    if (c.new_file_in_place) {
       EXPECT_EQ(NamesIn(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
       EXPECT_EQ(ReadBytes(DriveCFile("1990.BAK")), old);
+      EXPECT_EQ(fs::hard_link_count(DriveCFile("1990.BAK")), 1U);
+    } else {
+      EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
+      EXPECT_EQ(fs::hard_link_count(DriveCFile("1990")), 1U);
+    }
+    if (c.op == Operation::kLink) {
+      EXPECT_EQ(files.Calls(Operation::kCreateNew), 0);  // nothing written without a backup
     }
   }
 }
@@ -601,6 +607,17 @@ TEST_F(ZefraTest, KilledBetweenAnyTwoWritesTheOldYearSurvives) {
       }
     }
   }
+}
+
+TEST_F(ZefraTest, ANameThatCannotBeLookedAtIsKeptAsABackup) {
+  // A symlink loop: stat fails with ELOOP, not "no such file", so what stands at the name may
+  // hold entries and is kept before the new file takes the name.
+  fs::create_directories(DriveCFile(""));
+  fs::create_symlink("1990", DriveCFile("1990"));
+  EXPECT_EQ(Run("c1990"), 0);
+  EXPECT_EQ(NamesIn(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
+  EXPECT_TRUE(fs::is_symlink(DriveCFile("1990.BAK")));
+  EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
 }
 
 TEST_F(ZefraTest, WhileADiaryHoldsTheFolderNothingIsTouched) {
