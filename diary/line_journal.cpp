@@ -32,6 +32,34 @@ std::string MonthName(int month) {
 
 }  // namespace
 
+std::vector<std::string> AdoptionMessages(const storage::AdoptionReport& report) {
+  std::vector<std::string> lines;
+  const std::string journal = report.journal_path.string();
+  if (report.opened.read != basics::IoResult::kOk) {
+    lines.push_back("diarix: the journal " + journal + " cannot be read (" +
+                    basics::IoResultMeaning(report.opened.read) + "); it is kept as it is");
+    return lines;
+  }
+  if (report.opened.damaged_parts > 0) {
+    lines.push_back("diarix: " + std::to_string(report.opened.damaged_bytes) +
+                    " damaged bytes of the journal " + journal + " were skipped" +
+                    (report.opened.rescue == basics::IoResult::kOk
+                         ? "; they are kept in " + report.rescue_path.string()
+                         : "; they stay there"));
+  }
+  if (report.rescued > 0) {
+    lines.push_back("diarix: " + Lines(report.rescued) + " of the journal " + journal +
+                    " did not say which drives folder they belong to and match no line of this "
+                    "one; they were written into no year file and are kept in " +
+                    report.rescue_path.string());
+  }
+  if (report.failure != basics::IoResult::kOk) {
+    lines.push_back("diarix: the journal " + journal + " could not be taken over (" +
+                    basics::IoResultMeaning(report.failure) + "); it is kept as it is");
+  }
+  return lines;
+}
+
 void Diary::TakeLine(int line_number, const storage::DiaryLine& before) {
   switch (held_.TakeLine(BookDay(), line_number, before)) {
     case storage::HeldMonth::Taken::kJournaled:
@@ -67,6 +95,13 @@ void Diary::ReplayJournal() {
     Report("diarix: the journal " + journal->Path().string() + " cannot be read (" +
            basics::IoResultMeaning(opened.read) + "); it is kept as it is");
     return;
+  }
+  if (opened.foreign > 0) {
+    Report("diarix: " + Lines(opened.foreign) + " in the journal " + journal->Path().string() +
+           " belong to " +
+           (opened.foreign_folder.empty() ? std::string("no known drives folder")
+                                          : "the drives folder " + opened.foreign_folder) +
+           ", not to this one; they stay in the journal");
   }
   if (opened.damaged_parts > 0) {
     Report("diarix: " + std::to_string(opened.damaged_bytes) +

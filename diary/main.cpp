@@ -15,7 +15,9 @@
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
 #include "storage/journal.h"
+#include "storage/journal_adoption.h"
 #include "storage/journal_files.h"
+#include "storage/journal_place.h"
 
 int main(int argc, char** argv) {
   const auto command_line = diary::ParseCommandLine(argc, argv);
@@ -49,9 +51,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto files = storage::MakePosixFileSystem();
-  // Only the diary that holds the lock touches the journal.
-  auto journal_files = storage::MakePosixJournalFiles(storage::StateFolder());
-  storage::Journal journal(*journal_files);
+  // Only the diary that holds the lock touches the journal of its drives folder; other drives
+  // folders that share the state folder have journals of their own.
+  const storage::DrivesIdentity identity = storage::IdentifyDrivesFolder(drives);
+  const auto state = storage::StateFolder();
+  auto journal_files = storage::MakePosixJournalFiles(storage::JournalFolder(state, identity));
+  {
+    auto old_files = storage::MakePosixJournalFiles(state);
+    const auto adopted = storage::AdoptJournalWithoutDrives(*old_files, *journal_files, identity,
+                                                            *files, identity.path);
+    for (const std::string& line : diary::AdoptionMessages(adopted))
+      std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
+  storage::Journal journal(*journal_files, identity);
   diary::Diary diary(*console, *files, folder, &journal);
   // What the diary has to say (lines written back from the journal, a month not written at
   // exit) goes to standard error, one line each.

@@ -64,7 +64,8 @@ std::string RescueText(const DamagedPart& part) {
   return text + "\n";
 }
 
-Journal::Journal(JournalFiles& files) : files_(files) {}
+Journal::Journal(JournalFiles& files, DrivesIdentity drives)
+    : files_(files), drives_(std::move(drives)) {}
 
 std::filesystem::path Journal::Path() const {
   return files_.PathOf(kJournalName);
@@ -76,6 +77,7 @@ std::filesystem::path Journal::RescuePath() const {
 Journal::OpenReport Journal::Open() {
   OpenReport report;
   pending_.clear();
+  foreign_.clear();
   keep_file_ = false;
   std::vector<std::uint8_t> bytes;
   const IoResult read = files_.Read(kJournalName, bytes);
@@ -86,7 +88,14 @@ Journal::OpenReport Journal::Open() {
     return report;
   }
   DecodedJournal decoded = DecodeJournal(bytes);
-  pending_ = std::move(decoded.entries);
+  for (std::size_t i = 0; i < decoded.entries.size(); ++i) {
+    if (!drives_.Known() || SameDrivesFolder(decoded.drives[i], drives_)) {
+      pending_.push_back(std::move(decoded.entries[i]));
+      continue;
+    }
+    if (report.foreign++ == 0) report.foreign_folder = decoded.drives[i].path;
+    foreign_.push_back({std::move(decoded.entries[i]), std::move(decoded.drives[i])});
+  }
   if (decoded.damaged.empty()) return report;
 
   std::string rescue;
@@ -109,7 +118,7 @@ Journal::OpenReport Journal::Open() {
 
 IoResult Journal::Append(const JournalEntry& entry) {
   pending_.push_back(entry);
-  return files_.Append(kJournalName, EncodeJournalEntry(entry));
+  return files_.Append(kJournalName, EncodeJournalEntry(entry, drives_));
 }
 
 IoResult Journal::Settle(const std::vector<bool>& leave, std::span<const Rescued> rescued) {
@@ -134,10 +143,12 @@ IoResult Journal::Rewrite() {
   // time, which changes nothing: their records already hold them.
   if (keep_file_) return basics::IoResult::kOk;
   std::vector<std::uint8_t> bytes;
-  for (const JournalEntry& entry : pending_) {
-    const auto frame = EncodeJournalEntry(entry);
+  const auto add = [&bytes](const JournalEntry& entry, const DrivesIdentity& drives) {
+    const auto frame = EncodeJournalEntry(entry, drives);
     bytes.insert(bytes.end(), frame.begin(), frame.end());
-  }
+  };
+  for (const Foreign& foreign : foreign_) add(foreign.entry, foreign.drives);
+  for (const JournalEntry& entry : pending_) add(entry, drives_);
   return files_.Replace(kJournalName, bytes);
 }
 

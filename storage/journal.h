@@ -22,8 +22,11 @@ inline constexpr std::string_view kRescueName = "rescue.txt";
 
 class Journal {
  public:
-  // `files` must outlive the journal.
-  explicit Journal(JournalFiles& files);
+  // `files` must outlive the journal. `drives` is the drives folder the journal is kept for:
+  // its entries are written naming it, and entries read that name another folder (or none) are
+  // never Pending(); they stay in the file as they are. Without a known folder every entry is
+  // taken.
+  explicit Journal(JournalFiles& files, DrivesIdentity drives = {});
 
   struct OpenReport {
     IoResult read =
@@ -31,6 +34,8 @@ class Journal {
     int damaged_parts = 0;      // moved to the rescue file (or kept, see rescue)
     std::size_t damaged_bytes = 0;
     IoResult rescue = basics::IoResult::kOk;  // writing them to the rescue file
+    int foreign = 0;            // entries of another drives folder, or of none, kept as they are
+    std::string foreign_folder;  // the drives folder the first of them names; empty: none
   };
   // Reads what earlier runs left: their entries become Pending().
   OpenReport Open();
@@ -59,8 +64,15 @@ class Journal {
  private:
   IoResult Rewrite();
 
+  struct Foreign {
+    JournalEntry entry;
+    DrivesIdentity drives;
+  };
+
   JournalFiles& files_;
+  DrivesIdentity drives_;
   std::vector<JournalEntry> pending_;
+  std::vector<Foreign> foreign_;
   bool keep_file_ = false;
 };
 

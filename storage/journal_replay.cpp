@@ -101,6 +101,13 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
   std::vector<Journal::Rescued> rescued;
   std::vector<ReplayOutcome> outcomes;
   for (const std::string& name : order) {
+    // Only a year file itself is written into, never what a symlink at its name points to.
+    std::error_code error;
+    if (std::filesystem::is_symlink(drives / name, error)) {
+      outcomes.push_back({name, 0, 0, static_cast<int>(by_file[name].size()),
+                          basics::IoResult::kAccessDenied});
+      continue;
+    }
     ReplayOutcome outcome =
         ReplayFile(entries, by_file[name], files, drives / name, make, leave, rescued);
     outcome.year_file = name;
