@@ -118,7 +118,10 @@ class LayerFileSystem final : public FileSystem {
     file.reset();
     if (record_size == 0) return basics::IoResult::kAccessDenied;
     basics::Descriptor opened;
-    if (const IoResult result = files_.Open(path, flags, 0600, opened); result != IoResult::kOk) {
+    // Non-blocking, so that a named pipe or a device at the name cannot hold the open; the
+    // check below refuses them before a byte is read or written.
+    if (const IoResult result = files_.Open(path, flags | O_NONBLOCK | O_NOCTTY, 0600, opened);
+        result != IoResult::kOk) {
       // ENOENT alone means "not made yet": the file, or a folder on its way, does not exist. A
       // dangling link is there, though: it is a failure, never a file to be made.
       if (errno == ENOENT && (flags & O_ACCMODE) == O_RDONLY) {
@@ -129,6 +132,9 @@ class LayerFileSystem final : public FileSystem {
       }
       return result;
     }
+    basics::FileStatus status;
+    if (const IoResult result = opened.Status(status); result != IoResult::kOk) return result;
+    if (!status.IsRegular()) return basics::IoResult::kAccessDenied;
     file = std::make_unique<LayerRecordFile>(std::move(opened), record_size);
     return basics::IoResult::kOk;
   }

@@ -25,7 +25,9 @@ class LayerJournalFiles final : public JournalFiles {
   IoResult Read(std::string_view name, std::vector<std::uint8_t>& bytes) override {
     bytes.clear();
     basics::Descriptor file;
-    if (files_.Open(PathOf(name), O_RDONLY | O_NOFOLLOW, 0, file) != IoResult::kOk) {
+    // Non-blocking: a named pipe in the journal's place must not hold the diary at its start.
+    if (files_.Open(PathOf(name), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, file) !=
+        IoResult::kOk) {
       if (errno == ENOENT) return basics::IoResult::kFileNotFound;
       return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
     }
@@ -51,7 +53,8 @@ class LayerJournalFiles final : public JournalFiles {
     IoResult opened = files_.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, file);
     if (opened != IoResult::kOk && errno == EEXIST) {
       created = false;
-      opened = files_.Open(path, O_WRONLY | O_NOFOLLOW, 0, file);
+      // A named pipe without a reader fails at once (ENXIO) instead of waiting for one.
+      opened = files_.Open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, file);
     }
     if (opened != IoResult::kOk) return opened;
     basics::FileStatus status;

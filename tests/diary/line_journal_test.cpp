@@ -243,6 +243,32 @@ TEST_F(LineJournalTest, AJournalThatCannotBeReadIsKeptAndTheDiaryGoesOn) {
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);  // the load and the save, as always
 }
 
+TEST_F(LineJournalTest, ANamedPipeAsJournalOrRescueFileHoldsNothingUp) {
+  // Nobody writes to or reads from the pipes: the start, every line and the exit go on as with
+  // a journal that cannot be read or written, and the pipes stay as they are.
+  for (const std::string_view name : {storage::kJournalName, storage::kRescueName}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(StateFolder());
+    std::filesystem::create_directories(StateFolder());
+    const auto pipe = StateFolder() / std::string(name);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    if (name == storage::kRescueName) {
+      // A damaged journal, whose bytes have to go to the rescue file.
+      WriteJournal({'D', 'X', 'J', '2', 1, 2, 3});
+    }
+    auto& c = StartConsole({1990, 1, 31, 3});
+    c.QueueKey(kEnter);
+    c.QueueKeys("eins");
+    c.QueueKey(kEnter);
+    c.QueueKey(kEsc);
+    c.QueueKey(kEsc);
+    EXPECT_EQ(RunDiary(), 0);
+    EXPECT_EQ(StoredText(31, 1, 1), "eins");
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(reports_.empty());  // the journal that cannot be read, or its damage kept
+  }
+}
+
 TEST_F(LineJournalTest, AJournalThatCannotBeWrittenFlashesOnceAndTheLinesAreStillSaved) {
   FaultyJournalFiles faulty(journal_files_ref());
   faulty.FailAppendsFrom(1, basics::IoResult::kWriteFailed);

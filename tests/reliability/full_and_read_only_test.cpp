@@ -168,15 +168,16 @@ TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
   EXPECT_EQ(FileBytes(1990), before);
 }
 
-TEST_F(FullAndReadOnlyTest, AYearFileThatIsDevFullFlashesAtTheSave) {
-  // No mount needed: /dev/full reads as zeros and fails every write with ENOSPC.
+TEST_F(FullAndReadOnlyTest, AYearFileThatIsDevFullIsNeitherReadNorWritten) {
+  // /dev/full would read as zeros and fail every write with ENOSPC; a device is no year file,
+  // so the load fails already and nothing is written to it.
   std::error_code error;
   std::filesystem::create_symlink("/dev/full", YearFile(1990), error);
   if (error) GTEST_SKIP() << "no /dev/full here: " << error.message();
 
   EXPECT_EQ(RunEditAndQuit(), 1);
 
-  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load of zeros went through
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 0);  // no load went through
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
   EXPECT_EQ(std::filesystem::status(YearFile(1990)).type(), std::filesystem::file_type::character);
 }
