@@ -96,6 +96,15 @@ void Diary::ReplayJournal() {
            basics::IoResultMeaning(opened.read) + "); it is kept as it is");
     return;
   }
+  if (opened.too_large) {
+    Report("diarix: the journal " + journal->Path().string() +
+           " is larger than any journal the diary writes; its first " +
+           std::to_string(storage::kMaxJournalBytes >> 20) + " MB were read" +
+           (opened.moved == basics::IoResult::kOk
+                ? ", and it is kept whole as " + journal->TooLargePath().string()
+                : "; it cannot be moved aside (" + std::string(basics::IoResultMeaning(opened.moved)) +
+                      "), so it is kept as it is and takes no more lines"));
+  }
   if (opened.foreign > 0) {
     Report("diarix: " + Lines(opened.foreign) + " in the journal " + journal->Path().string() +
            " belong to " +

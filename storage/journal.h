@@ -7,6 +7,7 @@
 // that are not a valid entry, are moved to the rescue file beside it, a text the user can read.
 // A journal that cannot be read whole is never rewritten: nothing in it is ever lost.
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@ namespace storage {
 
 inline constexpr std::string_view kJournalName = "journal";
 inline constexpr std::string_view kRescueName = "rescue.txt";
+inline constexpr std::string_view kTooLargeName = "journal.too-large";
 
 class Journal {
  public:
@@ -36,6 +38,11 @@ class Journal {
     IoResult rescue = basics::IoResult::kOk;  // writing them to the rescue file
     int foreign = 0;            // entries of another drives folder, or of none, kept as they are
     std::string foreign_folder;  // the drives folder the first of them names; empty: none
+    // Bigger than kMaxJournalBytes: only that much was read; the file was moved whole to
+    // TooLargePath() (IoResult::kOk), or could not be (then it is kept as it is and no line is
+    // appended to it, as none past the bound would be read again).
+    bool too_large = false;
+    IoResult moved = basics::IoResult::kOk;
   };
   // Reads what earlier runs left: their entries become Pending().
   OpenReport Open();
@@ -60,6 +67,7 @@ class Journal {
 
   std::filesystem::path Path() const;
   std::filesystem::path RescuePath() const;
+  std::filesystem::path TooLargePath() const;
 
  private:
   IoResult Rewrite();
@@ -74,10 +82,12 @@ class Journal {
   std::vector<JournalEntry> pending_;
   std::vector<Foreign> foreign_;
   bool keep_file_ = false;
+  bool no_appends_ = false;  // the file is too large to be read whole: nothing goes into it
 };
 
-// The rescue file's line for an entry, or for damaged bytes.
+// The rescue file's line for an entry, or for damaged bytes: their offset, count and hex dump,
+// of no more than `dump_bytes` of them.
 std::string RescueText(const JournalEntry& entry, const LineRecord& file_bytes);
-std::string RescueText(const DamagedPart& part);
+std::string RescueText(const DamagedPart& part, std::size_t dump_bytes = SIZE_MAX);
 
 }  // namespace storage

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -35,13 +36,22 @@ class LayerJournalFiles final : public JournalFiles {
     if (const IoResult result = file.Status(status); result != IoResult::kOk) return result;
     if (!status.IsRegular()) return basics::IoResult::kAccessDenied;
     std::uint8_t chunk[8192];
-    for (;;) {
+    while (bytes.size() <= kMaxJournalBytes) {
       std::size_t n = 0;
-      if (const IoResult read = file.ReadSome(chunk, n); read != IoResult::kOk) return read;
+      const std::size_t wanted = std::min(sizeof chunk, kMaxJournalBytes + 1 - bytes.size());
+      if (const IoResult read = file.ReadSome(std::span(chunk, wanted), n); read != IoResult::kOk)
+        return read;
       if (n == 0) break;
       bytes.insert(bytes.end(), chunk, chunk + n);
     }
     return basics::IoResult::kOk;
+  }
+
+  IoResult Rename(std::string_view from, std::string_view to) override {
+    if (const IoResult renamed = files_.Rename(PathOf(from), PathOf(to));
+        renamed != IoResult::kOk)
+      return renamed;
+    return files_.SyncFolder(folder_);
   }
 
   IoResult Append(std::string_view name, std::span<const std::uint8_t> bytes) override {
