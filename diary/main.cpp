@@ -2,6 +2,7 @@
 // diarix: the diary on the SDL window, its year files in drive C's folder diarix.
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -40,6 +41,17 @@ int main(int argc, char** argv) {
   storage::EnsureDiaryFolder(drives);
   const auto folder = storage::DiaryFolder(drives);
   const storage::FolderLock lock(folder);
+  if (!lock.Held() && !lock.HeldElsewhere()) {
+    // No other diary: the folder itself cannot be opened or locked.
+    const std::string reason = std::strerror(lock.Error());
+    std::fprintf(stderr, "diarix: der Ordner %s kann nicht geöffnet werden: %s\n", folder.c_str(),
+                 reason.c_str());
+    std::fflush(stderr);
+    console->ShowMessageBox("Diarix kann nicht starten", "Der Ordner " + folder.string() +
+                                                             " kann nicht geöffnet werden:\n" +
+                                                             reason + ".");
+    return 1;
+  }
   if (!lock.Held()) {
     const std::string who =
         lock.HolderPid() > 0 ? " (Prozess " + std::to_string(lock.HolderPid()) + ")" : "";

@@ -11,7 +11,10 @@
 #   x-server-killed the X server dies under a diary with an unsaved line
 #   windowkill      `xdotool windowkill` on the diary's window (the X server cuts the client off)
 #   sigkill         SIGKILL 50 ms after the Enter that took the line
-# For the last three the line must be in the YearFile after the next start at the latest.
+#   unopenable-folder the diary folder cannot be opened (XDG_DATA_HOME or drive_c/diarix a
+#                   file): exit 1, the reason on standard error and in a box, never "läuft schon"
+# After a lost display the line must be in the YearFile before any next start; after SIGKILL,
+# after the next start at the latest.
 set -euo pipefail
 case_name=$1
 diarix=$2
@@ -184,6 +187,42 @@ case "$case_name" in
     echo "ok: second diary refused ($(cat "$work/second.err")); the first saved"
     ;;
 
+  unopenable-folder)
+    start_x
+    for where in data-home diary-folder; do
+      rm -rf "$work/data"
+      if [ "$where" = data-home ]; then
+        echo "no folder" >"$work/data"
+      else
+        mkdir -p "$work/data/diarix/drive_c"
+        echo "no folder" >"$work/data/diarix/drive_c/diarix"
+      fi
+      "$diarix" --date 15.03.1990 >"$work/$where.out" 2>"$work/$where.err" &
+      diary=$!
+      pids+=("$diary")
+      # Its line comes before its box; the box of the case before may not be gone yet.
+      for _ in $(seq 100); do
+        [ -s "$work/$where.err" ] && break
+        sleep 0.1
+      done
+      box=
+      for _ in $(seq 100); do
+        box=$(xwininfo -root -tree | awk '/"Diarix kann nicht starten"/ {print $1; exit}')
+        [ -n "$box" ] && break
+        kill -0 "$diary" 2>/dev/null || break
+        sleep 0.1
+      done
+      [ -n "$box" ] || fail "$where: no message box"
+      kill -TERM "$diary"
+      await_end 5
+      [ "$status" -eq 143 ] || fail "$where: exit code $status after SIGTERM"
+      grep -q "^diarix: der Ordner .* kann nicht ge.*ffnet werden: Not a directory$" \
+        "$work/$where.err" || fail "$where: no reason on standard error"
+      ! grep -q "uft schon" "$work/$where.err" || fail "$where: said a diary runs"
+      echo "ok: $where: $(cat "$work/$where.err")"
+    done
+    ;;
+
   x-server-killed | windowkill | sigkill)
     losses=0
     for trial in $(seq "$trials"); do
@@ -215,8 +254,12 @@ case "$case_name" in
         [ "$status" -eq 137 ] || fail "trial $trial: exit code $status, not SIGKILL's"
       else
         [ "$status" -eq 1 ] || fail "trial $trial: exit code $status"
-        grep -q '^diarix: .*\(X-Server\|Fenster\)' "$work/diary.err" ||
-          fail "trial $trial: no word about the display"
+        grep -q '^diarix: .*\(X-Server\|Fenster\).*; beendet, alles gespeichert$' \
+          "$work/diary.err" || fail "trial $trial: no word about the display and the save"
+        # The save at the loss of the display, before any second start could write the line
+        # back from the journal.
+        line_in_year_file "$text" ||
+          fail "trial $trial: the line is not in the YearFile after the display was lost"
       fi
       saved_at_once=yes
       line_in_year_file "$text" || saved_at_once=no
