@@ -38,6 +38,8 @@ constexpr int kMessageRow = 12;
 
 // The run-time error's text when a diary holds the folder.
 constexpr std::string_view kDiaryOpenMeaning = "Diary is open, the year stays as it is";
+constexpr std::string_view kZefraRunningMeaning =
+    "Another zefra is at work, the year stays as it is";
 
 // 1 January of an earlier year lies before the calendar reform: its days cannot be counted.
 constexpr long kFirstCountableYear = 1583;
@@ -217,7 +219,15 @@ int Run(TextConsole& console, storage::FileSystem& files,
     if (!std::filesystem::is_directory(folder, error)) {
       return ReportRuntimeError(console, basics::IoResult::kPathNotFound, file_name);
     }
-    return ReportRuntimeError(console, basics::IoResult::kAccessDenied, kDiaryOpenMeaning,
+    if (!lock.HeldElsewhere()) {
+      return ReportRuntimeError(
+          console, basics::IoResultFromErrno(lock.Error(), basics::IoResult::kAccessDenied),
+          file_name);
+    }
+    // Another zefra at work on the folder is no diary.
+    return ReportRuntimeError(console, basics::IoResult::kAccessDenied,
+                              lock.HolderName() == "zefra" ? kZefraRunningMeaning
+                                                           : kDiaryOpenMeaning,
                               file_name);
   }
   const std::filesystem::path path = folder / year.text.str();

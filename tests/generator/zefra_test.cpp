@@ -2,6 +2,8 @@
 #include "generator/zefra.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -633,6 +635,41 @@ TEST_F(ZefraTest, WhileADiaryHoldsTheFolderNothingIsTouched) {
   EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
   EXPECT_EQ(ReadBytes(DriveCFile("1990")), Year1990With("Eintrag"));
   EXPECT_EQ(files_.Calls(Operation::kOpen) + files_.Calls(Operation::kCreateNew), 0);
+}
+
+TEST_F(ZefraTest, AnotherZefraAtWorkIsNamedAsSuch) {
+  fs::create_directories(DriveCFile(""));
+  test_support::WriteBytes(DriveCFile("1990"), Year1990With("Eintrag"));
+  // A process called zefra holds the folder's lock until the pipe closes.
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(done[1]);
+    ::prctl(PR_SET_NAME, "zefra");
+    const storage::FolderLock lock(DriveCFile(""));
+    const char held = lock.Held() ? 'y' : 'n';
+    if (::write(ready[1], &held, 1) != 1) std::_Exit(1);
+    char end = 0;
+    std::_Exit(::read(done[0], &end, 1) >= 0 ? 0 : 1);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  EXPECT_EQ(held, 'y');
+
+  EXPECT_EQ(Run("c1990"), 5);
+  const std::string report =
+      "Runtime error 5: Another zefra is at work, the year stays as it is (C:1990)";
+  EXPECT_EQ(console_.TextRow(13).substr(0, report.size()), report);
+  ::close(done[1]);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::close(done[0]);
+  EXPECT_EQ(ReadBytes(DriveCFile("1990")), Year1990With("Eintrag"));
 }
 
 TEST_F(ZefraTest, ADriveLetterWithoutADriveIsAMissingPath) {
