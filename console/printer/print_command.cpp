@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ class Spawned {
   Spawned& operator=(const Spawned&) = delete;
   ~Spawned() {
     if (input_ >= 0) ::close(input_);
+    if (unread_ >= 0) ::close(unread_);
     if (pid_ > 0) KillAndReap();
   }
 
@@ -75,9 +77,12 @@ class Spawned {
     const int error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[0]);
+    // The reading end stays open here (never read): what the command left in the pipe when it
+    // ended shows there. The command's end of file does not depend on it.
+    unread_ = pipe_fds[0];
     if (error != 0) return error;
     pid_ = pid;
+    group_ = pid;
     ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
     return 0;
   }
@@ -103,9 +108,26 @@ class Spawned {
     pid_ = -1;
   }
 
+  // Bytes of the job still in the pipe, which the command never read.
+  int Unread() const {
+    int bytes = 0;
+    if (unread_ < 0 || ::ioctl(unread_, FIONREAD, &bytes) != 0) return 0;
+    return bytes;
+  }
+
+  // After the command ended: kills what it left running in its process group; true when there
+  // was something.
+  bool EndLeftovers() const {
+    if (group_ <= 0 || ::kill(-group_, 0) != 0) return false;
+    ::kill(-group_, SIGKILL);
+    return true;
+  }
+
  private:
   pid_t pid_ = -1;
+  pid_t group_ = -1;
   int input_ = -1;
+  int unread_ = -1;
 };
 
 }  // namespace
@@ -134,11 +156,14 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     }
     int status = 0;
     if (command.Ended(status)) {
+      // Helpers it started and left behind would outlive the diary.
+      if (command.EndLeftovers())
+        Tell(program, "left processes running in its process group; they were ended");
       if (WIFSIGNALED(status)) {
         Tell(program, std::string("killed by signal ") + std::to_string(WTERMSIG(status)));
       } else if (WEXITSTATUS(status) != 0) {
         Tell(program, "exit status " + std::to_string(WEXITSTATUS(status)));
-      } else if (input_failed || !job.empty()) {
+      } else if (input_failed || !job.empty() || command.Unread() > 0) {
         Tell(program, "ended before it read the whole job");
       } else {
         return basics::IoResult::kOk;
