@@ -118,7 +118,8 @@ Journal::OpenReport Journal::Open() {
   // A journal moved aside whole is replaced at once by what was read of it.
   const bool moved_aside = report.too_large && report.moved == basics::IoResult::kOk;
   if (decoded.damaged.empty()) {
-    if (moved_aside) Rewrite();
+    // An empty file is left by a run killed between making the journal and its first entry.
+    if (moved_aside || (pending_.empty() && foreign_.empty())) Rewrite();
     return report;
   }
 
