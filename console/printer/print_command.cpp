@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/printer/quiet_sigpipe.h"
@@ -32,6 +38,49 @@ constexpr auto kLookEvery = std::chrono::milliseconds(10);
 // Signals the diary may ignore or block that the command must get at their defaults.
 constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
                                    SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
+
+// This process's children, from /proc: with the diary as the subreaper of what it starts, a
+// helper that left the print command's process group (setsid) comes back here when the command
+// ends, and so can be found and ended.
+std::vector<pid_t> Children() {
+  std::vector<pid_t> children;
+  const pid_t self = ::getpid();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const std::size_t end = line.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(line.substr(end + 1));
+    char state = 0;
+    long parent = 0;
+    if (fields >> state >> parent && parent == self) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// Kills and reaps the children that were not there before the command started (`before`);
+// true when there were any. Their own children come back here in turn, so it looks again.
+bool EndNewChildren(const std::vector<pid_t>& before) {
+  bool any = false;
+  for (int round = 0; round < 16; ++round) {
+    bool found = false;
+    for (const pid_t child : Children()) {
+      if (std::find(before.begin(), before.end(), child) != before.end()) continue;
+      found = true;
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (!found) break;
+    any = true;
+  }
+  return any;
+}
 
 void Tell(const std::string& program, const std::string& what) {
   std::fprintf(stderr, "diarix: print command %s: %s\n", program.c_str(), what.c_str());
@@ -139,6 +188,8 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
   if (words_.empty()) return basics::IoResult::kOk;
   const std::string& program = words_.front();
   const QuietSigpipe quiet;  // a command that stops reading is EPIPE, not the diary's end
+  static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  const std::vector<pid_t> before = subreaper ? Children() : std::vector<pid_t>{};
   Spawned command;
   if (const int error = command.Start(words_); error != 0) {
     Tell(program, std::string("cannot start: ") + std::strerror(error));
@@ -157,8 +208,9 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     int status = 0;
     if (command.Ended(status)) {
       // Helpers it started and left behind would outlive the diary.
-      if (command.EndLeftovers())
-        Tell(program, "left processes running in its process group; they were ended");
+      const bool in_group = command.EndLeftovers();
+      const bool elsewhere = subreaper && EndNewChildren(before);
+      if (in_group || elsewhere) Tell(program, "left processes running; they were ended");
       if (WIFSIGNALED(status)) {
         Tell(program, std::string("killed by signal ") + std::to_string(WTERMSIG(status)));
       } else if (WEXITSTATUS(status) != 0) {
@@ -172,11 +224,13 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     }
     if (quit_requested && quit_requested()) {
       command.KillAndReap();
+      if (subreaper) EndNewChildren(before);
       throw QuitRequested{};
     }
     const auto now = Clock::now();
     if (now >= give_up) {
       command.KillAndReap();
+      if (subreaper) EndNewChildren(before);
       Tell(program, "still running after " + std::to_string(time_limit_.count()) + " ms, killed");
       return basics::IoResult::kDeviceError;
     }

@@ -125,13 +125,18 @@ TEST_F(PrintCommandFixture, OverTheTimeLimitItIsKilledWithWhatItStarted) {
 }
 
 TEST_F(PrintCommandFixture, WhatTheCommandLeavesRunningIsEndedWithIt) {
-  // The command reads the whole job and exits 0, leaving a helper in its process group.
-  const fs::path pids = folder / "pids";
-  const Words words = {"sh", "-c", "sleep 300 & echo $! > \"$0\"; cat > /dev/null", pids};
-  EXPECT_EQ(PrintCommand(words, milliseconds(5000)).Run("job\r\n"), basics::IoResult::kOk);
-  const auto started = Pids(pids);
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_TRUE(EndsSoon(started[0]));
+  // The command reads the whole job and exits 0, leaving a helper in its process group, and
+  // one in a session of its own (setsid), outside the group.
+  for (const char* start : {"sleep 300", "setsid sleep 300"}) {
+    SCOPED_TRACE(start);
+    const fs::path pids = folder / "pids";
+    const Words words = {"sh", "-c", std::string(start) + " & echo $! > \"$0\"; cat > /dev/null",
+                         pids};
+    EXPECT_EQ(PrintCommand(words, milliseconds(5000)).Run("job\r\n"), basics::IoResult::kOk);
+    const auto started = Pids(pids);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(EndsSoon(started[0]));
+  }
 }
 
 TEST_F(PrintCommandFixture, AQuitRequestKillsTheCommandAndIsPassedOn) {
