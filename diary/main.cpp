@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "diarix: der Ordner %s kann nicht geöffnet werden: %s\n", folder.c_str(),
                  reason.c_str());
     std::fflush(stderr);
-    console->ShowMessageBox("Diarix kann nicht starten", "Der Ordner " + folder.string() +
-                                                             " kann nicht geöffnet werden:\n" +
-                                                             reason + ".");
+    console->ShowMessageBox(
+        "Diarix kann nicht starten",
+        "Der Ordner " + folder.string() + " kann nicht geöffnet werden:\n" + reason + ".");
     return 1;
   }
   if (!lock.Held()) {

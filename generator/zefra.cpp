@@ -225,10 +225,9 @@ int Run(TextConsole& console, storage::FileSystem& files,
           file_name);
     }
     // Another zefra at work on the folder is no diary.
-    return ReportRuntimeError(console, basics::IoResult::kAccessDenied,
-                              lock.HolderName() == "zefra" ? kZefraRunningMeaning
-                                                           : kDiaryOpenMeaning,
-                              file_name);
+    return ReportRuntimeError(
+        console, basics::IoResult::kAccessDenied,
+        lock.HolderName() == "zefra" ? kZefraRunningMeaning : kDiaryOpenMeaning, file_name);
   }
   const std::filesystem::path path = folder / year.text.str();
   std::filesystem::path backup;

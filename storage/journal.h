@@ -36,7 +36,7 @@ class Journal {
     int damaged_parts = 0;      // moved to the rescue file (or kept, see rescue)
     std::size_t damaged_bytes = 0;
     IoResult rescue = basics::IoResult::kOk;  // writing them to the rescue file
-    int foreign = 0;            // entries of another drives folder, or of none, kept as they are
+    int foreign = 0;             // entries of another drives folder, or of none, kept as they are
     std::string foreign_folder;  // the drives folder the first of them names; empty: none
     // Bigger than kMaxJournalBytes: only that much was read; the file was moved whole to
     // TooLargePath() (IoResult::kOk), or could not be (then it is kept as it is and no line is

@@ -18,9 +18,9 @@
 namespace storage {
 
 struct AdoptionReport {
-  Journal::OpenReport opened;  // reading the old journal
-  int taken = 0;               // entries moved into the drives folder's own journal
-  int rescued = 0;             // entries moved to the old journal's rescue file
+  Journal::OpenReport opened;                // reading the old journal
+  int taken = 0;                             // entries moved into the drives folder's own journal
+  int rescued = 0;                           // entries moved to the old journal's rescue file
   IoResult failure = basics::IoResult::kOk;  // what kept the old journal's entries where they are
   std::filesystem::path journal_path;        // the old journal
   std::filesystem::path rescue_path;         // its rescue file

@@ -48,8 +48,7 @@ class LayerJournalFiles final : public JournalFiles {
   }
 
   IoResult Rename(std::string_view from, std::string_view to) override {
-    if (const IoResult renamed = files_.Rename(PathOf(from), PathOf(to));
-        renamed != IoResult::kOk)
+    if (const IoResult renamed = files_.Rename(PathOf(from), PathOf(to)); renamed != IoResult::kOk)
       return renamed;
     return files_.SyncFolder(folder_);
   }

@@ -104,8 +104,8 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
     // Only a year file itself is written into, never what a symlink at its name points to.
     std::error_code error;
     if (std::filesystem::is_symlink(drives / name, error)) {
-      outcomes.push_back({name, 0, 0, static_cast<int>(by_file[name].size()),
-                          basics::IoResult::kAccessDenied});
+      outcomes.push_back(
+          {name, 0, 0, static_cast<int>(by_file[name].size()), basics::IoResult::kAccessDenied});
       continue;
     }
     ReplayOutcome outcome =

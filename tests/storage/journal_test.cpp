@@ -82,10 +82,10 @@ TEST(JournalFormat, DamageIsSkippedAndReportedWhereItLies) {
 }
 
 TEST(JournalFormat, APathThatLeavesTheDrivesFolderIsNoEntry) {
-  for (const char* path : {"/etc/passwd", "../1990", "drive_c/../../x", "drive_c//1990", "", "a/",
-                           "drive_c/diarix/1990.BAK", "notes.txt", "drive_c/diarix/notes",
-                           "drive_c/1990", "drive_C/diarix/1990", "drive_c/diarix/19900",
-                           "drive_c/other/1990"}) {
+  for (const char* path :
+       {"/etc/passwd", "../1990", "drive_c/../../x", "drive_c//1990", "", "a/",
+        "drive_c/diarix/1990.BAK", "notes.txt", "drive_c/diarix/notes", "drive_c/1990",
+        "drive_C/diarix/1990", "drive_c/diarix/19900", "drive_c/other/1990"}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(IsSafeYearFilePath(path));
     const auto decoded = DecodeJournal(EncodeJournalEntry(Entry(path, 1, "", "x")));

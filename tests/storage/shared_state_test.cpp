@@ -30,8 +30,10 @@ namespace fs = std::filesystem;
 using basics::IoResult;
 
 MonthOfFile MonthOf(int month, int year) {
-  MonthOfFile m{static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(year),
-                static_cast<std::uint16_t>(year), {}};
+  MonthOfFile m{static_cast<std::uint16_t>(month),
+                static_cast<std::uint16_t>(year),
+                static_cast<std::uint16_t>(year),
+                {}};
   m.file_name.Assign(std::to_string(year));
   return m;
 }
@@ -80,7 +82,8 @@ class SharedStateTest : public ::testing::Test {
   static void PutRecord(const fs::path& drives, std::uint32_t record, const LineRecord& bytes) {
     std::fstream io(YearFile(drives, 1990), std::ios::binary | std::ios::in | std::ios::out);
     io.seekp(static_cast<std::streamoff>(record * kRecordSize));
-    io.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(kRecordSize));
+    io.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(kRecordSize));
   }
   // Takes `text` on line 1 of 2 January 1990 and ends without a save, as a killed diary does.
   void TypeAndDie(const fs::path& drives, std::string_view text) {
