@@ -107,6 +107,16 @@ line_in_year_file() {  # text: line 1 of 15 March holds exactly it, with no amou
     od -An -tx1)" = "$expected" ]
 }
 
+find_box() {  # title-pattern pid: sets $box to the window of that title, empty when none came
+  box=
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree | awk -v title="\"$1\"" '$0 ~ title {print $1; exit}')
+    [ -n "$box" ] && return 0
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 make_year() {
   rm -rf "$work/data" "$work/state"
   make_year_file 1990
@@ -145,13 +155,7 @@ case "$case_name" in
     second=$!
     pids+=("$second")
     # The message box, found by its title; closed with Return as a user would.
-    box=
-    for _ in $(seq 100); do
-      box=$(xwininfo -root -tree | awk '/"Diarix l.*uft schon"/ {print $1; exit}')
-      [ -n "$box" ] && break
-      kill -0 "$second" 2>/dev/null || break
-      sleep 0.1
-    done
+    find_box 'Diarix l.*uft schon' "$second"
     [ -n "$box" ] || fail "no message box"
     # Return until the box is gone: a key sent before it takes keys is lost.
     for _ in $(seq 20); do
@@ -205,13 +209,7 @@ case "$case_name" in
         [ -s "$work/$where.err" ] && break
         sleep 0.1
       done
-      box=
-      for _ in $(seq 100); do
-        box=$(xwininfo -root -tree | awk '/"Diarix kann nicht starten"/ {print $1; exit}')
-        [ -n "$box" ] && break
-        kill -0 "$diary" 2>/dev/null || break
-        sleep 0.1
-      done
+      find_box 'Diarix kann nicht starten' "$diary"
       [ -n "$box" ] || fail "$where: no message box"
       kill -TERM "$diary"
       await_end 5
