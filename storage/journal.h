@@ -15,6 +15,7 @@
 
 #include "storage/journal_files.h"
 #include "storage/journal_format.h"
+#include "storage/line_merge.h"
 
 namespace storage {
 
@@ -65,6 +66,9 @@ class Journal {
   };
   IoResult Settle(const std::vector<bool>& leave, std::span<const Rescued> rescued);
 
+  // Writes lines a merge found no place for to the rescue file, as RescueUnplacedLines does.
+  IoResult Rescue(std::string_view year_file, int year, std::span<const UnplacedLine> lines);
+
   std::filesystem::path Path() const;
   std::filesystem::path RescuePath() const;
   std::filesystem::path TooLargePath() const;
@@ -89,5 +93,16 @@ class Journal {
 // of no more than `dump_bytes` of them.
 std::string RescueText(const JournalEntry& entry, const LineRecord& file_bytes);
 std::string RescueText(const DamagedPart& part, std::size_t dump_bytes = SIZE_MAX);
+// The rescue file's line for a line of the file of `year`, shown as `year_file`, that a merge
+// found no empty line for.
+std::string RescueText(std::string_view year_file, int year, const UnplacedLine& line);
+
+// Appends the lines of the file of `year` (named `year_file` in the text) that a merge found no
+// place for to the rescue file of `files`, each with its date and line, and makes them durable.
+// Programs that merge year files outside the diary use the journal folder of the drives folder
+// (MakePosixJournalFiles(JournalFolder(StateFolder(), IdentifyDrivesFolder(drives))), see
+// storage/journal_place.h), where the diary's own rescue file lies.
+IoResult RescueUnplacedLines(JournalFiles& files, std::string_view year_file, int year,
+                             std::span<const UnplacedLine> lines);
 
 }  // namespace storage
