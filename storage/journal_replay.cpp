@@ -181,8 +181,11 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
     // Only a year file itself is written into, never what a symlink at its name points to.
     std::error_code error;
     if (std::filesystem::is_symlink(drives / name, error)) {
-      outcomes.push_back(
-          {name, 0, 0, static_cast<int>(by_file[name].size()), basics::IoResult::kAccessDenied});
+      ReplayOutcome refused;
+      refused.year_file = name;
+      refused.kept = static_cast<int>(by_file[name].size());
+      refused.failure = basics::IoResult::kAccessDenied;
+      outcomes.push_back(std::move(refused));
       continue;
     }
     ReplayOutcome outcome =
