@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +21,22 @@
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
 #include "storage/journal.h"
+#include "storage/journal_adoption.h"
 #include "storage/journal_files.h"
+#include "storage/journal_place.h"
+#include "storage/program_log.h"
 
 int main(int argc, char** argv) {
   const auto command_line = diary::ParseCommandLine(argc, argv);
   if (command_line.action != diary::CommandLine::Action::kRun)
     return diary::AnswerCommandLine(command_line, std::cout, std::cerr);
   const auto drives = storage::DrivesFolder();
-  // Read once; its bad lines are told on standard error and ignored.
-  const auto configuration = settings::ReadConfiguration(settings::ConfigurationPath(), std::cerr);
+  // Read once; its bad lines are told on standard error (and in the log, once the diary holds its
+  // folder) and ignored.
+  std::ostringstream configuration_errors;
+  const auto configuration =
+      settings::ReadConfiguration(settings::ConfigurationPath(), configuration_errors);
+  std::cerr << configuration_errors.str() << std::flush;
   // The screen first: without one nothing is touched, not even the diary's folder. A window
   // unless the terminal is asked for; without a display, a terminal on both standard input and
   // output serves as well.
@@ -54,6 +63,17 @@ int main(int argc, char** argv) {
   storage::EnsureDiaryFolder(drives);
   const auto folder = storage::DiaryFolder(drives);
   const storage::FolderLock lock(folder);
+  if (!lock.Held() && !lock.HeldElsewhere()) {
+    // No other diary: the folder itself cannot be opened or locked.
+    const std::string reason = std::strerror(lock.Error());
+    std::fprintf(stderr, "diarix: der Ordner %s kann nicht geöffnet werden: %s\n", folder.c_str(),
+                 reason.c_str());
+    std::fflush(stderr);
+    console->ShowMessageBox(
+        "Diarix kann nicht starten",
+        "Der Ordner " + folder.string() + " kann nicht geöffnet werden:\n" + reason + ".");
+    return 1;
+  }
   if (!lock.Held()) {
     const std::string who =
         lock.HolderPid() > 0 ? " (Prozess " + std::to_string(lock.HolderPid()) + ")" : "";
@@ -64,13 +84,29 @@ int main(int argc, char** argv) {
                                                       ".\nBitte dort weiterschreiben.");
     return 1;
   }
+  // From here on this is the one diary of the folder: what it says goes into its log as well.
+  storage::ProgramLog log(storage::StateFolder());
+  std::istringstream told(configuration_errors.str());
+  for (std::string line; std::getline(told, line);) log.Append(line);
   auto files = storage::MakePosixFileSystem();
-  // Only the diary that holds the lock touches the journal.
-  auto journal_files = storage::MakePosixJournalFiles(storage::StateFolder());
-  storage::Journal journal(*journal_files);
+  // Only the diary that holds the lock touches the journal of its drives folder; other drives
+  // folders that share the state folder have journals of their own.
+  const storage::DrivesIdentity identity = storage::IdentifyDrivesFolder(drives);
+  const auto state = storage::StateFolder();
+  auto journal_files = storage::MakePosixJournalFiles(storage::JournalFolder(state, identity));
+  {
+    auto old_files = storage::MakePosixJournalFiles(state);
+    const auto adopted = storage::AdoptJournalWithoutDrives(*old_files, *journal_files, identity,
+                                                            *files, identity.path);
+    for (const std::string& line : diary::AdoptionMessages(adopted))
+      std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
+  storage::Journal journal(*journal_files, identity);
   diary::Diary diary(*console, *files, folder, &journal);
   // What the diary has to say (lines written back from the journal, a month not written at
-  // exit) goes to standard error, one line each; on a terminal once its screen is given back.
+  // exit) goes to standard error, one line each, and into the log; on a terminal to standard
+  // error once its screen is given back.
   std::vector<std::string> held_lines;
   const bool hold = console->HoldsMessagesUntilClosed();
   const auto report = [](std::string_view line) {
@@ -84,12 +120,15 @@ int main(int argc, char** argv) {
     } else {
       report(line);
     }
+    log.Append(line);
   });
   const int code = diary.Run();
   for (const auto& line : held_lines) report(line);
   if (console->DisplayLost()) {
-    std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),
-                 code == 0 ? ", alles gespeichert" : "");
+    const std::string loss = "diarix: " + console->DisplayLoss() + "; beendet" +
+                             (code == 0 ? ", alles gespeichert" : "");
+    std::fprintf(stderr, "%s\n", loss.c_str());
+    log.Append(loss);
     return 1;
   }
   return code;

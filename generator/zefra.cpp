@@ -38,6 +38,8 @@ constexpr int kMessageRow = 12;
 
 // The run-time error's text when a diary holds the folder.
 constexpr std::string_view kDiaryOpenMeaning = "Diary is open, the year stays as it is";
+constexpr std::string_view kZefraRunningMeaning =
+    "Another zefra is at work, the year stays as it is";
 
 // 1 January of an earlier year lies before the calendar reform: its days cannot be counted.
 constexpr long kFirstCountableYear = 1583;
@@ -117,15 +119,20 @@ struct Year {
 // The year text and its value, asked again while the year is one whose days cannot be counted
 // (before 1583, which takes in every text with ',' or '.', "0000" and the negative ones): such a
 // year is refused with a beep and the placeholders come back.
-Year AskYear(TextConsole& console) {
+// `refused` holds the last refused year text until a year is taken.
+Year AskYear(TextConsole& console, std::string& refused) {
   for (;;) {
     Year year;
     year.text = ReadYearText(console);
     const auto parsed = basics::ParseInteger(year.text.view());
     if (parsed.value >= kFirstCountableYear) {
       year.value = static_cast<int>(parsed.value);
-      if (storage::YearFileDays(year.value) > 0) return year;
+      if (storage::YearFileDays(year.value) > 0) {
+        refused.clear();
+        return year;
+      }
     }
+    refused = std::string(year.text.view());
     Beep(console, kRefuseHz, kRefuseMs);
     console.SetTextColor(console::kTextLightGrey);
     console.MoveTextCursor(kEntryColumn, kYearRow);
@@ -167,10 +174,12 @@ bool HoldsEntries(storage::FileSystem& files, const std::filesystem::path& path,
 
 // Keeps the file at `path` under the first free name of <name>.BAK, <name>.BAK.2, ... as a second
 // name of the same file: the year's name stays on the old file until the new one replaces it.
-IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& path) {
+// `backup` is the name it took.
+IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& path,
+                    std::filesystem::path& backup) {
   constexpr int kMostBackups = 9999;
   for (int number = 1; number <= kMostBackups; ++number) {
-    std::filesystem::path backup = path;
+    backup = path;
     backup += number == 1 ? std::string(".BAK") : ".BAK." + std::to_string(number);
     const IoResult result = files.Link(path, backup);
     if (result != basics::IoResult::kFileExists) return result;
@@ -178,10 +187,21 @@ IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& pat
   return basics::IoResult::kFileExists;
 }
 
+// After a replacement that failed: while the backup is still a second name of the year's file,
+// the diary would change it with every save, so it goes again; the year keeps its name and
+// bytes. Once the new file holds the year's name the backup is the old file's only name.
+void DropBackupOfLiveFile(storage::FileSystem& files, const std::filesystem::path& path,
+                          const std::filesystem::path& backup) {
+  std::error_code error;
+  if (std::filesystem::equivalent(path, backup, error) && !error &&
+      files.Remove(backup) == IoResult::kOk)
+    files.SyncFolder(path.parent_path());
+}
+
 int Run(TextConsole& console, storage::FileSystem& files,
-        const std::filesystem::path& drives_folder) {
+        const std::filesystem::path& drives_folder, std::string& refused) {
   const char drive = AskDriveLetter(console);
-  const Year year = AskYear(console);
+  const Year year = AskYear(console, refused);
   const std::string file_name = std::string(1, drive) + ":" + year.text.str();
 
   console.Pause(kBeforeWritingMs);
@@ -204,18 +224,27 @@ int Run(TextConsole& console, storage::FileSystem& files,
     if (!std::filesystem::is_directory(folder, error)) {
       return ReportRuntimeError(console, basics::IoResult::kPathNotFound, file_name);
     }
-    return ReportRuntimeError(console, basics::IoResult::kAccessDenied, kDiaryOpenMeaning,
-                              file_name);
+    if (!lock.HeldElsewhere()) {
+      return ReportRuntimeError(
+          console, basics::IoResultFromErrno(lock.Error(), basics::IoResult::kAccessDenied),
+          file_name);
+    }
+    // Another zefra at work on the folder is no diary.
+    return ReportRuntimeError(
+        console, basics::IoResult::kAccessDenied,
+        lock.HolderName() == "zefra" ? kZefraRunningMeaning : kDiaryOpenMeaning, file_name);
   }
   const std::filesystem::path path = folder / year.text.str();
+  std::filesystem::path backup;
   if (files.Exists(path) && HoldsEntries(files, path, year.value)) {
-    if (const IoResult result = KeepBackup(files, path); result != IoResult::kOk) {
+    if (const IoResult result = KeepBackup(files, path, backup); result != IoResult::kOk) {
       return ReportRuntimeError(console, result, file_name);
     }
   }
   if (const IoResult result =
           storage::WriteNewYearFile(files, path, year.value, storage::ExistingYearFile::kReplace);
       result != IoResult::kOk) {
+    if (!backup.empty()) DropBackupOfLiveFile(files, path, backup);
     return ReportRuntimeError(console, result, file_name);
   }
 
@@ -231,10 +260,15 @@ int Run(TextConsole& console, storage::FileSystem& files,
 }  // namespace
 
 int RunZefra(TextConsole& console, storage::FileSystem& files,
-             const std::filesystem::path& drives_folder) {
+             const std::filesystem::path& drives_folder, std::string* refused_year) {
+  std::string refused;
   try {
-    return Run(console, files, drives_folder);
+    return Run(console, files, drives_folder, refused);
   } catch (const console::QuitRequested&) {
+    if (!refused.empty()) {
+      if (refused_year != nullptr) *refused_year = refused;
+      return kExitRefusedYear;
+    }
     return kExitBreak;  // Ctrl+Break: what was written so far stays
   }
 }

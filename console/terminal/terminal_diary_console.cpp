@@ -38,6 +38,9 @@ namespace console {
 namespace {
 
 constexpr int kEscDelayMs = 25;
+// A typed character code page 437 lacks gets the beep the diary gives a key it does not take.
+constexpr int kRefusalHz = 200;
+constexpr int kRefusalMs = 100;
 // As in the window: a while without keys lets the speaker close its sound stream.
 constexpr auto kSpeakerRestAfter = std::chrono::seconds(10);
 
@@ -144,6 +147,12 @@ class TerminalDiaryConsole final : public ProgramConsole {
     const auto speaker_rest = Clock::now() + kSpeakerRestAfter;
     for (;;) {
       ThrowIfQuitRequested();
+      if (refused_characters_) {
+        refused_characters_ = false;
+        SoundOn(kRefusalHz);
+        Pause(kRefusalMs);
+        SoundOff();
+      }
       if (!keys_.empty()) {
         const std::uint8_t byte = keys_.front();
         keys_.pop_front();
@@ -343,7 +352,9 @@ class TerminalDiaryConsole final : public ProgramConsole {
       quit_pending_ = true;
       return;
     }
-    for (const auto byte : PcKeyBytesOfCharacter(character)) keys_.push_back(byte);
+    const auto bytes = PcKeyBytesOfCharacter(character);
+    if (bytes.empty() && character >= 128) refused_characters_ = true;
+    for (const auto byte : bytes) keys_.push_back(byte);
   }
 
   void Resized() {
@@ -389,6 +400,7 @@ class TerminalDiaryConsole final : public ProgramConsole {
   std::string held_text_;
   bool quit_pending_ = false;
   bool break_checking_ = true;
+  bool refused_characters_ = false;
 };
 
 }  // namespace

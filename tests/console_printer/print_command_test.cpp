@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/printer/printer.h"
+#include "console/printer/program_lookup.h"
 #include "tests/support/temporary_folder.h"
 
 namespace console {
@@ -94,19 +95,57 @@ TEST_F(PrintCommandFixture, EveryWayToFailIsAFailure) {
   struct Case {
     const char* what;
     Words words;
+    bool reads_a_small_job = false;
   };
   const Case cases[] = {
       {"cannot start", {"diarix-no-such-print-command"}},
       {"not a program", {folder.string()}},
       {"exit status 3", {"sh", "-c", "cat > /dev/null; exit 3"}},
       {"killed by a signal", {"sh", "-c", "kill -9 $$"}},
-      {"stops reading and exits 0", {"sh", "-c", "head -c 10 > /dev/null"}},
+      {"stops reading and exits 0", {"sh", "-c", "head -c 10 > /dev/null"}, true},
+      {"reads nothing and exits 0", {"true"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_NE(PrintCommand(c.words, milliseconds(5000)).Run(BigJob()), basics::IoResult::kOk);
+    // A small job fits into the pipe whole, read or not.
+    EXPECT_EQ(PrintCommand(c.words, milliseconds(5000)).Run("job\r\n") == basics::IoResult::kOk,
+              c.reads_a_small_job);
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// `print-command = lpt2pdf - --print` after `make run`: lpt2pdf is in the build folder beside
+// the diary, not on PATH. A bare name is looked up in PATH first, then beside the running
+// program; a name with a slash is taken as written.
+TEST_F(PrintCommandFixture, ABareNameIsFoundOnPathThenBesideTheRunningProgram) {
+  const fs::path on_path = folder / "bin";
+  const fs::path beside = folder / "build";
+  fs::create_directories(on_path);
+  fs::create_directories(beside);
+  for (const fs::path& program : {on_path / "both", beside / "both", beside / "lpt2pdf"}) {
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  std::ofstream(beside / "plain") << "not runnable\n";
+  const std::string path_value = "/nonexistent:" + on_path.string();
+
+  EXPECT_EQ(FindProgram("both", path_value.c_str(), beside).path, on_path / "both");
+  EXPECT_EQ(FindProgram("lpt2pdf", path_value.c_str(), beside).path, beside / "lpt2pdf");
+  EXPECT_EQ(FindProgram("./some/where", path_value.c_str(), beside).path, "./some/where");
+
+  for (const char* missing : {"plain", "nowhere"}) {
+    SCOPED_TRACE(missing);
+    const FoundProgram found = FindProgram(missing, path_value.c_str(), beside);
+    EXPECT_TRUE(found.path.empty());
+    EXPECT_EQ(found.reason, "no program " + std::string(missing) + " in PATH (" + path_value +
+                                ") nor beside the diary in " + beside.string());
+  }
+  EXPECT_EQ(FindProgram("nowhere", nullptr, {}).reason, "no program nowhere in PATH (empty)");
+
+  // The running program's own folder: this test program's.
+  const fs::path self = RunningProgramFolder();
+  EXPECT_TRUE(fs::exists(self / "console_printer_tests")) << self;
 }
 
 TEST_F(PrintCommandFixture, OverTheTimeLimitItIsKilledWithWhatItStarted) {
@@ -117,6 +156,21 @@ TEST_F(PrintCommandFixture, OverTheTimeLimitItIsKilledWithWhatItStarted) {
   const auto started = Pids(pids);
   ASSERT_EQ(started.size(), 2u);
   for (const pid_t pid : started) EXPECT_TRUE(EndsSoon(pid)) << pid;
+}
+
+TEST_F(PrintCommandFixture, WhatTheCommandLeavesRunningIsEndedWithIt) {
+  // The command reads the whole job and exits 0, leaving a helper in its process group, and
+  // one in a session of its own (setsid), outside the group.
+  for (const char* start : {"sleep 300", "setsid sleep 300"}) {
+    SCOPED_TRACE(start);
+    const fs::path pids = folder / "pids";
+    const Words words = {"sh", "-c", std::string(start) + " & echo $! > \"$0\"; cat > /dev/null",
+                         pids};
+    EXPECT_EQ(PrintCommand(words, milliseconds(5000)).Run("job\r\n"), basics::IoResult::kOk);
+    const auto started = Pids(pids);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(EndsSoon(started[0]));
+  }
 }
 
 TEST_F(PrintCommandFixture, AQuitRequestKillsTheCommandAndIsPassedOn) {

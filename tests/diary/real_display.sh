@@ -11,7 +11,10 @@
 #   x-server-killed the X server dies under a diary with an unsaved line
 #   windowkill      `xdotool windowkill` on the diary's window (the X server cuts the client off)
 #   sigkill         SIGKILL 50 ms after the Enter that took the line
-# For the last three the line must be in the YearFile after the next start at the latest.
+#   unopenable-folder the diary folder cannot be opened (XDG_DATA_HOME or drive_c/diarix a
+#                   file): exit 1, the reason on standard error and in a box, never "läuft schon"
+# After a lost display the line must be in the YearFile before any next start; after SIGKILL,
+# after the next start at the latest.
 set -euo pipefail
 case_name=$1
 diarix=$2
@@ -104,6 +107,16 @@ line_in_year_file() {  # text: line 1 of 15 March holds exactly it, with no amou
     od -An -tx1)" = "$expected" ]
 }
 
+find_box() {  # title-pattern pid: sets $box to the window of that title, empty when none came
+  box=
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree | awk -v title="\"$1\"" '$0 ~ title {print $1; exit}')
+    [ -n "$box" ] && return 0
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 make_year() {
   rm -rf "$work/data" "$work/state"
   make_year_file 1990
@@ -142,13 +155,7 @@ case "$case_name" in
     second=$!
     pids+=("$second")
     # The message box, found by its title; closed with Return as a user would.
-    box=
-    for _ in $(seq 100); do
-      box=$(xwininfo -root -tree | awk '/"Diarix l.*uft schon"/ {print $1; exit}')
-      [ -n "$box" ] && break
-      kill -0 "$second" 2>/dev/null || break
-      sleep 0.1
-    done
+    find_box 'Diarix l.*uft schon' "$second"
     [ -n "$box" ] || fail "no message box"
     # Return until the box is gone: a key sent before it takes keys is lost.
     for _ in $(seq 20); do
@@ -173,6 +180,23 @@ case "$case_name" in
     kill -TERM "$diary"
     await_end 5
     [ "$status" -eq 143 ] || fail "a diary with its box open: exit code $status after SIGTERM"
+    # Killed outright with its box open and its output read through a pipe: the box goes with
+    # it, and nothing keeps the pipe open, so the reader ends too.
+    ("$diarix" --date 15.03.1990 2>"$work/fourth.err" | cat >"$work/fourth.out") &
+    pipeline=$!
+    pids+=("$pipeline")
+    for _ in $(seq 100); do
+      xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' && break
+      sleep 0.1
+    done
+    fourth=$(pgrep -P "$pipeline" -x diarix) || fail "no diary in the pipeline"
+    kill -KILL "$fourth"
+    for _ in $(seq 50); do
+      kill -0 "$pipeline" 2>/dev/null || break
+      sleep 0.1
+    done
+    ! kill -0 "$pipeline" 2>/dev/null || fail "diarix | cat still runs 5 s after the diary was killed"
+    ! xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' || fail "the killed diary's box stays open"
     after=$(cd "$work/data" && find . -printf '%p %s %T@\n' | sort)
     [ "$before" = "$after" ] || fail "second diary touched the drives folder"
     # The first goes on undisturbed.
@@ -182,6 +206,36 @@ case "$case_name" in
     quit_diary
     line_in_year_file "Erster bleibt" || fail "the first diary's line is not in the YearFile"
     echo "ok: second diary refused ($(cat "$work/second.err")); the first saved"
+    ;;
+
+  unopenable-folder)
+    start_x
+    for where in data-home diary-folder; do
+      rm -rf "$work/data"
+      if [ "$where" = data-home ]; then
+        echo "no folder" >"$work/data"
+      else
+        mkdir -p "$work/data/diarix/drive_c"
+        echo "no folder" >"$work/data/diarix/drive_c/diarix"
+      fi
+      "$diarix" --date 15.03.1990 >"$work/$where.out" 2>"$work/$where.err" &
+      diary=$!
+      pids+=("$diary")
+      # Its line comes before its box; the box of the case before may not be gone yet.
+      for _ in $(seq 100); do
+        [ -s "$work/$where.err" ] && break
+        sleep 0.1
+      done
+      find_box 'Diarix kann nicht starten' "$diary"
+      [ -n "$box" ] || fail "$where: no message box"
+      kill -TERM "$diary"
+      await_end 5
+      [ "$status" -eq 143 ] || fail "$where: exit code $status after SIGTERM"
+      grep -q "^diarix: der Ordner .* kann nicht ge.*ffnet werden: Not a directory$" \
+        "$work/$where.err" || fail "$where: no reason on standard error"
+      ! grep -q "uft schon" "$work/$where.err" || fail "$where: said a diary runs"
+      echo "ok: $where: $(cat "$work/$where.err")"
+    done
     ;;
 
   x-server-killed | windowkill | sigkill)
@@ -206,7 +260,12 @@ case "$case_name" in
           xdotool windowkill "$window"
           ;;
         sigkill)
-          sleep 0.05
+          # The guarantee is for a line whose Enter was taken: under load the key can still be
+          # on its way, so the kill waits until the journal holds the line.
+          for _ in $(seq 50); do
+            grep -rqF "$text" "$XDG_STATE_HOME" 2>/dev/null && break
+            sleep 0.1
+          done
           kill -9 "$diary"
           ;;
       esac
@@ -215,8 +274,15 @@ case "$case_name" in
         [ "$status" -eq 137 ] || fail "trial $trial: exit code $status, not SIGKILL's"
       else
         [ "$status" -eq 1 ] || fail "trial $trial: exit code $status"
-        grep -q '^diarix: .*\(X-Server\|Fenster\)' "$work/diary.err" ||
-          fail "trial $trial: no word about the display"
+        grep -q '^diarix: .*\(X-Server\|Fenster\).*; beendet, alles gespeichert$' \
+          "$work/diary.err" || fail "trial $trial: no word about the display and the save"
+        # The save at the loss of the display, before any second start could write the line
+        # back from the journal.
+        line_in_year_file "$text" ||
+          fail "trial $trial: the line is not in the YearFile after the display was lost"
+        # What standard error said is in the log too, for a diary started from a menu.
+        grep -q '^diarix: .*\(X-Server\|Fenster\)' "$XDG_STATE_HOME/diarix/diarix.log" ||
+          fail "trial $trial: the word about the display is not in diarix.log"
       fi
       saved_at_once=yes
       line_in_year_file "$text" || saved_at_once=no
@@ -226,6 +292,12 @@ case "$case_name" in
       start_diary again
       quit_diary
       stop_x
+      if grep -q 'written back from the journal' "$work/again.err" 2>/dev/null; then
+        grep -q 'written back from the journal' "$XDG_STATE_HOME/diarix/diarix.log" ||
+          fail "trial $trial: the lines written back are not in diarix.log"
+      fi
+      [ "$(stat -c %a "$XDG_STATE_HOME/diarix/diarix.log")" = 600 ] ||
+        fail "trial $trial: diarix.log is not 0600"
       if ! line_in_year_file "$text"; then
         losses=$((losses + 1))
         echo "trial $trial: LOST" >&2
