@@ -223,7 +223,7 @@ case "$case_name" in
     ended_with u "$home" 1 30
     sleep 0.3
     shown=$(screen_of u)
-    grep -qF 'of June 1990 are not in' <<<"$shown" ||
+    grep -qE 'line of June 1990 (is|are) not in' <<<"$shown" ||
       { echo "$shown" >&2; fail "the report of the month not written is not on the terminal"; }
 
     # A crash gives the terminal back too.
