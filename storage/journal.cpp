@@ -29,12 +29,9 @@ std::string Shown(const LineRecord& record) {
   return quoted(contents.text.view()) + " " + quoted(contents.amount.view());
 }
 
-// "1.2.1990 line 2" for a record of the file of the year its name ends with, when it is one.
-std::string PlaceOf(const std::string& year_file, std::uint32_t record) {
-  const std::size_t slash = year_file.rfind('/');
-  const std::string name = year_file.substr(slash == std::string::npos ? 0 : slash + 1);
-  int year = 0;
-  if (std::sscanf(name.c_str(), "%4d", &year) != 1) return {};
+// " (1.2.1990 line 2)" for a record of the file of `year`; nothing for a year the calendar
+// cannot count.
+std::string PlaceIn(int year, std::uint32_t record) {
   const auto new_year = calendar::DateToDayNumber(1, 1, year);
   if (!new_year) return {};
   const auto date = calendar::DayNumberToDate(*new_year + record / kLinesPerDay);
@@ -44,12 +41,35 @@ std::string PlaceOf(const std::string& year_file, std::uint32_t record) {
          std::to_string(record % kLinesPerDay + 1) + ")";
 }
 
+// The same for a record of the file of the year its name ends with, when it is one.
+std::string PlaceOf(const std::string& year_file, std::uint32_t record) {
+  const std::size_t slash = year_file.rfind('/');
+  const std::string name = year_file.substr(slash == std::string::npos ? 0 : slash + 1);
+  int year = 0;
+  if (std::sscanf(name.c_str(), "%4d", &year) != 1) return {};
+  return PlaceIn(year, record);
+}
+
 }  // namespace
 
 std::string RescueText(const JournalEntry& entry, const LineRecord& file_bytes) {
   return entry.year_file + " record " + std::to_string(entry.record) +
          PlaceOf(entry.year_file, entry.record) + ": typed " + Shown(entry.new_bytes) +
          "; the file holds " + Shown(file_bytes) + "\n";
+}
+
+std::string RescueText(std::string_view year_file, int year, const UnplacedLine& line) {
+  return std::string(year_file) + " record " + std::to_string(line.record) +
+         PlaceIn(year, line.record) + ": merged from another version " + Shown(line.bytes) +
+         "; no empty line was left on its day\n";
+}
+
+IoResult RescueUnplacedLines(JournalFiles& files, std::string_view year_file, int year,
+                             std::span<const UnplacedLine> lines) {
+  if (lines.empty()) return IoResult::kOk;
+  std::string text;
+  for (const UnplacedLine& line : lines) text += RescueText(year_file, year, line);
+  return files.Append(kRescueName, AsBytes(text));
 }
 
 std::string RescueText(const DamagedPart& part) {
@@ -127,6 +147,11 @@ IoResult Journal::Settle(const std::vector<bool>& leave, std::span<const Rescued
   pending_ = std::move(kept);
   if (changed) Rewrite();
   return basics::IoResult::kOk;
+}
+
+IoResult Journal::Rescue(std::string_view year_file, int year,
+                         std::span<const UnplacedLine> lines) {
+  return RescueUnplacedLines(files_, year_file, year, lines);
 }
 
 IoResult Journal::Rewrite() {

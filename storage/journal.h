@@ -14,6 +14,7 @@
 
 #include "storage/journal_files.h"
 #include "storage/journal_format.h"
+#include "storage/line_merge.h"
 
 namespace storage {
 
@@ -53,6 +54,9 @@ class Journal {
   };
   IoResult Settle(const std::vector<bool>& leave, std::span<const Rescued> rescued);
 
+  // Writes lines a merge found no place for to the rescue file, as RescueUnplacedLines does.
+  IoResult Rescue(std::string_view year_file, int year, std::span<const UnplacedLine> lines);
+
   std::filesystem::path Path() const;
   std::filesystem::path RescuePath() const;
 
@@ -67,5 +71,15 @@ class Journal {
 // The rescue file's line for an entry, or for damaged bytes.
 std::string RescueText(const JournalEntry& entry, const LineRecord& file_bytes);
 std::string RescueText(const DamagedPart& part);
+// The rescue file's line for a line of the file of `year`, shown as `year_file`, that a merge
+// found no empty line for.
+std::string RescueText(std::string_view year_file, int year, const UnplacedLine& line);
+
+// Appends the lines of the file of `year` (named `year_file` in the text) that a merge found no
+// place for to the rescue file of `files`, each with its date and line, and makes them durable.
+// Programs that merge year files outside the diary use the diary's state folder
+// (MakePosixJournalFiles(StateFolder())), where the diary's own rescue file lies.
+IoResult RescueUnplacedLines(JournalFiles& files, std::string_view year_file, int year,
+                             std::span<const UnplacedLine> lines);
 
 }  // namespace storage

@@ -344,6 +344,10 @@ class ReadOnlyFileSystem final : public storage::FileSystem {
                                  std::unique_ptr<storage::RecordFile>& file) override {
     return inner_.OpenReadOnly(path, record_size, file);
   }
+  storage::IoResult IdentityOf(const std::filesystem::path& path,
+                               storage::FileIdentity& identity) override {
+    return inner_.IdentityOf(path, identity);
+  }
 
  private:
   storage::FileSystem& inner_;

@@ -64,6 +64,11 @@ class FaultyRecordFile final : public RecordFile {
       return fault;
     return inner_->Allocate(first, count);
   }
+  IoResult Identity(FileIdentity& identity) override {
+    if (const IoResult fault = state_->Count(Operation::kIdentity); fault != IoResult::kOk)
+      return fault;
+    return inner_->Identity(identity);
+  }
   // A failed close still releases the inner file, as a descriptor is gone after a failed close.
   IoResult Close() override {
     const IoResult fault = state_->Count(Operation::kClose);
@@ -167,6 +172,12 @@ IoResult FaultyFileSystem::SyncFolder(const std::filesystem::path& folder) {
   return inner_.SyncFolder(folder);
 }
 
+IoResult FaultyFileSystem::IdentityOf(const std::filesystem::path& path, FileIdentity& identity) {
+  if (const IoResult fault = state_->Count(Operation::kIdentity); fault != IoResult::kOk)
+    return fault;
+  return inner_.IdentityOf(path, identity);
+}
+
 const char* OperationName(FaultyFileSystem::Operation op) {
   using Op = FaultyFileSystem::Operation;
   switch (op) {
@@ -194,6 +205,8 @@ const char* OperationName(FaultyFileSystem::Operation op) {
       return "folder sync";
     case Op::kAllocate:
       return "allocate";
+    case Op::kIdentity:
+      return "identity";
   }
   return "?";
 }

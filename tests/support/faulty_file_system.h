@@ -33,8 +33,9 @@ class FaultyFileSystem final : public FileSystem {
     kRemove,
     kSyncFolder,
     kAllocate,
+    kIdentity,  // of an open file and of a name together
   };
-  static constexpr std::size_t kOperationCount = 12;
+  static constexpr std::size_t kOperationCount = 13;
 
   // `inner` must outlive this object; the files it opens may outlive it.
   explicit FaultyFileSystem(FileSystem& inner);
@@ -60,6 +61,7 @@ class FaultyFileSystem final : public FileSystem {
   IoResult SyncFolder(const std::filesystem::path& folder) override;
   IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
                         std::unique_ptr<RecordFile>& file) override;
+  IoResult IdentityOf(const std::filesystem::path& path, FileIdentity& identity) override;
 
   struct State;
 
