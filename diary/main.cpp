@@ -14,6 +14,7 @@
 #include "storage/drives.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
+#include "storage/folder_watch.h"
 #include "storage/journal.h"
 #include "storage/journal_files.h"
 
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
     std::fputc('\n', stderr);
     std::fflush(stderr);
   });
+  // What sync tools and git change in the folder meanwhile is merged in, and their conflict
+  // copies are kept in the state folder once merged.
+  storage::FolderWatch watch(folder);
+  diary.FollowFolder(&watch, storage::StateFolder() / "conflicts");
   const int code = diary.Run();
   if (console->DisplayLost()) {
     std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),

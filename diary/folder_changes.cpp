@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+// What other programs do to the diary folder while the diary runs. A sync tool or git puts a new
+// version of a year file in place: when it is the held month's, it is merged into the month held
+// and the day redrawn if its lines changed. A sync tool's conflict copy of a year file is merged
+// into that file and leaves the folder. Both are said on standard error and, for a moment, on
+// the status row. Only the command loop takes changes in: an edit, the date entry, the totals or
+// a message in progress finish first.
+
+#include <string>
+#include <utility>
+
+#include "diary/diary.h"
+#include "diary/screen_layout.h"
+
+namespace diary {
+
+using basics::IoResult;
+
+namespace {
+
+// How long ABGLEICH stands on the status row.
+constexpr int kMergedShownMs = 1000;
+
+constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
+
+std::string MonthAndYear(const storage::MonthOfFile& month) {
+  const std::string name =
+      month.month >= 1 && month.month <= 12 ? kMonthNames[month.month - 1] : "month";
+  return name + " " + std::to_string(month.year);
+}
+
+// "day 3", "days 3, 17": the days of a bit set, bit d - 1 for day d.
+std::string DayList(std::uint32_t days) {
+  std::string list;
+  int count = 0;
+  for (int day = 1; day <= storage::kDaysInBook; ++day) {
+    if ((days & (1U << (day - 1))) == 0) continue;
+    list += (count++ == 0 ? "" : ", ") + std::to_string(day);
+  }
+  return (count == 1 ? "day " : "days ") + list;
+}
+
+std::string Lines(int count) {
+  return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+}  // namespace
+
+void Diary::FollowFolder(storage::FolderWatch* watch, std::filesystem::path conflict_backups) {
+  watch_ = watch;
+  conflict_backups_ = std::move(conflict_backups);
+}
+
+void Diary::StartFollowingFolder() {
+  awaiting_command_ = false;
+  // Changes before the first read are in what it reads.
+  if (watch_ != nullptr) watch_->Take();
+  if (watch_ != nullptr && watch_->Watching())
+    con().WakeOnReadable(watch_->Descriptor(), [this] { OnFolderWake(); });
+}
+
+void Diary::OnFolderWake() {
+  // Read at once, whatever waits: the descriptor must not stay readable.
+  watch_->Collect();
+  if (awaiting_command_) TakeInFolderChanges();
+}
+
+void Diary::TakeInFolderChanges() {
+  if (watch_ == nullptr) return;
+  const storage::FolderWatch::Changes changes = watch_->Take();
+  if (!changes.Any()) return;
+  // Folder reads and merges below take their time; a wake meanwhile waits for the next look.
+  const bool awaiting = std::exchange(awaiting_command_, false);
+  bool held_file_changed = false;
+  if (held_.Month().month != 0)
+    held_file_changed = changes.Touches(held_.YearFilePath().filename().string());
+  if (held_file_changed) TakeInHeldMonth();
+  // What the merges wrote themselves is no news; it would only be read again.
+  watch_->Take();
+  awaiting_command_ = awaiting;
+}
+
+void Diary::TakeInHeldMonth() {
+  // Nothing held (the last read failed): the next read sees the file as it is.
+  if (held_.LoadFailed()) return;
+  const auto day = static_cast<std::size_t>(BookDay() - 1);
+  const auto shown = held_.Book().lines[day];
+  const storage::HeldMonth::TakenIn taken = held_.TakeInChanges();
+  const std::string year_file = held_.YearFilePath().filename().string();
+  if (taken.skipped) return;
+  if (taken.read != IoResult::kOk) {
+    // Gone or unreadable for now: the book keeps its lines and the next save writes them.
+    Report("diarix: " + year_file + " was changed elsewhere and cannot be read (" +
+           basics::IoResultMeaning(taken.read) + "); the month held keeps its lines");
+    return;
+  }
+  if (!taken.changed && taken.unplaced.empty()) return;  // the diary's own write, or no news
+  if (screen_.lines_drawn && held_.Book().lines[day] != shown) {
+    EraseLines(shown);
+    DrawDayLines();
+    // The marker again over a wide amount drawn across its cell.
+    if (screen_.marker_x != 0) DrawMarker(screen_.marker_x, screen_.marker_y);
+  }
+  if (taken.changed) {
+    std::string said = "diarix: " + year_file + " was changed elsewhere; its lines of " +
+                       MonthAndYear(held_.Month()) + " are taken in (" + DayList(taken.days) + ")";
+    if (taken.moved > 0)
+      said += "; " + Lines(taken.moved) + " changed here and there went to a free line of " +
+              (taken.moved == 1 ? "its day" : "their days");
+    Report(said);
+  }
+  ReportUnplaced(year_file, static_cast<int>(taken.unplaced.size()), taken.rescue);
+  ShowStatusBriefly(kMergedX, kMerged);
+}
+
+void Diary::ReportUnplaced(const std::string& year_file, int lines, IoResult rescue) {
+  if (lines <= 0 || held_.journal() == nullptr) return;
+  if (rescue == IoResult::kOk) {
+    Report("diarix: " + Lines(lines) + " of " + year_file +
+           " found no free line of their day; they are kept in " +
+           held_.journal()->RescuePath().string());
+  } else {
+    Report("diarix: " + Lines(lines) + " of " + year_file +
+           " found no free line of their day and cannot be kept in " +
+           held_.journal()->RescuePath().string() + " (" + basics::IoResultMeaning(rescue) +
+           "); the next save tries again");
+  }
+}
+
+void Diary::ShowStatusBriefly(int x, std::string_view text) {
+  auto& c = con();
+  EraseInsertLabel(c);
+  DrawStatusText(c, x, text);
+  Wait(kMergedShownMs);
+  EraseStatusText(c, x, text);
+  if (editor_.InsertOn()) DrawStatusText(c, kInsertLabelX, kInsertLabel);
+}
+
+}  // namespace diary
