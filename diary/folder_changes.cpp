@@ -90,8 +90,10 @@ void Diary::TakeInHeldMonth() {
   const storage::HeldMonth::TakenIn taken = held_.TakeInChanges();
   const std::string year_file = held_.YearFilePath().filename().string();
   if (taken.skipped) return;
+  // Gone for now (a sync tool may take the old version away before the new one comes): the
+  // book keeps its lines, and the new version or the next save brings the file back.
+  if (taken.read == IoResult::kFileNotFound) return;
   if (taken.read != IoResult::kOk) {
-    // Gone or unreadable for now: the book keeps its lines and the next save writes them.
     Report("diarix: " + year_file + " was changed elsewhere and cannot be read (" +
            basics::IoResultMeaning(taken.read) + "); the month held keeps its lines");
     return;
