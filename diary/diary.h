@@ -151,8 +151,6 @@ class Diary {
   // Merges the held month's year file as it is now into the month held, redrawing the day when
   // its lines changed.
   void TakeInHeldMonth();
-  // Lines of `year_file` a merge found no free line for, in the rescue file (`rescue`) or not.
-  void ReportUnplaced(const std::string& year_file, int lines, basics::IoResult rescue);
   // A short text on the status row for a while, then the row as it was.
   void ShowStatusBriefly(int x, std::string_view text);
 

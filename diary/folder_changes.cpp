@@ -113,22 +113,8 @@ void Diary::TakeInHeldMonth() {
               (taken.moved == 1 ? "its day" : "their days");
     Report(said);
   }
-  ReportUnplaced(year_file, static_cast<int>(taken.unplaced.size()), taken.rescue);
+  ReportUnplaced(static_cast<int>(taken.unplaced.size()));
   ShowStatusBriefly(kMergedX, kMerged);
-}
-
-void Diary::ReportUnplaced(const std::string& year_file, int lines, IoResult rescue) {
-  if (lines <= 0 || held_.journal() == nullptr) return;
-  if (rescue == IoResult::kOk) {
-    Report("diarix: " + Lines(lines) + " of " + year_file +
-           " found no free line of their day; they are kept in " +
-           held_.journal()->RescuePath().string());
-  } else {
-    Report("diarix: " + Lines(lines) + " of " + year_file +
-           " found no free line of their day and cannot be kept in " +
-           held_.journal()->RescuePath().string() + " (" + basics::IoResultMeaning(rescue) +
-           "); the next save tries again");
-  }
 }
 
 void Diary::ShowStatusBriefly(int x, std::string_view text) {
