@@ -237,6 +237,8 @@ TEST_F(HeldMonthTest, EachFailingCallAndWhatItLeaves) {
       {"close after load", Op::kClose, 1, false, false, true, true, 433},
       {"open on save", Op::kOpen, 2, true, false, false, true, 0},
       {"allocate on save", Op::kAllocate, 1, true, false, false, true, 0},
+      {"identity on save", Op::kIdentity, 1, true, false, false, true, 0},
+      {"name's identity before writing", Op::kIdentity, 2, true, false, false, true, 0},
       {"write on save", Op::kWrite, 5, true, false, false, true, 4},
       {"sync on save", Op::kSync, 1, true, false, false, true, 433},
       {"close after save", Op::kClose, 2, true, false, true, false, 433},

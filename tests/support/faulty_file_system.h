@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -45,6 +46,9 @@ class FaultyFileSystem final : public FileSystem {
   void FailNth(Operation op, int n, IoResult result);
   // Every call of `op` from the n-th on fails with `result` (a disk that has filled up).
   void FailFrom(Operation op, int n, IoResult result);
+  // Runs `action` right before the n-th call of `op` is made (or fails): another program
+  // changing the files at that moment, a sync tool renaming a new version in, say.
+  void RunBeforeNth(Operation op, int n, std::function<void()> action);
   // Calls of `op` so far, failed ones included.
   int Calls(Operation op) const;
 
