@@ -139,6 +139,7 @@ void Diary::StartUp() {
   LoadMonth(working_day_, YearText(working_day_.year));
   DrawDayLines();
   MoveLineCursor();
+  if (merged_at_start_) ShowStatusBriefly(kMergedX, kMerged);
 }
 
 void Diary::ShowTitle() {

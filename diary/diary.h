@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "storage/folder_watch.h"
 #include "storage/held_month.h"
 #include "storage/journal.h"
+#include "storage/journal_files.h"
 
 namespace diary {
 
@@ -84,9 +86,11 @@ class Diary {
   // a new version of the held month's year file is merged in and the day redrawn when its lines
   // changed, at the next return to the command loop or as soon as the diary waits there for a
   // key; conflict copies of year files are merged into them at start-up and when one appears,
-  // and kept in `conflict_backups`. `watch` (null: no watch, the saves still merge) must outlive
-  // the diary; an empty `conflict_backups` leaves conflict copies alone.
-  void FollowFolder(storage::FolderWatch* watch, std::filesystem::path conflict_backups);
+  // and kept in `conflict_backups`, their lines without a place going to the rescue file of
+  // `rescue`. `watch` (null: no watch, the saves still merge) and `rescue` must outlive the
+  // diary; an empty `conflict_backups` or a null `rescue` leaves conflict copies alone.
+  void FollowFolder(storage::FolderWatch* watch, std::filesystem::path conflict_backups,
+                    storage::JournalFiles* rescue);
 
   // Start-up, command loop and exit sequence; returns the exit code. A QuitRequested from the
   // console runs the exit sequence from wherever the diary is.
@@ -151,9 +155,15 @@ class Diary {
   void OnFolderWake();
   // What changed in the folder since the last look, taken in: in the command loop only.
   void TakeInFolderChanges();
+  struct MergedCopies {
+    bool any = false;
+    std::set<std::string> year_files;  // those a copy was merged into
+  };
+  // Merges the folder's conflict copies into their year files and says so.
+  MergedCopies MergeConflictCopies();
   // Merges the held month's year file as it is now into the month held, redrawing the day when
-  // its lines changed.
-  void TakeInHeldMonth();
+  // its lines changed; true when lines came in.
+  bool TakeInHeldMonth();
   // A short text on the status row for a while, then the row as it was.
   void ShowStatusBriefly(int x, std::string_view text);
 
@@ -213,8 +223,13 @@ class Diary {
   std::function<void(std::string_view)> reporter_;
   bool last_save_written_ = true;
 
+  std::filesystem::path diary_folder_;
   storage::FolderWatch* watch_ = nullptr;
   std::filesystem::path conflict_backups_;
+  storage::JournalFiles* rescue_files_ = nullptr;
+  // Conflict copies left in the folder that were told already.
+  std::set<std::string> reported_copies_;
+  bool merged_at_start_ = false;  // shown once the first day is on the screen
   // The command loop waits for a key: what the folder's watch wakes is taken in at once.
   bool awaiting_command_ = false;
 };

@@ -11,6 +11,7 @@
 
 #include "diary/diary.h"
 #include "diary/screen_layout.h"
+#include "storage/conflict_copies.h"
 
 namespace diary {
 
@@ -48,15 +49,19 @@ std::string Lines(int count) {
 
 }  // namespace
 
-void Diary::FollowFolder(storage::FolderWatch* watch, std::filesystem::path conflict_backups) {
+void Diary::FollowFolder(storage::FolderWatch* watch, std::filesystem::path conflict_backups,
+                         storage::JournalFiles* rescue) {
   watch_ = watch;
   conflict_backups_ = std::move(conflict_backups);
+  rescue_files_ = rescue;
 }
 
 void Diary::StartFollowingFolder() {
   awaiting_command_ = false;
+  reported_copies_.clear();
   // Changes before the first read are in what it reads.
   if (watch_ != nullptr) watch_->Take();
+  merged_at_start_ = MergeConflictCopies().any;
   if (watch_ != nullptr && watch_->Watching())
     con().WakeOnReadable(watch_->Descriptor(), [this] { OnFolderWake(); });
 }
@@ -71,34 +76,81 @@ void Diary::TakeInFolderChanges() {
   if (watch_ == nullptr) return;
   const storage::FolderWatch::Changes changes = watch_->Take();
   if (!changes.Any()) return;
-  // Folder reads and merges below take their time; a wake meanwhile waits for the next look.
+  // What the merges below write wakes the watch again; that is taken at the next look, which
+  // finds nothing new in it.
   const bool awaiting = std::exchange(awaiting_command_, false);
-  bool held_file_changed = false;
-  if (held_.Month().month != 0)
-    held_file_changed = changes.Touches(held_.YearFilePath().filename().string());
-  if (held_file_changed) TakeInHeldMonth();
-  // What the merges wrote themselves is no news; it would only be read again.
-  watch_->Take();
+  const std::string held_file =
+      held_.Month().month != 0 ? held_.YearFilePath().filename().string() : std::string();
+  bool copies_changed = changes.everything;
+  for (const auto& name : changes.names)
+    if (storage::YearFileOfConflictCopy(name)) copies_changed = true;
+  bool came_in = false;
+  bool held_file_changed = !held_file.empty() && changes.Touches(held_file);
+  if (copies_changed) {
+    const MergedCopies merged = MergeConflictCopies();
+    came_in = merged.any;
+    if (!held_file.empty() && merged.year_files.count(held_file) > 0) held_file_changed = true;
+  }
+  if (held_file_changed && TakeInHeldMonth()) came_in = true;
+  if (came_in) ShowStatusBriefly(kMergedX, kMerged);
   awaiting_command_ = awaiting;
 }
 
-void Diary::TakeInHeldMonth() {
+Diary::MergedCopies Diary::MergeConflictCopies() {
+  MergedCopies merged;
+  if (conflict_backups_.empty() || rescue_files_ == nullptr) return merged;
+  using Problem = storage::ConflictCopyOutcome::Problem;
+  for (const auto& copy :
+       storage::MergeConflictCopies(diary_folder_, conflict_backups_, *rescue_files_)) {
+    if (copy.problem == Problem::kNone) {
+      merged.any = true;
+      merged.year_files.insert(copy.year_file);
+      reported_copies_.erase(copy.name);
+      std::string said = "diarix: the conflict copy " + copy.name + " was merged into " +
+                         copy.year_file + " (" + Lines(copy.taken_in) + " taken in";
+      if (copy.moved > 0) said += ", " + std::to_string(copy.moved) + " of them to a free line";
+      said += "); its bytes are kept in " + copy.backup.string();
+      Report(said);
+      if (copy.rescued > 0)
+        Report("diarix: " + Lines(copy.rescued) + " of " + copy.name +
+               " found no empty line on their day; kept in " +
+               rescue_files_->PathOf(storage::kRescueName).string());
+      continue;
+    }
+    // A copy left where it is is said once, not at every change of the folder.
+    if (!reported_copies_.insert(copy.name).second) continue;
+    if (copy.problem == Problem::kFailed) {
+      Report("diarix: the conflict copy " + copy.name + " could not be merged into " +
+             copy.year_file + " (" + basics::IoResultMeaning(copy.failure) +
+             "); it stays and is merged when it can be");
+    } else {
+      Report("diarix: " + copy.name + " is named as a conflict copy of " + copy.year_file +
+             (copy.problem == Problem::kNoYearFile ? ", which is missing or not a year file"
+                                                   : " but is no year file of its year") +
+             "; it is left as it is");
+    }
+  }
+  return merged;
+}
+
+bool Diary::TakeInHeldMonth() {
   // Nothing held (the last read failed): the next read sees the file as it is.
-  if (held_.LoadFailed()) return;
+  if (held_.LoadFailed()) return false;
   const auto day = static_cast<std::size_t>(BookDay() - 1);
   const auto shown = held_.Book().lines[day];
   const storage::HeldMonth::TakenIn taken = held_.TakeInChanges();
   const std::string year_file = held_.YearFilePath().filename().string();
-  if (taken.skipped) return;
+  if (taken.skipped) return false;
   // Gone for now (a sync tool may take the old version away before the new one comes): the
   // book keeps its lines, and the new version or the next save brings the file back.
-  if (taken.read == IoResult::kFileNotFound) return;
+  if (taken.read == IoResult::kFileNotFound) return false;
   if (taken.read != IoResult::kOk) {
     Report("diarix: " + year_file + " was changed elsewhere and cannot be read (" +
            basics::IoResultMeaning(taken.read) + "); the month held keeps its lines");
-    return;
+    return false;
   }
-  if (!taken.changed && taken.unplaced.empty()) return;  // the diary's own write, or no news
+  // The diary's own write, or nothing new of this month.
+  if (!taken.changed && taken.unplaced.empty()) return false;
   if (screen_.lines_drawn && held_.Book().lines[day] != shown) {
     EraseLines(shown);
     DrawDayLines();
@@ -114,7 +166,7 @@ void Diary::TakeInHeldMonth() {
     Report(said);
   }
   ReportUnplaced(static_cast<int>(taken.unplaced.size()));
-  ShowStatusBriefly(kMergedX, kMerged);
+  return true;
 }
 
 void Diary::ShowStatusBriefly(int x, std::string_view text) {

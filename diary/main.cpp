@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   // What sync tools and git change in the folder meanwhile is merged in, and their conflict
   // copies are kept in the state folder once merged.
   storage::FolderWatch watch(folder);
-  diary.FollowFolder(&watch, storage::StateFolder() / "conflicts");
+  diary.FollowFolder(&watch, storage::StateFolder() / "conflicts", journal_files.get());
   const int code = diary.Run();
   if (console->DisplayLost()) {
     std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),

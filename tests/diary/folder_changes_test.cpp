@@ -32,7 +32,7 @@ class FolderChangesTest : public DiaryTest {
   console::ScriptedConsole& StartFollowing() {
     StartConsoleWithSnapshots(kMarch15);
     watch_ = std::make_unique<storage::FolderWatch>(folder_);
-    diary().FollowFolder(watch_.get(), StateFolder() / "conflicts");
+    diary().FollowFolder(watch_.get(), ConflictsFolder(), &journal_files_ref());
     return con();
   }
 
@@ -45,7 +45,9 @@ class FolderChangesTest : public DiaryTest {
     const char* text;
     const char* amount;
   };
-  void RenameNewVersionOver(std::initializer_list<Put> lines) {
+  fs::path ConflictsFolder() const { return StateFolder() / "conflicts"; }
+  // The year file as it is now with `lines` put in.
+  Bytes VersionWith(std::initializer_list<Put> lines) {
     Bytes bytes = FileBytes(1990);
     for (const Put& p : lines) {
       const auto record = storage::FormRecord(p.text, p.amount);
@@ -54,6 +56,10 @@ class FolderChangesTest : public DiaryTest {
           storage::kRecordSize;
       std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     }
+    return bytes;
+  }
+  void RenameNewVersionOver(std::initializer_list<Put> lines) {
+    const Bytes bytes = VersionWith(lines);
     const fs::path temporary = folder_ / ".syncthing.1990.tmp";
     test_support::WriteBytes(temporary, bytes);
     fs::rename(temporary, YearFile(1990));
@@ -63,6 +69,29 @@ class FolderChangesTest : public DiaryTest {
   static std::string LineShown(const console::Surface& s, int line, std::string_view text) {
     return console::BitmapTextAt(s, kLineTextX, LineY(line), console::kLightGreen,
                                  static_cast<int>(text.size()));
+  }
+
+  // A sync tool's conflict copy of the year file with `lines` put in, renamed into the folder.
+  void MakeConflictCopy(std::initializer_list<Put> lines) {
+    test_support::WriteBytes(folder_ / ".syncthing.copy.tmp", VersionWith(lines));
+    fs::rename(folder_ / ".syncthing.copy.tmp", folder_ / kCopy);
+  }
+  static constexpr const char* kCopy = "1990.sync-conflict-20261225-101010-ABCDEFG";
+
+  // The copy left the diary folder, its bytes kept once in the state folder, and it was said.
+  void ExpectCopyMergedAndKept() {
+    EXPECT_FALSE(fs::exists(folder_ / kCopy));
+    const auto kept = test_support::NamesIn(ConflictsFolder());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rfind(kCopy, 0), 0u) << kept[0];
+    bool said = false;
+    for (const auto& line : reports_)
+      said = said || line.find(std::string("the conflict copy ") + kCopy +
+                               " was merged into 1990") != std::string::npos;
+    EXPECT_TRUE(said);
+    const console::Surface* shown = ScreenAtPause(1000);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(console::BitmapTextAt(*shown, kMergedX, kStatusY, console::kYellow, 8), "ABGLEICH");
   }
 
   std::unique_ptr<storage::FolderWatch> watch_;
@@ -173,6 +202,43 @@ TEST_F(FolderChangesTest, ChangesToOtherFilesLeaveTheDayAlone) {
   EXPECT_GT(c.WakeWorkRuns(), 0);
   EXPECT_EQ(ScreenAtPause(1000), nullptr);
   EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(FolderChangesTest, AConflictCopyFoundAtStartIsMergedBeforeTheFirstDayIsShown) {
+  MakeConflictCopy({{15, 3, 2, "Aus der Kopie", "7"}, {16, 3, 1, "Morgen", ""}});
+  StartFollowing();
+  RunDiary();
+  EXPECT_EQ(LineShown(screen(), 2, "Aus der Kopie"), "Aus der Kopie");
+  EXPECT_EQ(StoredText(15, 3, 1990, 1), "Wochenmarkt");
+  EXPECT_EQ(StoredText(15, 3, 1990, 2), "Aus der Kopie");
+  EXPECT_EQ(StoredText(16, 3, 1990, 1), "Morgen");
+  ExpectCopyMergedAndKept();
+}
+
+TEST_F(FolderChangesTest, AConflictCopyAppearingWhileTheDiaryWaitsIsMergedAndShown) {
+  auto& c = StartFollowing();
+  // The copy holds another line where the file has one (line 1), and a new line 3.
+  c.QueueWait([&] { MakeConflictCopy({{15, 3, 1, "Markt", ""}, {15, 3, 3, "Dritte", ""}}); });
+  std::optional<console::Surface> after_wake;
+  c.QueueWait([&] { after_wake = c.surface(); });
+  c.QueueKey(kEsc);
+  c.QueueKey(kEsc);
+  EXPECT_EQ(RunDiary(), 0);
+  ASSERT_TRUE(after_wake);
+  EXPECT_EQ(LineShown(*after_wake, 3, "Dritte"), "Dritte");
+  ExpectCopyMergedAndKept();
+  // No line lost: both versions of line 1 are in the day, once each.
+  int markt = 0;
+  int wochenmarkt = 0;
+  for (int line = 1; line <= 14; ++line) {
+    markt += StoredText(15, 3, 1990, line) == "Markt" ? 1 : 0;
+    wochenmarkt += StoredText(15, 3, 1990, line) == "Wochenmarkt" ? 1 : 0;
+  }
+  EXPECT_EQ(markt, 1);
+  EXPECT_EQ(wochenmarkt, 1);
+  const auto fresh =
+      FreshDayScreen(*files_, root_, kMarch15, FileBytes(1990), {1, kTextColumn}, false);
+  EXPECT_EQ(FirstDifference(*after_wake, fresh), "");
 }
 
 }  // namespace
