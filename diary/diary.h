@@ -159,8 +159,9 @@ class Diary {
     bool any = false;
     std::set<std::string> year_files;  // those a copy was merged into
   };
-  // Merges the folder's conflict copies into their year files and says so.
-  MergedCopies MergeConflictCopies();
+  // Merges the folder's conflict copies into their year files and says so (a copy whose year
+  // file is missing only `at_start`).
+  MergedCopies MergeConflictCopies(bool at_start);
   // Merges the held month's year file as it is now into the month held, redrawing the day when
   // its lines changed; true when lines came in.
   bool TakeInHeldMonth();

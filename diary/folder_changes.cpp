@@ -61,7 +61,7 @@ void Diary::StartFollowingFolder() {
   reported_copies_.clear();
   // Changes before the first read are in what it reads.
   if (watch_ != nullptr) watch_->Take();
-  merged_at_start_ = MergeConflictCopies().any;
+  merged_at_start_ = MergeConflictCopies(true).any;
   if (watch_ != nullptr && watch_->Watching())
     con().WakeOnReadable(watch_->Descriptor(), [this] { OnFolderWake(); });
 }
@@ -81,22 +81,19 @@ void Diary::TakeInFolderChanges() {
   const bool awaiting = std::exchange(awaiting_command_, false);
   const std::string held_file =
       held_.Month().month != 0 ? held_.YearFilePath().filename().string() : std::string();
-  bool copies_changed = changes.everything;
-  for (const auto& name : changes.names)
-    if (storage::YearFileOfConflictCopy(name)) copies_changed = true;
+  // Any change may be a copy's: a new one, or the year file that a copy waits for coming back
+  // (a sync tool takes it away for a moment when it puts a new version in place).
   bool came_in = false;
   bool held_file_changed = !held_file.empty() && changes.Touches(held_file);
-  if (copies_changed) {
-    const MergedCopies merged = MergeConflictCopies();
-    came_in = merged.any;
-    if (!held_file.empty() && merged.year_files.count(held_file) > 0) held_file_changed = true;
-  }
+  const MergedCopies merged = MergeConflictCopies(false);
+  came_in = merged.any;
+  if (!held_file.empty() && merged.year_files.count(held_file) > 0) held_file_changed = true;
   if (held_file_changed && TakeInHeldMonth()) came_in = true;
   if (came_in) ShowStatusBriefly(kMergedX, kMerged);
   awaiting_command_ = awaiting;
 }
 
-Diary::MergedCopies Diary::MergeConflictCopies() {
+Diary::MergedCopies Diary::MergeConflictCopies(bool at_start) {
   MergedCopies merged;
   if (conflict_backups_.empty() || rescue_files_ == nullptr) return merged;
   using Problem = storage::ConflictCopyOutcome::Problem;
@@ -117,6 +114,9 @@ Diary::MergedCopies Diary::MergeConflictCopies() {
                rescue_files_->PathOf(storage::kRescueName).string());
       continue;
     }
+    // While the diary runs, a copy's year file is missing for a moment when a sync tool puts a
+    // new version in place: the copy is merged at the next change.
+    if (copy.problem == Problem::kNoYearFile && !at_start) continue;
     // A copy left where it is is said once, not at every change of the folder.
     if (!reported_copies_.insert(copy.name).second) continue;
     if (copy.problem == Problem::kFailed) {

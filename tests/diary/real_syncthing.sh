@@ -203,15 +203,25 @@ both_on_both() {
 }
 within 60 both_on_both || fail "a line was lost: a has $(day_lines a | tr '\n' '|'), b has $(day_lines b | tr '\n' '|')"
 kept_copy() {
-  ls "$work"/a/state/diarix/conflicts "$work"/b/state/diarix/conflicts 2>/dev/null |
-    grep -q 'sync-conflict'
+  find "$work"/a/state "$work"/b/state -path '*/diarix/conflicts/*' -name '1990.sync-conflict-*' |
+    grep -q .
 }
 no_copy_left() { [ "$(conflict_copies a)" -eq 0 ] && [ "$(conflict_copies b)" -eq 0 ]; }
 within 30 kept_copy || fail "no conflict copy was kept in a state folder"
 within 30 no_copy_left || fail "conflict copies are left in the diary folders"
+# The day as the screen shows it, a line each (a line that met another went to a free one).
+screen_lines() {  # machine
+  window=${windows[$1]}
+  screenshot "$work/$1/data/diarix"
+  for line in $(seq 14); do line_shown "$shot" "$line"; done
+}
+shows_both() {  # machine
+  local lines
+  lines=$(screen_lines "$1")
+  grep -qx "Nur A" <<<"$lines" && grep -qx "Nur B" <<<"$lines" && grep -qx "Von A" <<<"$lines"
+}
 for n in a b; do
-  within 10 shows "$n" 3 "Nur A" || fail "$n's screen shows '$(line_shown "$shot" 3)' on line 3"
-  shows "$n" 4 "Nur B" || fail "$n's screen shows '$(line_shown "$shot" 4)' on line 4"
+  within 10 shows_both "$n" || fail "$n's screen shows $(screen_lines "$n" | tr '\n' '|')"
   grep -Eq "sync-conflict|changed elsewhere" "$work/$n/diary.err" ||
     fail "diary $n said nothing of the merge"
 done
