@@ -203,6 +203,25 @@ TEST_F(HeldMonthMergeTest, AFileRenamedOverWhileItIsSavedIsSavedAgain) {
   }
 }
 
+TEST_F(HeldMonthMergeTest, AFileRenamedOverAtEveryTryIsNotSavedAndKeepsTheJournal) {
+  FaultyFileSystem files(*posix_);
+  HeldMonth held(files, folder_, &journal_);
+  ASSERT_EQ(held.Load(February()), IoResult::kOk);
+  const DiaryLine before = held.Line(3, 1);
+  held.Line(3, 1).text.Assign("Hier");
+  ASSERT_EQ(held.TakeLine(3, 1, before), HeldMonth::Taken::kJournaled);
+  // Each try asks for the open file's identity, then the name's: a new version before each
+  // second one.
+  for (int n = 2; n <= 40; n += 2)
+    files.RunBeforeNth(Op::kIdentity, n, [&] { Arrive(file_, true); });
+
+  const HeldMonth::SaveResult saved = held.Save();
+
+  EXPECT_NE(saved.written, IoResult::kOk);
+  EXPECT_EQ(TextAt(Disk(), 3, 1), "");
+  EXPECT_EQ(journal_.Pending().size(), 1U);
+}
+
 TEST_F(HeldMonthMergeTest, TakeInChangesBringsTheOtherMachinesLinesIntoTheBook) {
   ASSERT_EQ(held_.Load(February()), IoResult::kOk);
   Type(3, 1, "Hier");
