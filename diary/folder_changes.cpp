@@ -83,10 +83,9 @@ void Diary::TakeInFolderChanges() {
       held_.Month().month != 0 ? held_.YearFilePath().filename().string() : std::string();
   // Any change may be a copy's: a new one, or the year file that a copy waits for coming back
   // (a sync tool takes it away for a moment when it puts a new version in place).
-  bool came_in = false;
-  bool held_file_changed = !held_file.empty() && changes.Touches(held_file);
   const MergedCopies merged = MergeConflictCopies(false);
-  came_in = merged.any;
+  bool came_in = merged.any;
+  bool held_file_changed = !held_file.empty() && changes.Touches(held_file);
   if (!held_file.empty() && merged.year_files.count(held_file) > 0) held_file_changed = true;
   if (held_file_changed && TakeInHeldMonth()) came_in = true;
   if (came_in) ShowStatusBriefly(kMergedX, kMerged);
