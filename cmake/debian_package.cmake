@@ -48,8 +48,8 @@ totals of the day and of the month, and prints the day or the whole month.
 .
 It keeps the keys, the German texts, the sounds and the file format of the
 DOS program it continues. zefra creates the file of a year, diarix-export
-writes the entries as CSV, Markdown or JSON, and lpt2pdf turns printed pages
-into PDF.")
+writes the entries as CSV, Markdown or JSON, diarix-find finds lines in every
+year, and lpt2pdf turns printed pages into PDF.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # diarix_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+// GCC 12 with the sanitizers takes std::function's move inside <regex> for a read of
+// uninitialised bytes (a known false positive of -Wmaybe-uninitialized).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <system_error>
 
 #include "basics/private_folders.h"

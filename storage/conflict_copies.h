@@ -31,6 +31,10 @@
 
 namespace storage {
 
+// The backup folder's name in the diary's state folder: StateFolder() / kConflictBackups is
+// $XDG_STATE_HOME/diarix/conflicts.
+inline constexpr std::string_view kConflictBackups = "conflicts";
+
 // The year file ("1990") whose conflict copy `name` is, by the names above; none for any other
 // name.
 std::optional<std::string> YearFileOfConflictCopy(std::string_view name);

@@ -169,12 +169,20 @@ std::vector<LineRecord> HeldMonth::KnownFileRecords() const {
 
 IoResult HeldMonth::ReadMonth(RecordFile& file, std::vector<LineRecord>& records) const {
   records.assign(static_cast<std::size_t>(RecordsHeld()), EmptyRecord());
-  IoResult status = file.Seek(static_cast<std::uint32_t>(range_.first));
-  for (auto& record : records) {
-    if (status != IoResult::kOk) break;
-    status = file.Read(record);
-  }
-  return status;
+  if (const IoResult sought = file.Seek(static_cast<std::uint32_t>(range_.first));
+      sought != IoResult::kOk)
+    return sought;
+  // One read for the whole month where the file layer can.
+  std::vector<std::uint8_t> bytes(records.size() * kRecordSize);
+  std::size_t done = 0;
+  const IoResult read = file.ReadRecords(bytes, kRecordSize, done);
+  if (read != IoResult::kOk) return read;
+  // A file that ends inside the month.
+  if (done != bytes.size()) return IoResult::kReadFailed;
+  for (std::size_t k = 0; k < records.size(); ++k)
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(k * kRecordSize), kRecordSize,
+                records[k].begin());
+  return IoResult::kOk;
 }
 
 void HeldMonth::PutIntoBook(int k, const LineRecord& record) {

@@ -87,7 +87,8 @@ class HeldMonth {
   // the file now are written, into their allocated space, and synced. Lines of the file that
   // find no free line of their day go to the rescue file first. A file replaced under its name
   // meanwhile (another device or inode, as a sync tool's rename leaves) is saved again from the
-  // start. Afterwards the book holds the merged month, and the month's entries leave the
+  // start, up to five times (then IoResult::kWriteFailed: nothing of the month counts as
+  // written). Afterwards the book holds the merged month, and the month's entries leave the
   // journal; what the journal holds for other months of the same file is written back. A month
   // without a line makes no missing file.
   SaveResult Save();

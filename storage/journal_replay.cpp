@@ -22,15 +22,24 @@ bool Known(const std::vector<JournalEntry>& entries, const std::vector<std::size
   return false;
 }
 
-// A record changed elsewhere since its first entry was taken: the three-way merge over its day,
-// with the first entry's old record as the base, the last entry's new record as ours and the
-// file's record as theirs, keeps the journal's line in the record and moves the file's into the
-// first empty line of the day, or into the rescue file when the day has none (before anything
-// is written over it). Writes what differs from the file; the records of the day before
-// `record` and the record itself must be readable, later ones end the day where they fail.
+// Taken in a month that could not be read (its old record is its new one), the line never saw
+// what the file holds.
+bool Blind(const std::vector<JournalEntry>& entries, const std::vector<std::size_t>& group) {
+  const JournalEntry& first = entries[group.front()];
+  return first.old_bytes == first.new_bytes;
+}
+
+// `record` was changed elsewhere since its first entry was taken: a three-way merge over its day,
+// the journal's last records as ours and the file's as theirs, keeps each journal line in its
+// record and moves the file's line into the first empty line of the day, or into the rescue
+// file when the day has none (before anything is written over it). The base of a record is the
+// first entry's old record, or the file's own when it is one the entries went from or to; the
+// other journal lines of the day count as filled. Writes what differs from the file and counts
+// the journal's lines it wrote. The records of the day up to `record` must be readable; a later
+// one that is not ends the day.
 IoResult MergeIntoDay(Journal& journal, std::string_view year_file, RecordFile& file,
-                      std::uint32_t record, const LineRecord& base, const LineRecord& ours,
-                      ReplayOutcome& outcome) {
+                      const std::vector<JournalEntry>& entries, const RecordGroups& groups,
+                      std::uint32_t record, ReplayOutcome& outcome) {
   const std::uint32_t first = record - record % kLinesPerDay;
   std::vector<LineRecord> theirs;
   for (std::uint32_t r = first; r < first + kLinesPerDay; ++r) {
@@ -45,8 +54,13 @@ IoResult MergeIntoDay(Journal& journal, std::string_view year_file, RecordFile& 
   }
   std::vector<LineRecord> bases = theirs;
   std::vector<LineRecord> merged = theirs;
-  bases[record - first] = base;
-  merged[record - first] = ours;
+  for (std::size_t k = 0; k < theirs.size(); ++k) {
+    const auto group = groups.find(first + static_cast<std::uint32_t>(k));
+    if (group == groups.end() || Blind(entries, group->second)) continue;
+    merged[k] = entries[group->second.back()].new_bytes;
+    if (!Known(entries, group->second, theirs[k]))
+      bases[k] = entries[group->second.front()].old_bytes;
+  }
   const MergeReport report = MergeThreeWay(bases, merged, theirs, first);
   if (!report.unplaced.empty()) {
     // The year file's name is its year.
@@ -58,11 +72,12 @@ IoResult MergeIntoDay(Journal& journal, std::string_view year_file, RecordFile& 
   }
   for (std::size_t k = 0; k < merged.size(); ++k) {
     if (merged[k] == theirs[k]) continue;
-    IoResult result = file.Seek(first + static_cast<std::uint32_t>(k));
+    const std::uint32_t r = first + static_cast<std::uint32_t>(k);
+    IoResult result = file.Seek(r);
     if (result == IoResult::kOk) result = file.Write(merged[k]);
     if (result != IoResult::kOk) return result;
+    if (groups.contains(r)) ++outcome.written;
   }
-  ++outcome.written;
   outcome.moved += report.moved;
   outcome.unplaced += static_cast<int>(report.unplaced.size());
   return IoResult::kOk;
@@ -105,11 +120,9 @@ ReplayOutcome ReplayFile(Journal& journal, const std::string& year_file, const R
     }
     const LineRecord& last = entries[group.back()].new_bytes;
     if (bytes != last) {
-      // Taken in a month that could not be read (its old record is its new one), the line
-      // never saw what the file holds: it is rescued rather than written over it.
-      const JournalEntry& first = entries[group.front()];
-      if (!Known(entries, group, bytes) && first.old_bytes != first.new_bytes) {
-        result = MergeIntoDay(journal, year_file, *file, record, first.old_bytes, last, outcome);
+      // A line that never saw what the file holds is rescued rather than written over it.
+      if (!Known(entries, group, bytes) && !Blind(entries, group)) {
+        result = MergeIntoDay(journal, year_file, *file, entries, groups, record, outcome);
         if (result != IoResult::kOk) {
           file->Close();
           return keep_all(result);

@@ -80,10 +80,11 @@ class HeldMonthMergeTest : public ::testing::Test {
     test_support::WriteBytes(temporary, bytes);
     std::filesystem::rename(temporary, Path());
   }
-  void Type(int day, int line, std::string_view text) {
-    const DiaryLine before = held_.Line(day, line);
-    held_.Line(day, line).text.Assign(text);
-    ASSERT_EQ(held_.TakeLine(day, line, before), HeldMonth::Taken::kJournaled);
+  void Type(int day, int line, std::string_view text) { Type(held_, day, line, text); }
+  static void Type(HeldMonth& held, int day, int line, std::string_view text) {
+    const DiaryLine before = held.Line(day, line);
+    held.Line(day, line).text.Assign(text);
+    ASSERT_EQ(held.TakeLine(day, line, before), HeldMonth::Taken::kJournaled);
   }
   std::string Rescued() const {
     const auto path = temp_.path() / "state" / "rescue.txt";
@@ -184,9 +185,7 @@ TEST_F(HeldMonthMergeTest, AFileRenamedOverWhileItIsSavedIsSavedAgain) {
     FaultyFileSystem files(*posix_);
     HeldMonth held(files, folder_, &journal_);
     ASSERT_EQ(held.Load(February()), IoResult::kOk);
-    const DiaryLine before = held.Line(3, 1);
-    held.Line(3, 1).text.Assign("Hier");
-    ASSERT_EQ(held.TakeLine(3, 1, before), HeldMonth::Taken::kJournaled);
+    Type(held, 3, 1, "Hier");
 
     Bytes other = file_;
     Put(other, 20, 5, "Neu");
@@ -207,9 +206,7 @@ TEST_F(HeldMonthMergeTest, AFileRenamedOverAtEveryTryIsNotSavedAndKeepsTheJourna
   FaultyFileSystem files(*posix_);
   HeldMonth held(files, folder_, &journal_);
   ASSERT_EQ(held.Load(February()), IoResult::kOk);
-  const DiaryLine before = held.Line(3, 1);
-  held.Line(3, 1).text.Assign("Hier");
-  ASSERT_EQ(held.TakeLine(3, 1, before), HeldMonth::Taken::kJournaled);
+  Type(held, 3, 1, "Hier");
   // Each try asks for the open file's identity, then the name's: a new version before each
   // second one.
   for (int n = 2; n <= 40; n += 2)
