@@ -11,6 +11,7 @@
 #include "diary/command_line.h"
 #include "diary/diary.h"
 #include "settings/configuration.h"
+#include "storage/conflict_copies.h"
 #include "storage/drives.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
   // What sync tools and git change in the folder meanwhile is merged in, and their conflict
   // copies are kept in the state folder once merged.
   storage::FolderWatch watch(folder);
-  diary.FollowFolder(&watch, storage::StateFolder() / "conflicts", journal_files.get());
+  diary.FollowFolder(&watch, storage::StateFolder() / storage::kConflictBackups,
+                     journal_files.get());
   const int code = diary.Run();
   if (console->DisplayLost()) {
     std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),

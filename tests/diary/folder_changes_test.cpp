@@ -9,6 +9,7 @@
 #include <string>
 
 #include "diary/screen_layout.h"
+#include "storage/conflict_copies.h"
 #include "storage/folder_watch.h"
 #include "tests/diary/diary_fixture.h"
 #include "tests/diary/key_script.h"
@@ -45,7 +46,7 @@ class FolderChangesTest : public DiaryTest {
     const char* text;
     const char* amount;
   };
-  fs::path ConflictsFolder() const { return StateFolder() / "conflicts"; }
+  fs::path ConflictsFolder() const { return StateFolder() / storage::kConflictBackups; }
   // The year file as it is now with `lines` put in.
   Bytes VersionWith(std::initializer_list<Put> lines) {
     Bytes bytes = FileBytes(1990);

@@ -226,9 +226,13 @@ for n in a b; do
     fail "diary $n said nothing of the merge"
 done
 
+# One after the other, each exit's save reaching the other machine before the next: two saves
+# at once would be a new conflict for Syncthing.
+same_files() { cmp -s "$(folder_of a)/1990" "$(folder_of b)/1990"; }
 quit_diary a
+within 30 same_files || fail "after a's exit the year files differ: a has $(day_lines a | tr '\n' '|'), b has $(day_lines b | tr '\n' '|')"
 quit_diary b
-within 30 cmp -s "$(folder_of a)/1990" "$(folder_of b)/1990" || fail "the two year files differ"
+within 30 same_files || fail "the two year files differ: a has $(day_lines a | tr '\n' '|'), b has $(day_lines b | tr '\n' '|')"
 for text in "Von A" "Nur A" "Nur B"; do
   [ "$(day_lines a | grep -cx "$text")" -eq 1 ] || fail "'$text' is not once on 15 March"
 done
