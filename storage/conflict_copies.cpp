@@ -188,12 +188,21 @@ std::vector<ConflictCopyOutcome> MergeConflictCopies(const std::filesystem::path
     if (YearFileOfConflictCopy(name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
+  return MergeConflictCopies(names, diary_folder, backup_folder, rescue, files);
+}
 
+std::vector<ConflictCopyOutcome> MergeConflictCopies(const std::vector<std::string>& names,
+                                                     const std::filesystem::path& diary_folder,
+                                                     const std::filesystem::path& backup_folder,
+                                                     JournalFiles& rescue,
+                                                     basics::FileLayer& files) {
   std::vector<ConflictCopyOutcome> outcomes;
   for (const std::string& name : names) {
+    const std::optional<std::string> year_file = YearFileOfConflictCopy(name);
+    if (!year_file) continue;
     Outcome outcome;
     outcome.name = name;
-    outcome.year_file = *YearFileOfConflictCopy(name);
+    outcome.year_file = *year_file;
     const int year = std::stoi(outcome.year_file);
     for (int attempt = 0; attempt < kMergeAttempts; ++attempt) {
       Outcome tried = outcome;

@@ -63,5 +63,11 @@ struct ConflictCopyOutcome {
 std::vector<ConflictCopyOutcome> MergeConflictCopies(
     const std::filesystem::path& diary_folder, const std::filesystem::path& backup_folder,
     JournalFiles& rescue, basics::FileLayer& files = basics::PosixFiles());
+// The same for the names given, in their order, as a folder watch reports them; a name that is
+// no year file's conflict copy is passed over.
+std::vector<ConflictCopyOutcome> MergeConflictCopies(
+    const std::vector<std::string>& names, const std::filesystem::path& diary_folder,
+    const std::filesystem::path& backup_folder, JournalFiles& rescue,
+    basics::FileLayer& files = basics::PosixFiles());
 
 }  // namespace storage

@@ -15,8 +15,10 @@
 
 #include "storage/journal_files.h"
 #include "storage/journal_format.h"
+#include "storage/line_merge.h"
 #include "storage/year_file.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/power_cut_files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace storage {
@@ -243,6 +245,49 @@ TEST_F(ConflictCopiesTest, ACopyWhoseBackupFailsStaysAndItsYearFileIsUntouched) 
   EXPECT_NE(outcomes[0].failure, basics::IoResult::kOk);
   EXPECT_EQ(test_support::ReadBytes(m.diary / "1990"), year);
   EXPECT_TRUE(std::filesystem::exists(m.diary / kSyncthing));
+}
+
+TEST(ConflictCopiesPowerCut, ACutAnywhereLeavesTheCopyOrTheMergedYearAndItsBackup) {
+  const Bytes year = YearFile({{0, "Datei"}});
+  const Bytes copy = YearFile({{0, "Kopie"}, {28, "neu"}});
+  Bytes merged = year;
+  MergeYearFilesSymmetric(merged, copy);
+  ASSERT_NE(merged, year);
+
+  test_support::PowerCutFiles disk;
+  disk.AddFolder("/drives/diarix");
+  disk.AddFile("/drives/diarix/1990", year);
+  disk.AddFile(std::string("/drives/diarix/") + kSyncthing, copy);
+  const auto rescue = MakePosixJournalFiles("/state", disk);
+  int cuts = 0;
+  disk.SetAfterEachCall([&] {
+    ++cuts;
+    const test_support::PowerCutFiles after = disk.AfterPowerCut();
+    const auto year_after = after.Contents("/drives/diarix/1990");
+    ASSERT_TRUE(year_after == year || year_after == merged) << "call " << cuts;
+    const auto copy_after = after.Contents(std::string("/drives/diarix/") + kSyncthing);
+    if (copy_after) {
+      ASSERT_EQ(*copy_after, copy) << "call " << cuts;
+      return;
+    }
+    // The copy is gone only when the merged year and the backup are on the disk.
+    ASSERT_EQ(year_after, merged) << "call " << cuts;
+    bool kept = false;
+    for (const std::string& name : after.NamesIn("/state/conflicts"))
+      kept = kept || (name.rfind(std::string(kSyncthing) + ".", 0) == 0 &&
+                      after.Contents("/state/conflicts/" + name) == copy);
+    ASSERT_TRUE(kept) << "call " << cuts;
+  });
+
+  const auto outcomes =
+      MergeConflictCopies({kSyncthing}, "/drives/diarix", "/state/conflicts", *rescue, disk);
+
+  disk.SetAfterEachCall({});
+  ASSERT_EQ(outcomes.size(), 1U);
+  EXPECT_EQ(outcomes[0].problem, Problem::kNone);
+  EXPECT_GT(cuts, 10);
+  EXPECT_EQ(disk.AfterPowerCut().NamesIn("/drives/diarix"), std::vector<std::string>{"1990"});
+  EXPECT_EQ(disk.AfterPowerCut().NamesIn("/state/conflicts").size(), 1U);
 }
 
 }  // namespace
