@@ -162,6 +162,20 @@ TEST_F(FolderChangesTest, AChangeDuringAnEditComesInAtTheReturnToTheCommandLoop)
   EXPECT_EQ(StoredText(15, 3, 1990, 3), "Vom Laptop");
 }
 
+TEST_F(FolderChangesTest, AChangeWithoutAWaitComesInWithTheNextKey) {
+  // Keys typed ahead: the console never waits, so only the key brings the change, before its
+  // command runs (the day print).
+  auto& c = StartFollowing();
+  c.SetBeforeReadKey([&](std::size_t read) {
+    if (read == 0) RenameNewVersionOver({{15, 3, 3, "Vom Laptop", ""}});
+  });
+  c.QueueExtended(kF3);
+  RunDiary();
+  EXPECT_EQ(c.WakeWorkRuns(), 0);
+  EXPECT_NE(c.PrinterBytes().find("Vom Laptop"), std::string::npos);
+  EXPECT_EQ(LineShown(screen(), 3, "Vom Laptop"), "Vom Laptop");
+}
+
 TEST_F(FolderChangesTest, IdleWithoutChangesTheWakeWorkNeverRuns) {
   auto& c = StartFollowing();
   for (int i = 0; i < 3; ++i) c.QueueWait();
