@@ -21,8 +21,8 @@
 #include "storage/journal.h"
 #include "storage/journal_adoption.h"
 #include "storage/journal_files.h"
-#include "storage/program_log.h"
 #include "storage/journal_place.h"
+#include "storage/program_log.h"
 
 int main(int argc, char** argv) {
   const auto command_line = diary::ParseCommandLine(argc, argv);
