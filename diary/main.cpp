@@ -17,9 +17,11 @@
 #include "diary/command_line.h"
 #include "diary/diary.h"
 #include "settings/configuration.h"
+#include "storage/conflict_copies.h"
 #include "storage/drives.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
+#include "storage/folder_watch.h"
 #include "storage/journal.h"
 #include "storage/journal_adoption.h"
 #include "storage/journal_files.h"
@@ -122,6 +124,11 @@ int main(int argc, char** argv) {
     }
     log.Append(line);
   });
+  // What sync tools and git change in the folder meanwhile is merged in, and their conflict
+  // copies are kept in the state folder once merged.
+  storage::FolderWatch watch(folder);
+  diary.FollowFolder(&watch, storage::StateFolder() / storage::kConflictBackups,
+                     journal_files.get());
   const int code = diary.Run();
   for (const auto& line : held_lines) report(line);
   if (console->DisplayLost()) {
