@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -160,6 +161,7 @@ class TerminalDiaryConsole final : public ProgramConsole {
       }
       Show();
       if (TakeTypedKeys()) continue;
+      if (RunWakeWork()) continue;  // it took its time: keys and quits first
       int timeout_ms = -1;
       if (speaker_->Streaming()) {
         const auto left =
@@ -172,6 +174,11 @@ class TerminalDiaryConsole final : public ProgramConsole {
       }
       Wait(timeout_ms, true);
     }
+  }
+
+  void WakeOnReadable(int fd, std::function<void()> work) override {
+    wake_fd_ = fd;
+    wake_work_ = fd >= 0 ? std::move(work) : std::function<void()>();
   }
 
   void SoundOn(int frequency_hz) override {
@@ -357,6 +364,21 @@ class TerminalDiaryConsole final : public ProgramConsole {
     for (const auto byte : bytes) keys_.push_back(byte);
   }
 
+  // Runs the wake work when its descriptor is readable now; never within itself.
+  bool RunWakeWork() {
+    if (!wake_work_ || in_wake_work_ || wake_fd_ < 0) return false;
+    pollfd input{wake_fd_, POLLIN, 0};
+    if (::poll(&input, 1, 0) != 1 || (input.revents & POLLIN) == 0) return false;
+    struct Running {
+      bool& flag;
+      explicit Running(bool& f) : flag(f) { flag = true; }
+      ~Running() { flag = false; }
+    } running(in_wake_work_);
+    const auto work = wake_work_;  // it may give a new one
+    work();
+    return true;
+  }
+
   void Resized() {
     struct winsize size {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
@@ -364,14 +386,16 @@ class TerminalDiaryConsole final : public ProgramConsole {
     if (cell_screen_) cell_screen_->Resized();
   }
 
-  // Waits for a quit request, a resize, `timeout_ms` (-1: none) or, with `for_keys`, a key;
-  // nothing else wakes it. A terminal that hung up without bytes left is a quit request. A
-  // further descriptor the diary is to wake for while it waits for a key joins this poll.
+  // Waits for a quit request, a resize, `timeout_ms` (-1: none) or, with `for_keys`, a key or
+  // the wake work's descriptor (not within the work); nothing else wakes it. A terminal that
+  // hung up without bytes left is a quit request.
   void Wait(int timeout_ms, bool for_keys) {
-    std::array<pollfd, 3> fds = {
+    const bool watch = for_keys && wake_work_ && !in_wake_work_;
+    std::array<pollfd, 4> fds = {
         pollfd{quit_signals_ != nullptr ? quit_signals_->WakeFd() : -1, POLLIN, 0},
         pollfd{g_resize_pipe[0], POLLIN, 0},
         pollfd{for_keys && screen_ != nullptr ? STDIN_FILENO : -1, POLLIN, 0},
+        pollfd{watch ? wake_fd_ : -1, POLLIN, 0},
     };
     const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
     if (ready <= 0) return;  // the time is up, or a signal came: the caller looks again
@@ -401,6 +425,9 @@ class TerminalDiaryConsole final : public ProgramConsole {
   bool quit_pending_ = false;
   bool break_checking_ = true;
   bool refused_characters_ = false;
+  int wake_fd_ = -1;  // the diary's descriptor watched while ReadKey waits
+  std::function<void()> wake_work_;
+  bool in_wake_work_ = false;
 };
 
 }  // namespace

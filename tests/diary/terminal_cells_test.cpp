@@ -108,6 +108,9 @@ class CellMirror final : public console::DiaryConsole {
   basics::IoResult ClosePrinter() override { return inner_.ClosePrinter(); }
   void BeginPrintJob() override { inner_.BeginPrintJob(); }
   basics::IoResult EndPrintJob() override { return inner_.EndPrintJob(); }
+  void WakeOnReadable(int fd, std::function<void()> work) override {
+    inner_.WakeOnReadable(fd, std::move(work));
+  }
 
  private:
   console::ScriptedConsole& inner_;
