@@ -197,6 +197,7 @@ case "$case_name" in
     keys_to j1 Enter
     sleep 0.5
     kill -KILL "$(diary_pid_of j1)"
+    ended_with j1 "$home" 137  # before the next diary's exit code goes to the same place
     TUI_STDERR_TO_PANE=1 start_terminal_diary j2 "$home" 80 25 --terminal --date 15.06.1990
     await_screen j2 'Zeile im Journal'
     keys_to j2 Escape Escape
