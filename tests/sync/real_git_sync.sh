@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Two machines share one diary through a bare git repository: each a home of its own (HOME and
+# the XDG folders), `diarix-sync init` on both, then lines on different days, different lines of
+# one day, the same line of one day changed on both, and the same line typed alike on both,
+# synced both ways and a third round: the two year files end byte for byte the same and hold
+# every line. Then a day with no empty line left (its line goes to rescue.txt, exit 1), and
+# what is never committed.
+#   real_git_sync.sh <folder of the programs> <year-lines>
+set -euo pipefail
+bin=$1
+lines=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+git init --quiet --bare "$work/remote.git"
+# machine NAME: the environment of that machine's programs.
+machine() {
+  local home="$work/$1"
+  mkdir -p "$home"
+  env -u GIT_DIR -u GIT_WORK_TREE HOME="$home" XDG_DATA_HOME="$home/data" \
+    XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" GIT_CONFIG_NOSYSTEM=1 \
+    PATH="$bin:$PATH" "${@:2}"
+}
+folder() { echo "$work/$1/data/diarix/drive_c/diarix"; }
+year_file() { echo "$(folder "$1")/1990"; }
+set_line() { "$lines" set "$(year_file "$1")" "${@:2}"; }
+# sync NAME EXPECTED: diarix-sync on that machine, which must end with that status.
+sync() {
+  local status=0
+  machine "$1" diarix-sync >"$work/$1.out" 2>"$work/$1.err" || status=$?
+  [ "$status" -eq "$2" ] || { cat "$work/$1.err"; fail "diarix-sync on $1: exit $status, not $2"; }
+}
+day() { "$lines" day "$(year_file "$1")" "$2"; }
+
+# Machine a has the year already and the first line; it sets up the shared repository.
+printf 'c1990' | machine a zefra >/dev/null
+set_line a 2.1.1990 1 "Neujahrsbesuch" "12.50"
+machine a diarix-sync init "$work/remote.git" >/dev/null 2>"$work/a.err" ||
+  { cat "$work/a.err"; fail "init on a"; }
+# Machine b starts with an empty diary folder and takes the year from the remote.
+machine b diarix-sync init "$work/remote.git" >/dev/null 2>"$work/b.err" ||
+  { cat "$work/b.err"; fail "init on b"; }
+cmp -s "$(year_file a)" "$(year_file b)" || fail "b did not get a's year file"
+
+# Both write: on different days, on different lines of 5 January, the same line of 10 January
+# differently, and the same line of 12 January alike.
+set_line a 3.1.1990 1 "Kino mit Anna" "9"
+set_line b 4.1.1990 1 "Zug nach Bern" "48.20"
+set_line a 5.1.1990 1 "Post"
+set_line b 5.1.1990 2 "Bank" "-100"
+set_line a 10.1.1990 2 "Bus" "2.40"
+set_line b 10.1.1990 2 "Taxi" "31"
+set_line a 12.1.1990 1 "Geburtstag Eva"
+set_line b 12.1.1990 1 "Geburtstag Eva"
+sync a 0
+sync b 0
+sync a 0
+# A third round changes nothing more.
+sync b 0
+sync a 0
+cmp -s "$(year_file a)" "$(year_file b)" || fail "the year files differ after the sync"
+[ "$(git -C "$(folder a)" rev-parse HEAD)" = "$(git -C "$(folder b)" rev-parse HEAD)" ] ||
+  fail "the two machines hold different commits"
+[ "$(git -C "$(folder a)" status --porcelain)" = "" ] || fail "a has uncommitted changes"
+
+expect_day() {
+  local got
+  got=$(day a "$1" | grep -v '^[0-9]*||$' || true)
+  [ "$got" = "$2" ] || fail "$1 holds:"$'\n'"$got"$'\n'"expected:"$'\n'"$2"
+}
+expect_day 2.1.1990 "1|Neujahrsbesuch|12.50"
+expect_day 3.1.1990 "1|Kino mit Anna|9"
+expect_day 4.1.1990 "1|Zug nach Bern|48.20"
+expect_day 5.1.1990 $'1|Post|\n2|Bank|-100'
+# b merged a's pushed change: b's own line stays, a's goes to the first empty line.
+expect_day 10.1.1990 $'1|Bus|2.40\n2|Taxi|31'
+expect_day 12.1.1990 "1|Geburtstag Eva|"
+subjects=$(git -C "$(folder a)" log --format=%s)
+grep -q '^diarix: 1990 from ' <<<"$subjects" || fail "no commit named after its year: $subjects"
+
+# 20 January full on a; b changes its first line: that line of a has nowhere to go on its day.
+for n in $(seq 1 14); do set_line a 20.1.1990 "$n" "Zeile $n von a"; done
+sync a 0
+set_line b 20.1.1990 1 "Zeile 1 von b"
+sync b 1
+grep -q 'Zeile 1 von a' "$work/b.err" || fail "the rescued line is not on stderr: $(cat "$work/b.err")"
+grep -q '20.1.1990 line 1' "$work/b.err" || fail "the rescued line's date is not on stderr"
+grep -q 'Zeile 1 von a' "$work/b/state/diarix/rescue.txt" || fail "the line is not in rescue.txt"
+sync a 0
+cmp -s "$(year_file a)" "$(year_file b)" || fail "the year files differ after the rescue"
+[ "$(day a 20.1.1990 | head -n 2)" = $'1|Zeile 1 von b|\n2|Zeile 2 von a|' ] ||
+  fail "20 January: $(day a 20.1.1990 | head -n 2)"
+
+# Backups and other files of the folder stay on their machine.
+cp "$(year_file a)" "$(folder a)/1990.BAK"
+echo note >"$(folder a)/notes.txt"
+sync a 0
+tracked=$(git -C "$(folder a)" ls-files | sort | tr '\n' ' ')
+[ "$tracked" = ".gitattributes .gitignore 1990 " ] || fail "tracked: $tracked"
+git -C "$(folder a)" config merge.diarix.driver | grep -q 'diarix-merge %O %A %B' ||
+  fail "no merge driver configured"
+
+# A damaged year file made on both sides cannot be merged: the merge is undone, nothing pushed,
+# and each machine keeps its own commit and file.
+head -c 700 /dev/zero >"$(folder a)/1991"
+sync a 0
+head -c 1400 /dev/zero >"$(folder b)/1991"
+sync b 4
+grep -q 'not year files of one size' "$work/b.err" || fail "no reason given: $(cat "$work/b.err")"
+[ ! -e "$(folder b)/.git/MERGE_HEAD" ] || fail "the merge was left half done"
+[ "$(stat -c %s "$(folder b)/1991")" -eq 1400 ] || fail "b's own 1991 was changed"
+[ "$(git -C "$(folder b)" log -1 --format=%s)" = "diarix: 1991 from $(hostname -s)" ] ||
+  fail "b's commit is gone: $(git -C "$(folder b)" log -1 --format=%s)"
+echo "git sync of two machines ok"
