@@ -78,6 +78,13 @@ class Diary {
   // prints them on standard error; without a reporter they are dropped.
   void SetReporter(std::function<void(std::string_view line)> reporter);
 
+  // A sync of the diary folder with other machines (`sync = git`), run before the first month is
+  // read and after the last save at exit; it must end on its own within its time limit. While it
+  // runs ABGLEICH stands on the status row; a failure flashes "ABGLEICH?" and the diary goes on
+  // with the files as they are, lines the merge put into the rescue file flash "RETTUNG !".
+  enum class SyncOutcome { kSynced, kLinesRescued, kFailed };
+  void SetSync(std::function<SyncOutcome()> sync);
+
   // Start-up, command loop and exit sequence; returns the exit code. A QuitRequested from the
   // console runs the exit sequence from wherever the diary is.
   int Run();
@@ -102,6 +109,9 @@ class Diary {
   // Switches insert mode and shows or takes away the INSERT label: for Insert, F10 and the other
   // keys that toggle it in the command loop, and for Insert in the line editor.
   void ToggleInsertMode();
+
+  // Runs the sync, when there is one, with what the user sees of it.
+  void SyncFolder();
 
   // --- month book ---
   // Reads the month of `day` from the year file of its year named `file_name` into the month
@@ -182,6 +192,7 @@ class Diary {
   EditorState editor_;
   Session session_;
   std::function<void(std::string_view)> reporter_;
+  std::function<SyncOutcome()> sync_;
   bool last_save_written_ = true;
 };
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // diarix: the diary on the SDL window, its year files in drive C's folder diarix.
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "basics/child_process.h"
 #include "console/sdl/window_console.h"
 #include "diary/command_line.h"
 #include "diary/diary.h"
@@ -16,6 +18,31 @@
 #include "storage/folder_lock.h"
 #include "storage/journal.h"
 #include "storage/journal_files.h"
+
+namespace {
+
+// diarix-sync, beside the diary or on PATH, within the diary's limit: its network steps get a
+// little less, so it ends by itself and never has to be stopped in the middle of a merge. What
+// it says goes to standard error.
+diary::Diary::SyncOutcome RunFolderSync() {
+  using namespace std::chrono_literals;
+  const auto program = basics::FindProgram("diarix-sync");
+  basics::ChildOptions options;
+  options.time_limit = 10s;
+  const auto result = basics::RunChild(
+      {program.empty() ? std::string("diarix-sync") : program.string(), "--timeout", "8"}, options);
+  std::fwrite(result.output.data(), 1, result.output.size(), stderr);
+  std::fwrite(result.errors.data(), 1, result.errors.size(), stderr);
+  if (result.end != basics::ChildResult::End::kExited || result.exit_code > 1)
+    std::fprintf(stderr, "diarix: diarix-sync: %s\n", result.Describe(options.time_limit).c_str());
+  std::fflush(stderr);
+  if (result.Succeeded()) return diary::Diary::SyncOutcome::kSynced;
+  if (result.end == basics::ChildResult::End::kExited && result.exit_code == 1)
+    return diary::Diary::SyncOutcome::kLinesRescued;
+  return diary::Diary::SyncOutcome::kFailed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const auto command_line = diary::ParseCommandLine(argc, argv);
@@ -60,6 +87,7 @@ int main(int argc, char** argv) {
     std::fputc('\n', stderr);
     std::fflush(stderr);
   });
+  if (configuration.sync == settings::FolderSync::kGit) diary.SetSync(RunFolderSync);
   const int code = diary.Run();
   if (console->DisplayLost()) {
     std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),
