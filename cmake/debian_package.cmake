@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The Debian package of `make deb` (CPack): the four programs, their man pages, the desktop
+# The Debian package of `make deb` (CPack): the programs, their man pages, the desktop
 # entry, the icons and the metainfo, the licence as /usr/share/doc/diarix/copyright in Debian's
 # machine-readable format and a changelog, with the library dependencies from dpkg-shlibdeps.
 
@@ -48,8 +48,9 @@ totals of the day and of the month, and prints the day or the whole month.
 .
 It keeps the keys, the German texts, the sounds and the file format of the
 DOS program it continues. zefra creates the file of a year, diarix-export
-writes the entries as CSV, Markdown or JSON, and lpt2pdf turns printed pages
-into PDF.")
+writes the entries as CSV, Markdown or JSON, lpt2pdf turns printed pages
+into PDF, and diarix-sync shares the diary between machines through git,
+merging the year files line by line with diarix-merge.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # diarix_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -57,7 +58,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Found at run time, not linked: the fonts lpt2pdf draws with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # SDL draws its message boxes (a second diary says so in one) with zenity or the X core fonts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | xfonts-base")
+# diarix-sync runs git.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | xfonts-base, git")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})

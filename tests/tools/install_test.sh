@@ -15,7 +15,7 @@ mkdir -p "$dest/usr/share/applications"
 echo other >"$dest/usr/share/applications/other.desktop"
 
 make -s -C "$source_dir" install BUILD="$build_dir" DESTDIR="$dest" PREFIX=/usr >/dev/null
-for program in diarix zefra lpt2pdf diarix-export; do
+for program in diarix zefra lpt2pdf diarix-export diarix-sync diarix-merge; do
   [ -x "$dest/usr/bin/$program" ] || fail "missing $program"
   page="$dest/usr/share/man/man1/$program.1.gz"
   [ -f "$page" ] || fail "missing man page $program.1.gz"
@@ -24,6 +24,7 @@ for program in diarix zefra lpt2pdf diarix-export; do
   zgrep -q "^\.TH .*\"diarix $version\"" "$page" || fail "$program.1 lacks version $version"
 done
 grep -q -- "--format" <<<"$("$dest/usr/bin/diarix-export" --help)"
+grep -q -- "init URL" <<<"$("$dest/usr/bin/diarix-sync" --help)"
 [ -f "$dest/usr/share/applications/diarix.desktop" ] || fail "no desktop entry"
 icons="$dest/usr/share/icons/hicolor"
 [ -f "$icons/scalable/apps/diarix.svg" ] || fail "no scalable icon"

@@ -277,8 +277,7 @@ PushOutcome Syncer::Push() {
                : "git: " + result.Describe(setup_.network_time))
        << "); this machine's commits are kept and the next sync pushes them.\n"
        << Indented(result.errors);
-  return result.end == ChildResult::End::kTimedOut ? PushOutcome::kUnreachable
-                                                   : PushOutcome::kFailed;
+  return PushOutcome::kUnreachable;
 }
 
 SyncExit Syncer::PushAndSettle(bool unrelated_histories) {
