@@ -96,6 +96,15 @@ cmp -s "$(year_file a)" "$(year_file b)" || fail "the year files differ after th
 [ "$(day a 20.1.1990 | head -n 2)" = $'1|Zeile 1 von b|\n2|Zeile 2 von a|' ] ||
   fail "20 January: $(day a 20.1.1990 | head -n 2)"
 
+# One sync at a time: a second one waits within its limit, then gives up without a change.
+exec {held}<"$(folder a)/.git"
+flock "$held"
+status=0
+machine a diarix-sync --timeout 1 >/dev/null 2>"$work/a.err" || status=$?
+exec {held}<&-
+[ "$status" -eq 5 ] || fail "a second sync: exit $status, not 5"
+grep -q 'another diarix-sync' "$work/a.err" || fail "the second sync does not say why"
+
 # Backups and other files of the folder stay on their machine.
 cp "$(year_file a)" "$(folder a)/1990.BAK"
 echo note >"$(folder a)/notes.txt"

@@ -35,7 +35,7 @@ constexpr std::string_view kUsage =
     "Exit status: 0 synced, 1 synced with lines put into rescue.txt, 2 a wrong\n"
     "command line, 3 the remote could not be reached in time (nothing changed),\n"
     "4 a file could not be merged (merge undone, nothing pushed), 5 another\n"
-    "failure (not set up, git missing or failing).\n";
+    "failure (not set up, git missing or failing, another sync still running).\n";
 
 int Fail(std::ostream& err, const std::string& message) {
   err << "diarix-sync: " << message << "\nTry 'diarix-sync --help'.\n";

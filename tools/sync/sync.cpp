@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "basics/file_layer.h"
+#include "storage/folder_lock.h"
 #include "tools/sync/git.h"
 #include "tools/sync/repository_files.h"
 
@@ -342,6 +345,21 @@ SyncExit Syncer::Sync() {
       !git_.Run({"config", "merge.diarix.driver"}).Succeeded()) {
     err_ << "diarix-sync: " << setup_.folder.string()
          << " is not shared yet; run diarix-sync init URL first\n";
+    return SyncExit::kFailed;
+  }
+  // One sync at a time on a repository (the diary's and one started by hand, say); the diary's
+  // own lock on the folder is not taken, as the diary holds it for its whole run.
+  // A sync that is running is waited for, within the time limit.
+  const auto give_up = std::chrono::steady_clock::now() + setup_.network_time;
+  auto lock = std::make_unique<storage::FolderLock>(git_.GitFolder());
+  while (!lock->Held() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lock = std::make_unique<storage::FolderLock>(git_.GitFolder());
+  }
+  if (!lock->Held()) {
+    err_ << "diarix-sync: another diarix-sync"
+         << (lock->HolderPid() > 0 ? " (process " + std::to_string(lock->HolderPid()) + ")" : "")
+         << " is syncing " << setup_.folder.string() << "; try again when it is done\n";
     return SyncExit::kFailed;
   }
   // A sync cut short in the middle of a merge left the merged files in the folder: they are

@@ -21,7 +21,8 @@ enum class SyncExit : int {
                            // (after a merge: nothing was pushed, the next sync pushes it)
   kNotMerged = 4,          // a file could not be merged (not a year file, or a damaged one):
                            // the merge is undone, this machine's commits are kept, nothing pushed
-  kFailed = 5,             // no repository set up, git missing or failing, the remote kept moving
+  kFailed = 5,             // no repository set up, git missing or failing, another sync still
+                           // running, the remote kept moving
 };
 
 struct SyncSetup {
