@@ -50,6 +50,19 @@ class RunMergeTest : public ::testing::Test {
     WriteBytes(ours_, ours);
     WriteBytes(theirs_, theirs);
   }
+  // 20 January with lines 2 to 14 in use on every side and line 1 changed differently on both:
+  // theirs has no empty line to go to. Returns ours.
+  std::vector<std::uint8_t> WriteFullDayConflict(const char* ours_text, const char* theirs_text,
+                                                 const char* theirs_amount) {
+    auto base = EmptyYear();
+    for (int line = 2; line <= 14; ++line) SetLine(base, 20, line, "voll");
+    auto ours = base;
+    auto theirs = base;
+    SetLine(ours, 20, 1, ours_text);
+    SetLine(theirs, 20, 1, theirs_text, theirs_amount);
+    Write(base, ours, theirs);
+    return ours;
+  }
   int Run(std::vector<std::string> arguments) {
     out_.str("");
     err_.str("");
@@ -97,13 +110,7 @@ TEST_F(RunMergeTest, LinesOfBothSidesEndInOurs) {
 }
 
 TEST_F(RunMergeTest, ALineWithNoPlaceOnItsDayGoesToTheRescueFile) {
-  auto base = EmptyYear();
-  for (int line = 2; line <= 14; ++line) SetLine(base, 20, line, "voll");
-  auto ours = base;
-  auto theirs = base;
-  SetLine(ours, 20, 1, "unsere Zeile");
-  SetLine(theirs, 20, 1, "ihre Zeile", "7");
-  Write(base, ours, theirs);
+  WriteFullDayConflict("unsere Zeile", "ihre Zeile", "7");
 
   EXPECT_EQ(Merge(), static_cast<int>(MergeExit::kRescued));
   EXPECT_EQ(TextOf(ReadBytes(ours_), 20, 1), "unsere Zeile");
@@ -161,13 +168,7 @@ TEST_F(RunMergeTest, FilesThatAreNotYearFilesOfOneSizeLeaveOursAsItWas) {
 }
 
 TEST_F(RunMergeTest, ARescueFileThatCannotBeWrittenMergesNothing) {
-  auto base = EmptyYear();
-  for (int line = 2; line <= 14; ++line) SetLine(base, 20, line, "voll");
-  auto ours = base;
-  auto theirs = base;
-  SetLine(ours, 20, 1, "unsere");
-  SetLine(theirs, 20, 1, "ihre");
-  Write(base, ours, theirs);
+  const auto ours = WriteFullDayConflict("unsere", "ihre", "");
   test_support::WriteText(state_, "a file where the state folder should be");
 
   EXPECT_EQ(Merge(), static_cast<int>(MergeExit::kRefused));
