@@ -10,3 +10,8 @@ foreach(script real_git_sync real_git_unreachable)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/${script}.sh ${PROJECT_BINARY_DIR} $<TARGET_FILE:year-lines>)
   set_tests_properties(sync.${script} PROPERTIES LABELS real TIMEOUT 300)
 endforeach()
+
+# The real diary with `sync = git`, in an X window (Xvfb when there is no display).
+add_test(NAME sync.real_diary_sync
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/real_diary_sync.sh ${PROJECT_BINARY_DIR} $<TARGET_FILE:year-lines>)
+set_tests_properties(sync.real_diary_sync PROPERTIES LABELS real TIMEOUT 120 RUN_SERIAL TRUE)
