@@ -45,14 +45,16 @@ std::string DriverCommand(const std::string& program) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
            c == '.' || c == '_' || c == '-' || c == '+';
   });
-  std::string quoted;
-  if (plain) {
-    quoted = program;
-  } else {
-    quoted = "'";
-    for (const char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
+  if (plain) return program + " %O %A %B %P";
+  std::string quoted(1, '\'');
+  for (const char c : program) {
+    if (c == '\'') {
+      quoted.append("'\\''");
+    } else {
+      quoted.push_back(c);
+    }
   }
+  quoted.push_back('\'');
   return quoted + " %O %A %B %P";
 }
 
