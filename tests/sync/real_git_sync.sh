@@ -105,6 +105,14 @@ exec {held}<&-
 [ "$status" -eq 5 ] || fail "a second sync: exit $status, not 5"
 grep -q 'another diarix-sync' "$work/a.err" || fail "the second sync does not say why"
 
+# A year file gone from one folder comes back there and stays on the others.
+mv "$(year_file b)" "$work/1990.b"
+sync b 0
+grep -q '1990 was missing here' "$work/b.err" || fail "the missing year is not told: $(cat "$work/b.err")"
+cmp -s "$(year_file a)" "$(year_file b)" || fail "b's year file did not come back whole"
+[ "$(git -C "$work/remote.git" ls-tree --name-only main | grep -c '^1990$')" -eq 1 ] ||
+  fail "the remote lost 1990"
+
 # Backups and other files of the folder stay on their machine.
 cp "$(year_file a)" "$(folder a)/1990.BAK"
 echo note >"$(folder a)/notes.txt"

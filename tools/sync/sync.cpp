@@ -172,7 +172,29 @@ bool Syncer::Fetch() {
 }
 
 bool Syncer::CommitLocal() {
+  // A year file gone from the folder is far more often lost (a failed copy, a tool that took it
+  // away) than meant to go everywhere: it is taken back from the last commit, and only a removal
+  // the user staged with `git rm` is committed.
+  const auto removed_by_hand =
+      SplitNul(git_.Run({"diff", "--cached", "--name-only", "--diff-filter=D", "-z"}).output);
   if (!RunOrTell("adding the changed files", {"add", "--all"})) return false;
+  std::vector<std::string> missing;
+  for (const auto& path :
+       SplitNul(git_.Run({"diff", "--cached", "--name-only", "--diff-filter=D", "-z"}).output)) {
+    if (IsYearFileName(path) &&
+        std::find(removed_by_hand.begin(), removed_by_hand.end(), path) == removed_by_hand.end())
+      missing.push_back(path);
+  }
+  if (!missing.empty()) {
+    std::vector<std::string> restore = {"checkout", "HEAD", "--"};
+    restore.insert(restore.end(), missing.begin(), missing.end());
+    if (!RunOrTell("taking back the missing year files", restore)) return false;
+    for (const auto& path : missing) {
+      err_ << "diarix-sync: " << path
+           << " was missing here and is taken back from the last sync (git rm " << path
+           << " removes it on every machine)\n";
+    }
+  }
   const ChildResult staged = git_.Run({"diff", "--cached", "--name-only", "-z"});
   if (!staged.Succeeded()) {
     TellFailure("looking for changes", staged);
