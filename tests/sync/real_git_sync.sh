@@ -4,8 +4,9 @@
 # the XDG folders), `diarix-sync init` on both, then lines on different days, different lines of
 # one day, the same line of one day changed on both, and the same line typed alike on both,
 # synced both ways and a third round: the two year files end byte for byte the same and hold
-# every line. Then a day with no empty line left (its line goes to rescue.txt, exit 1), and
-# what is never committed.
+# every line. Then a day with no empty line left (its line goes to rescue.txt, exit 1), a remote
+# that moves during a push, a second sync at once, a year file gone from one folder, and
+# what is never committed, and a damaged year file that cannot be merged.
 #   real_git_sync.sh <folder of the programs> <year-lines>
 set -euo pipefail
 bin=$1
@@ -104,6 +105,29 @@ machine a diarix-sync --timeout 1 >/dev/null 2>"$work/a.err" || status=$?
 exec {held}<&-
 [ "$status" -eq 5 ] || fail "a second sync: exit $status, not 5"
 grep -q 'another diarix-sync' "$work/a.err" || fail "the second sync does not say why"
+
+# The remote moves while b pushes: a third machine's commit lands first (the remote's own hook
+# puts it on main during b's push). b's push is refused, b fetches, merges and pushes again.
+machine c diarix-sync init "$work/remote.git" >/dev/null 2>"$work/c.err" ||
+  { cat "$work/c.err"; fail "init on c"; }
+set_line c 25.1.1990 1 "von c"
+git -C "$(folder c)" commit --quiet -am "c's line"
+git -C "$(folder c)" push --quiet origin HEAD:refs/heads/pending
+cat >"$work/remote.git/hooks/pre-receive" <<'HOOK'
+#!/bin/sh
+[ -e moved ] && exit 0
+touch moved
+env -u GIT_QUARANTINE_PATH git update-ref refs/heads/main refs/heads/pending
+HOOK
+chmod +x "$work/remote.git/hooks/pre-receive"
+set_line b 25.1.1990 2 "von b"
+sync b 0
+rm "$work/remote.git/hooks/pre-receive"
+[ -e "$work/remote.git/moved" ] || fail "the remote did not move"
+git -C "$work/remote.git" show main:1990 >"$work/remote-1990"
+[ "$("$lines" day "$work/remote-1990" 25.1.1990 | head -n 2)" = $'1|von c|\n2|von b|' ] ||
+  fail "after the remote moved: $("$lines" day "$work/remote-1990" 25.1.1990 | head -n 2)"
+sync a 0
 
 # A year file gone from one folder comes back there and stays on the others.
 mv "$(year_file b)" "$work/1990.b"
