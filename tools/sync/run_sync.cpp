@@ -131,7 +131,12 @@ int RunSync(const std::vector<std::string>& arguments, std::ostream& out, std::o
     err << "diarix-sync: " << setup.folder.string() << " is no folder\n";
     return static_cast<int>(SyncExit::kFailed);
   }
-  return static_cast<int>(InitDiary(setup, rest[1], out, err));
+  // git runs in the diary folder: a remote given as a path relative to here must still be found.
+  std::string url = rest[1];
+  if (url.front() != '/' && url.find(':') == std::string::npos &&
+      fs::exists(fs::symlink_status(url, error)))
+    url = fs::absolute(url).lexically_normal().string();
+  return static_cast<int>(InitDiary(setup, url, out, err));
 }
 
 }  // namespace diarix_sync
