@@ -29,7 +29,7 @@ constexpr int kPushRounds = 4;
 
 // One step's outcome, passed up to the exit status.
 enum class MergeOutcome { kNothing, kMerged, kRescued, kRefused, kFailed };
-enum class PushOutcome { kPushed, kRejected, kUnreachable, kFailed };
+enum class PushOutcome { kPushed, kRejected, kUnreachable };
 
 std::vector<std::string> SplitNul(const std::string& text) {
   std::vector<std::string> items;
@@ -320,8 +320,6 @@ SyncExit Syncer::PushAndSettle(bool unrelated_histories) {
         return rescued_ ? SyncExit::kLinesRescued : SyncExit::kSynced;
       case PushOutcome::kUnreachable:
         return SyncExit::kRemoteUnreachable;
-      case PushOutcome::kFailed:
-        return SyncExit::kFailed;
       case PushOutcome::kRejected:
         if (!Fetch()) return SyncExit::kRemoteUnreachable;
         break;
