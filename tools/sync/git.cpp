@@ -56,6 +56,8 @@ basics::ChildResult Git::RunWith(const std::vector<std::string>& arguments,
   options.set_environment = {{"GIT_DIR", GitFolder().string()},
                              {"GIT_WORK_TREE", folder_.string()},
                              {"GIT_TERMINAL_PROMPT", "0"},
+                             // ssh would open a password window on the diary's display.
+                             {"SSH_ASKPASS_REQUIRE", "never"},
                              {"GIT_MERGE_AUTOEDIT", "no"},
                              {"LC_ALL", "C"}};
   options.set_environment.insert(options.set_environment.end(), variables_.begin(),
