@@ -5,8 +5,9 @@
 # one day, the same line of one day changed on both, and the same line typed alike on both,
 # synced both ways and a third round: the two year files end byte for byte the same and hold
 # every line. Then a day with no empty line left (its line goes to rescue.txt, exit 1), a remote
-# that moves during a push, a second sync at once, a year file gone from one folder, and
-# what is never committed, and a damaged year file that cannot be merged.
+# that moves during a push, a machine joining with years of its own, a second sync at once, a
+# year file gone from one folder, what is never committed, and a damaged year file that cannot
+# be merged.
 #   real_git_sync.sh <folder of the programs> <year-lines>
 set -euo pipefail
 bin=$1
@@ -129,6 +130,22 @@ git -C "$work/remote.git" show main:1990 >"$work/remote-1990"
   fail "after the remote moved: $("$lines" day "$work/remote-1990" 25.1.1990 | head -n 2)"
 sync a 0
 
+# A machine that already has year files joins: its years are kept, merged with the remote's.
+printf 'c1990' | machine d zefra >/dev/null
+printf 'c1989' | machine d zefra >/dev/null
+set_line d 2.1.1990 1 "Neujahr auf d"
+"$lines" set "$(folder d)/1989" 31.12.1989 1 "Silvester"
+machine d diarix-sync init "$work/remote.git" >/dev/null 2>"$work/d.err" ||
+  { cat "$work/d.err"; fail "init on d"; }
+[ "$(day d 2.1.1990 | head -n 2)" = $'1|Neujahr auf d|\n2|Neujahrsbesuch|12.50' ] ||
+  fail "d's 2 January after joining: $(day d 2.1.1990 | head -n 2)"
+expect_day_of() { [ "$(day "$1" "$2" | head -n 1)" = "$3" ] || fail "$1 $2: $(day "$1" "$2" | head -n 1)"; }
+expect_day_of d 25.1.1990 "1|von c|"
+sync a 0
+[ "$("$lines" day "$(folder a)/1989" 31.12.1989 | head -n 1)" = "1|Silvester|" ] ||
+  fail "d's 1989 did not reach a"
+cmp -s "$(year_file a)" "$(year_file d)" || fail "a and d hold different 1990s"
+
 # A year file gone from one folder comes back there and stays on the others.
 mv "$(year_file b)" "$work/1990.b"
 sync b 0
@@ -142,7 +159,7 @@ cp "$(year_file a)" "$(folder a)/1990.BAK"
 echo note >"$(folder a)/notes.txt"
 sync a 0
 tracked=$(git -C "$(folder a)" ls-files | sort | tr '\n' ' ')
-[ "$tracked" = ".gitattributes .gitignore 1990 " ] || fail "tracked: $tracked"
+[ "$tracked" = ".gitattributes .gitignore 1989 1990 " ] || fail "tracked: $tracked"
 git -C "$(folder a)" config merge.diarix.driver | grep -q 'diarix-merge %O %A %B' ||
   fail "no merge driver configured"
 
