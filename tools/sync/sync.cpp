@@ -99,6 +99,7 @@ class Syncer {
   bool CommitLocal();
   MergeOutcome MergeRemote(bool unrelated_histories);
   MergeOutcome SettleConflicts(const ChildResult& merge);
+  std::string WhyNotMerged(const std::string& path);
   PushOutcome Push();
   SyncExit PushAndSettle(bool unrelated_histories);
   void UndoMerge();
@@ -212,6 +213,17 @@ void Syncer::UndoMerge() {
   if (fs::exists(git_.GitFolder() / "MERGE_HEAD")) git_.Run({"merge", "--abort"});
 }
 
+std::string Syncer::WhyNotMerged(const std::string& path) {
+  // The versions git holds of the path: stage 2 is ours, 3 theirs; one missing is a removal.
+  const std::string stages = git_.Run({"ls-files", "--unmerged", "-z", "--", path}).output;
+  const bool ours = stages.find(" 2\t") != std::string::npos;
+  const bool theirs = stages.find(" 3\t") != std::string::npos;
+  if (!ours || !theirs) return "removed on one side and changed on the other";
+  if (!IsYearFileName(path)) return "changed on both sides and not a year file";
+  return "not merged line by line (the merge driver's message is above; without one, check "
+         "that merge.diarix.driver names diarix-merge)";
+}
+
 MergeOutcome Syncer::SettleConflicts(const ChildResult& merge) {
   const ChildResult unmerged = git_.Run({"diff", "--name-only", "--diff-filter=U", "-z"});
   const auto paths = SplitNul(unmerged.output);
@@ -243,12 +255,7 @@ MergeOutcome Syncer::SettleConflicts(const ChildResult& merge) {
     err_ << "diarix-sync: cannot merge the remote's commits; the merge is undone, nothing is "
             "pushed and this machine's commits are kept.\n"
          << Indented(merge.errors);
-    for (const auto& path : paths) {
-      err_ << "  " << path
-           << (IsYearFileName(path) ? ": the year files differ in size or are damaged"
-                                    : ": changed on both sides and not a year file")
-           << "\n";
-    }
+    for (const auto& path : paths) err_ << "  " << path << ": " << WhyNotMerged(path) << "\n";
     UndoMerge();
     return MergeOutcome::kRefused;
   }
