@@ -120,6 +120,10 @@ TEST_F(RunMergeTest, ALineWithNoPlaceOnItsDayGoesToTheRescueFile) {
   // Named on standard error too, with where it went.
   EXPECT_NE(err_.str().find("20.1.1990 line 1"), std::string::npos) << err_.str();
   EXPECT_NE(err_.str().find(rescue_.string()), std::string::npos) << err_.str();
+  // The same merge tried again (the first one was undone) adds nothing to the file.
+  WriteFullDayConflict("unsere Zeile", "ihre Zeile", "7");
+  EXPECT_EQ(Merge(), static_cast<int>(MergeExit::kRescued));
+  EXPECT_EQ(test_support::ReadText(rescue_), rescued);
 }
 
 // A year made on both machines has no common version: git gives an empty base, and both

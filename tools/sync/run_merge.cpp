@@ -138,8 +138,17 @@ MergeExit Merge(const std::vector<std::string>& names, std::ostream& err,
   if (!report.Clean()) {
     auto journal_files = storage::MakePosixJournalFiles(state_folder);
     const fs::path rescue = journal_files->PathOf(storage::kRescueName);
-    if (storage::RescueUnplacedLines(*journal_files, file_name, year, report.unplaced) !=
-        IoResult::kOk) {
+    // A merge that is tried again (after one that was undone) finds its lines there already.
+    std::vector<std::uint8_t> held;
+    const IoResult read = journal_files->Read(storage::kRescueName, held);
+    const std::string already(held.begin(), held.end());
+    std::vector<storage::UnplacedLine> fresh;
+    for (const auto& line : report.unplaced) {
+      if (already.find(storage::RescueText(file_name, year, line)) == std::string::npos)
+        fresh.push_back(line);
+    }
+    if ((read != IoResult::kOk && read != IoResult::kFileNotFound) ||
+        storage::RescueUnplacedLines(*journal_files, file_name, year, fresh) != IoResult::kOk) {
       err << "diarix-merge: " << shown << ": cannot write " << rescue.string()
           << "; nothing merged\n";
       return MergeExit::kRefused;
