@@ -154,6 +154,24 @@ cmp -s "$(year_file a)" "$(year_file b)" || fail "b's year file did not come bac
 [ "$(git -C "$work/remote.git" ls-tree --name-only main | grep -c '^1990$')" -eq 1 ] ||
   fail "the remote lost 1990"
 
+# A sync killed in the middle of a merge: its merge state and an old index lock are left. The
+# next one takes the merged files as they stand and goes on.
+set_line b 26.1.1990 1 "vor dem Abbruch"
+sync b 0
+set_line a 26.1.1990 2 "auf a"
+git -C "$(folder a)" commit --quiet -am "a's line"
+git -C "$(folder a)" fetch --quiet origin
+git -C "$(folder a)" -c core.hooksPath=/dev/null merge --quiet --no-edit origin/main
+git -C "$(folder a)" reset --quiet --soft HEAD~1   # as if the merge had not been committed
+git -C "$(folder a)" rev-parse origin/main >"$(folder a)/.git/MERGE_HEAD"
+touch -d '10 minutes ago' "$(folder a)/.git/index.lock"
+sync a 0
+[ ! -e "$(folder a)/.git/index.lock" ] || fail "the stale index lock is still there"
+[ "$(day a 26.1.1990 | head -n 2)" = $'1|vor dem Abbruch|\n2|auf a|' ] ||
+  fail "after the cut-short merge: $(day a 26.1.1990 | head -n 2)"
+sync b 0
+cmp -s "$(year_file a)" "$(year_file b)" || fail "the year files differ after the cut-short merge"
+
 # Backups and other files of the folder stay on their machine.
 cp "$(year_file a)" "$(folder a)/1990.BAK"
 echo note >"$(folder a)/notes.txt"

@@ -389,6 +389,16 @@ SyncExit Syncer::Sync() {
          << " is syncing " << setup_.folder.string() << "; try again when it is done\n";
     return SyncExit::kFailed;
   }
+  // The index's lock of a git run that was killed (the diary stops a sync that overruns its
+  // limit) would stop every later one. Runs of diarix-sync hold the lock above, so one left
+  // behind by them is stale; one younger than a minute may be a git run by hand and stays.
+  const fs::path index_lock = git_.GitFolder() / "index.lock";
+  const auto locked_at = fs::last_write_time(index_lock, error);
+  if (!error && fs::file_time_type::clock::now() - locked_at > std::chrono::minutes(1)) {
+    err_ << "diarix-sync: " << index_lock.string()
+         << " was left by a git run that ended; removed\n";
+    fs::remove(index_lock, error);
+  }
   // A sync cut short in the middle of a merge left the merged files in the folder: they are
   // taken as they are, committed below and merged with the remote again, so nothing is lost.
   if (fs::exists(git_.GitFolder() / "MERGE_HEAD")) {
