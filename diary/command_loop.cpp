@@ -88,7 +88,7 @@ ScanCodeMeaning MeaningOfScanCode(std::uint8_t scan_code) {
 // While the sync runs, and when it failed.
 constexpr std::string_view kSyncing = "ABGLEICH";
 constexpr std::string_view kSyncFailed = "ABGLEICH?";
-constexpr std::string_view kLinesRescued = "RETTUNG !";
+constexpr std::string_view kLinesRescued = "GERETTET !";
 
 // The year right-aligned in four characters: the name of its year file.
 std::string YearText(std::uint16_t year) {

@@ -81,7 +81,7 @@ class Diary {
   // A sync of the diary folder with other machines (`sync = git`), run before the first month is
   // read and after the last save at exit; it must end on its own within its time limit. While it
   // runs ABGLEICH stands on the status row; a failure flashes "ABGLEICH?" and the diary goes on
-  // with the files as they are, lines the merge put into the rescue file flash "RETTUNG !".
+  // with the files as they are, lines the merge put into the rescue file flash "GERETTET !".
   enum class SyncOutcome { kSynced, kLinesRescued, kFailed };
   void SetSync(std::function<SyncOutcome()> sync);
 

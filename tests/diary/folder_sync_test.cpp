@@ -59,7 +59,7 @@ TEST_F(FolderSyncTest, AFailedSyncFlashesAndTheDiaryGoesOn) {
     const char* flash;
   };
   for (const Case& sync :
-       {Case{SyncOutcome::kFailed, "ABGLEICH?"}, Case{SyncOutcome::kLinesRescued, "RETTUNG !"}}) {
+       {Case{SyncOutcome::kFailed, "ABGLEICH?"}, Case{SyncOutcome::kLinesRescued, "GERETTET !"}}) {
     SCOPED_TRACE(sync.flash);
     MakeYearFile(1990);
     PutLine(31, 1, 1990, 1, "schon da", "1");
@@ -74,7 +74,9 @@ TEST_F(FolderSyncTest, AFailedSyncFlashesAndTheDiaryGoesOn) {
     for (int nth : {0, 1}) {
       const console::Surface* flash = ScreenAtPause(4000, nth);
       ASSERT_NE(flash, nullptr) << nth;
-      EXPECT_EQ(StatusAt(*flash, kFlashX, 9), sync.flash) << nth;
+      EXPECT_EQ(StatusAt(*flash, kFlashX, static_cast<int>(std::string_view(sync.flash).size())),
+                sync.flash)
+          << nth;
     }
     EXPECT_EQ(ScreenAtPause(4000, 2), nullptr);
     // The diary went on offline with the file as it was.
