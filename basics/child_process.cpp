@@ -177,6 +177,11 @@ ChildResult RunChild(const std::vector<std::string>& words, const ChildOptions& 
     if (output_open) output_open = Drain(output.read_end(), result.output);
     if (errors_open) errors_open = Drain(errors.read_end(), result.errors);
     const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended < 0 && errno == ECHILD) {
+      // Reaped by someone else (SIGCHLD ignored): how it ended is not known.
+      result.end = ChildResult::End::kKilledBySignal;
+      return result;
+    }
     if (ended == pid) {
       // What it wrote just before it ended; a grandchild that keeps the pipes open is not
       // waited for.
