@@ -88,4 +88,54 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    int length = 0;
+    char32_t code_point = 0;
+    if (lead < 0x80) {
+      length = 1;
+      code_point = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code_point = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code_point = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code_point = lead & 0x07u;
+    } else {
+      ++i;  // a stray continuation byte or an invalid lead byte
+      continue;
+    }
+    bool valid = true;
+    for (int k = 1; k < length; ++k) {
+      const std::size_t at = i + static_cast<std::size_t>(k);
+      if (at >= utf8.size() || (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) {
+        valid = false;
+        length = k;  // go on at the byte that broke the sequence
+        break;
+      }
+      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[at]) & 0x3Fu);
+    }
+    if (!valid) {
+      i += static_cast<std::size_t>(length);
+      continue;
+    }
+    i += static_cast<std::size_t>(length);
+    // Overlong forms and surrogates are broken UTF-8 too.
+    static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code_point < kSmallest[length] || (code_point >= 0xD800 && code_point <= 0xDFFF) ||
+        code_point > 0x10FFFF) {
+      continue;
+    }
+    if (code_point < 0x20 || code_point == 0x7F) continue;
+    if (const auto byte = UnicodeToCp437(code_point)) bytes += static_cast<char>(*byte);
+  }
+  return bytes;
+}
+
 }  // namespace basics

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Code page 437, the character set of the PC's screen and keyboard, and Unicode: the glyph
-// font is chosen through it, keyboard text is turned into its bytes, and exports turn its bytes
-// into UTF-8.
+// font is chosen through it, keyboard text and command-line words are turned into its bytes,
+// and exports turn its bytes into UTF-8.
 
 #include <cstdint>
 #include <optional>
@@ -22,5 +22,9 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
 
 // Every byte as the UTF-8 form of its character.
 std::string Cp437ToUtf8(std::string_view bytes);
+
+// UTF-8 text as code page 437 bytes; characters that code page 437 lacks, control characters
+// and broken UTF-8 are dropped. What typed text and words from a command line become.
+std::string Utf8ToCp437(std::string_view utf8);
 
 }  // namespace basics

@@ -48,9 +48,10 @@ totals of the day and of the month, and prints the day or the whole month.
 .
 It keeps the keys, the German texts, the sounds and the file format of the
 DOS program it continues. zefra creates the file of a year, diarix-export
-writes the entries as CSV, Markdown or JSON, lpt2pdf turns printed pages
-into PDF, and diarix-sync shares the diary between machines through git,
-merging the year files line by line with diarix-merge.")
+writes the entries as CSV, Markdown or JSON, diarix-find finds lines in every
+year, lpt2pdf turns printed pages into PDF, and diarix-sync shares the diary
+between machines through git, merging the year files line by line with
+diarix-merge.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # diarix_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

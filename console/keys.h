@@ -49,7 +49,7 @@ inline constexpr std::uint8_t kAltBackslash = 43, kAltZ = 44, kAltX = 45, kAltC 
 // F1..F10 are consecutive in each of the four rows: kF1 + 4 is F5.
 inline constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
                               kF8 = 66, kF9 = 67, kF10 = 68;
-inline constexpr std::uint8_t kShiftF1 = 84, kShiftF10 = 93;
+inline constexpr std::uint8_t kShiftF1 = 84, kShiftF5 = 88, kShiftF10 = 93;
 inline constexpr std::uint8_t kCtrlF1 = 94, kCtrlF7 = 100, kCtrlF8 = 101, kCtrlF9 = 102,
                               kCtrlF10 = 103;
 inline constexpr std::uint8_t kAltF1 = 104, kAltF2 = 105, kAltF3 = 106, kAltF4 = 107, kAltF6 = 109,

@@ -3,8 +3,7 @@
 
 #include <getopt.h>
 
-#include <chrono>
-
+#include "calendar/day_text.h"
 #include "diarix_version.h"
 
 namespace diary {
@@ -25,40 +24,13 @@ constexpr std::string_view kUsage =
     "\n"
     "Keys, files and exit status: man diarix (2: a wrong command line).\n";
 
-constexpr int kFirstYear = 1980;
-constexpr int kLastYear = 2100;
-
-// The value of `text` when it is nothing but decimal digits (no sign, no blank).
-std::optional<int> Digits(std::string_view text) {
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 std::optional<StartDay> ParseStartDay(std::string_view text) {
-  std::optional<int> year, month, day;
-  if (text.size() == 10 && text[2] == '.' && text[5] == '.') {
-    day = Digits(text.substr(0, 2));
-    month = Digits(text.substr(3, 2));
-    year = Digits(text.substr(6, 4));
-  } else if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
-    year = Digits(text.substr(0, 4));
-    month = Digits(text.substr(5, 2));
-    day = Digits(text.substr(8, 2));
-  }
-  if (!year || !month || !day) return std::nullopt;
-  if (*year < kFirstYear || *year > kLastYear) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{*year},
-                                         std::chrono::month{static_cast<unsigned>(*month)},
-                                         std::chrono::day{static_cast<unsigned>(*day)}};
-  if (!date.ok()) return std::nullopt;
-  return StartDay{static_cast<std::uint16_t>(*year), static_cast<std::uint16_t>(*month),
-                  static_cast<std::uint16_t>(*day)};
+  const auto day = calendar::ParseDayText(text);
+  if (!day) return std::nullopt;
+  return StartDay{static_cast<std::uint16_t>(day->year), static_cast<std::uint16_t>(day->month),
+                  static_cast<std::uint16_t>(day->day)};
 }
 
 CommandLine ParseCommandLine(int argc, char* const argv[]) {

@@ -64,6 +64,12 @@ ScanCodeMeaning MeaningOfScanCode(std::uint8_t scan_code) {
     case keys::kF5:
     case 'F':
       return command(Command::kSearch);
+    case keys::kShiftF5:  // 'X'
+      return command(Command::kSearchWords);
+    case keys::kPageUp:  // 'I'
+      return command(Command::kYearBack);
+    case keys::kPageDown:  // 'Q'
+      return command(Command::kYearForward);
     case keys::kHome:
     case '-':
       return command(Command::kPreviousDay);
@@ -177,10 +183,11 @@ void Diary::CommandLoop() {
     const Command command = ReadCommand();
     // Cursor moves and the insert mode toggle were done inside ReadCommand.
     if (command == Command::kDone) continue;
-    // Next day, previous day and the search draw the header themselves, erasing the old one; the
+    // The commands that go to another day draw the header themselves, erasing the old one; the
     // date entry begins with it erased, and shows the new one once a date is typed.
     if (command != Command::kNextDay && command != Command::kPreviousDay &&
-        command != Command::kSearch)
+        command != Command::kSearch && command != Command::kSearchWords &&
+        command != Command::kYearBack && command != Command::kYearForward)
       DrawDateHeader(command == Command::kDateEntry ? OldHeader::kErase : OldHeader::kKeep);
     if (command != Command::kEsc) {
       ExecuteCommand(command);
@@ -260,6 +267,15 @@ void Diary::ExecuteCommand(Command command) {
         return;
       case Command::kSearch:
         Search();
+        return;
+      case Command::kSearchWords:
+        SearchWords();
+        return;
+      case Command::kYearBack:
+        StepYear(-1);
+        return;
+      case Command::kYearForward:
+        StepYear(1);
         return;
       case Command::kDateEntry:
         if (DateEntry()) return;

@@ -18,6 +18,9 @@ enum class Command : std::uint8_t {
   kPreviousDay,  // Home
   kDateEntry,    // F1
   kSearch,       // F5
+  kSearchWords,  // Shift+F5
+  kYearBack,     // Page Up
+  kYearForward,  // Page Down
   kTotals,       // F2
   kPrintDay,     // F3
   kPrintMonth,   // Alt+F3

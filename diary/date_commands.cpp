@@ -31,21 +31,25 @@ bool IsDateEntryKey(std::uint8_t key) {
 
 }  // namespace
 
-void Diary::StepToAdjacentDay(int step) {
+bool Diary::MoveToDay(const SteppedDay& target) {
   EraseDayLines();
-  const SteppedDay target = StepDay(working_day_, step);
   // The month held decides, not a date read from the clock: after midnight at a month's end the
   // clock may already name the next month while the month held is still the old one.
   if (!HoldsMonthOf(target.day) && !ChangeMonth(target.day, target.year_text)) {
     DrawDayLines();  // the day shown stays
-    return;
+    return false;
   }
-  // Going forward into a month this is day 1, going back its last day.
   working_day_ = target.day;
   con().SetSystemDate(working_day_.year, working_day_.month, working_day_.day);
   screen_.header_redraw = true;
   DrawDateHeader(OldHeader::kErase);
   DrawDayLines();
+  return true;
+}
+
+void Diary::StepToAdjacentDay(int step) {
+  // Going forward into a month this is day 1, going back its last day.
+  if (!MoveToDay(StepDay(working_day_, step))) return;
   Beep(kFoundBeepHz, kBeepMs);
   screen_.cursor_y = kFirstLineY;
   MoveLineCursor();

@@ -7,7 +7,10 @@ namespace diary {
 
 Diary::Diary(console::DiaryConsole& console, storage::FileSystem& files,
              std::filesystem::path diary_folder, storage::Journal* journal)
-    : console_(console), held_(files, std::move(diary_folder), journal) {}
+    : console_(console),
+      held_(files, diary_folder, journal),
+      files_(files),
+      diary_folder_(std::move(diary_folder)) {}
 
 void Diary::SetReporter(std::function<void(std::string_view line)> reporter) {
   reporter_ = std::move(reporter);

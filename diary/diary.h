@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "storage/file_system.h"
 #include "storage/held_month.h"
 #include "storage/journal.h"
+#include "storage/word_search.h"
 
 namespace diary {
 
@@ -178,6 +180,24 @@ class Diary {
   // Returns false for an invalid date: ExecuteCommand then runs the command again.
   bool DateEntry();
   void Search();
+  // Shift+F5: asks for words and shows the next day after the one shown, in any later month or
+  // year, with a line that holds them all.
+  void SearchWords();
+  // The words typed at the prompt on the status row; none when Esc gave up or nothing was typed.
+  std::optional<std::string> AskForWords();
+  struct FoundLine {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    int line = 0;
+  };
+  std::optional<FoundLine> FindWordsAfterShownDay(const storage::WordSearch& words) const;
+  // Page Up (step -1) and Page Down (step 1): the same day and month a year before or after,
+  // 29 February becoming 28 February in a common year; refused beyond the date entry's years.
+  void StepYear(int step);
+  // Shows `target`, changing the month as End and Home do. False, with the day shown kept, when
+  // the month held could not be left.
+  bool MoveToDay(const SteppedDay& target);
   void ShowTotals();
   void PrintDay();
   void PrintMonth();
@@ -187,6 +207,10 @@ class Diary {
 
   console::DiaryConsole& console_;
   storage::HeldMonth held_;
+  // The year files beyond the month held, for the search across the years.
+  storage::FileSystem& files_;
+  std::filesystem::path diary_folder_;
+  std::string search_words_;  // the words of the last Shift+F5, code page 437
   WorkingDay working_day_;
   DayScreen screen_;
   EditorState editor_;

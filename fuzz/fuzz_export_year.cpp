@@ -14,8 +14,8 @@
 
 #include "fuzz_check.h"
 #include "storage/year_file.h"
+#include "storage/year_reader.h"
 #include "tools/export/export_formats.h"
-#include "tools/export/year_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;

@@ -27,6 +27,11 @@ class RecordFile {
   virtual IoResult Seek(std::uint32_t record) = 0;
   // Reads the next record; a record missing or short at the end of the file is kReadFailed.
   virtual IoResult Read(std::span<std::uint8_t> record) = 0;
+  // Reads whole records from the position on until `records` (a whole number of records) is
+  // full or the file ends; `done` counts the bytes read, a record the file cuts short left out.
+  // For a reader of a whole file: by default one Read after the other, as many as succeed.
+  virtual IoResult ReadRecords(std::span<std::uint8_t> records, std::size_t record_size,
+                               std::size_t& done);
   virtual IoResult Write(std::span<const std::uint8_t> record) = 0;
   // Makes everything written so far durable (fsync).
   virtual IoResult Sync() = 0;

@@ -10,6 +10,17 @@
 #include "storage/file_system.h"
 
 namespace storage {
+
+IoResult RecordFile::ReadRecords(std::span<std::uint8_t> records, std::size_t record_size,
+                                 std::size_t& done) {
+  done = 0;
+  if (record_size == 0) return basics::IoResult::kReadFailed;
+  while (done + record_size <= records.size() &&
+         Read(records.subspan(done, record_size)) == basics::IoResult::kOk)
+    done += record_size;
+  return basics::IoResult::kOk;
+}
+
 namespace {
 
 class LayerRecordFile final : public RecordFile {
@@ -33,6 +44,19 @@ class LayerRecordFile final : public RecordFile {
     // The file ends inside or before the record.
     if (done < record.size()) return basics::IoResult::kReadFailed;
     return basics::IoResult::kOk;
+  }
+
+  // One read of the file layer for all of them, rather than one a record.
+  IoResult ReadRecords(std::span<std::uint8_t> records, std::size_t record_size,
+                       std::size_t& done) override {
+    done = 0;
+    if (!file_.IsOpen()) return basics::IoResult::kFileNotOpen;
+    if (record_size != record_size_) return basics::IoResult::kReadFailed;
+    std::size_t read_bytes = 0;
+    const IoResult read = file_.ReadFullAt(position_, records, read_bytes);
+    done = read_bytes - read_bytes % record_size_;
+    position_ += done;
+    return read;
   }
 
   IoResult Write(std::span<const std::uint8_t> record) override {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "basics/code_page_437.h"
+
 namespace console {
 
 enum class KeyAction : std::uint8_t {
@@ -40,8 +42,7 @@ struct KeyPress {
 // `modifiers` SDL's KMOD_* bits.
 KeyPress MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, std::uint16_t modifiers);
 
-// UTF-8 text as code page 437 bytes; characters that code page 437 lacks, control characters
-// and broken UTF-8 are dropped.
-std::string Utf8ToCp437(std::string_view utf8);
+// UTF-8 text as code page 437 bytes (typed text: SDL's text input events).
+using basics::Utf8ToCp437;
 
 }  // namespace console

@@ -184,7 +184,7 @@ TEST_F(CommandLoopTest, KeysWithoutEffectLeaveTheScreenAndTheDateAsTheyWere) {
       {"digit", {'7'}, 15},
       {"F4", {0, kF4}, 15},
       {"F6", {0, kF6}, 15},
-      {"Page Up", {0, 73}, 15},
+      {"Ctrl+Page Up", {0, 132}, 15},
       {"Delete", {0, kDelete}, 15},
       {"F7", {0, 65}, 15},
       {"Insert twice", {0, kInsert, 0, kInsert}, 15},

@@ -34,6 +34,13 @@ diarix-export | --help                 | 0 | out | ^Usage: diarix-export
 diarix-export | --version              | 0 | out | ^diarix-export \(diarix\) VERSION$
 diarix-export | --bogus                | 2 | err | unknown option .--bogus.
 diarix-export | --from                 | 2 | err | --from
+diarix-find   | --help                 | 0 | out | ^Usage: diarix-find
+diarix-find   | --version              | 0 | out | ^diarix-find \(diarix\) VERSION$
+diarix-find   | --bogus                | 2 | err | unknown option .--bogus.
+diarix-find   |                        | 2 | err | nothing to find
+diarix-find   | --amount 5..1          | 2 | err | --amount takes
+diarix-find   | --on-this-day=30.02    | 2 | err | --on-this-day takes
+diarix-find   | --from 31.02.1990 a    | 2 | err | not .31\.02\.1990.
 diarix-sync   | --help                 | 0 | out | ^Usage: diarix-sync
 diarix-sync   | --version              | 0 | out | ^diarix-sync \(diarix\) VERSION$
 diarix-sync   | --bogus                | 2 | err | unknown option .--bogus.

@@ -57,6 +57,7 @@ mkdir -p "$data"
 printf 'c1990' | XDG_DATA_HOME="$data" /usr/bin/zefra >/dev/null || fail "zefra through a pipe"
 [ "$(stat -c %s "$data/diarix/drive_c/diarix/1990")" -eq 359660 ] || fail "zefra's year file"
 grep -q '^Usage: diarix-export' <<<"$(/usr/bin/diarix-export --help)" || fail "diarix-export --help"
+grep -q '^Usage: diarix-find' <<<"$(/usr/bin/diarix-find --help)" || fail "diarix-find --help"
 for program in diarix-sync diarix-merge; do
   grep -q "^Usage: $program" <<<"$(/usr/bin/$program --help)" || fail "$program --help"
 done

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "storage/year_file.h"
+#include "storage/year_reader.h"
 #include "tests/support/temporary_folder.h"
 #include "tools/export/export_formats.h"
-#include "tools/export/year_reader.h"
 
 namespace {
 

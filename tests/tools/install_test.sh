@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs into a temporary DESTDIR, runs the installed export tool, renders every man page,
+# Installs into a temporary DESTDIR, runs the installed export and find tools, renders every man page,
 # validates the AppStream metainfo, then uninstalls: nothing of ours may be left, not even a
 # folder, while a folder that was there before stays with what it held.
 set -euo pipefail
@@ -15,7 +15,7 @@ mkdir -p "$dest/usr/share/applications"
 echo other >"$dest/usr/share/applications/other.desktop"
 
 make -s -C "$source_dir" install BUILD="$build_dir" DESTDIR="$dest" PREFIX=/usr >/dev/null
-for program in diarix zefra lpt2pdf diarix-export diarix-sync diarix-merge; do
+for program in diarix zefra lpt2pdf diarix-export diarix-find diarix-sync diarix-merge; do
   [ -x "$dest/usr/bin/$program" ] || fail "missing $program"
   page="$dest/usr/share/man/man1/$program.1.gz"
   [ -f "$page" ] || fail "missing man page $program.1.gz"
@@ -24,6 +24,7 @@ for program in diarix zefra lpt2pdf diarix-export diarix-sync diarix-merge; do
   zgrep -q "^\.TH .*\"diarix $version\"" "$page" || fail "$program.1 lacks version $version"
 done
 grep -q -- "--format" <<<"$("$dest/usr/bin/diarix-export" --help)"
+grep -q -- "--on-this-day" <<<"$("$dest/usr/bin/diarix-find" --help)"
 grep -q -- "init URL" <<<"$("$dest/usr/bin/diarix-sync" --help)"
 [ -f "$dest/usr/share/applications/diarix.desktop" ] || fail "no desktop entry"
 icons="$dest/usr/share/icons/hicolor"

@@ -9,9 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/export/year_reader.h"
+#include "storage/year_reader.h"
 
 namespace diarix_export {
+
+// The export reads its years with the diary's one reader of whole year files.
+using storage::Date;
+using storage::Day;
+using storage::Entry;
+using storage::LeadingYearOfFileName;
+using storage::ParseYear;
+using storage::ReadYear;
+using storage::YearContents;
+using storage::YearFileBytes;
+using storage::YearOfFileName;
+using storage::YearReader;
 
 enum class Format { kCsv, kMarkdown, kJson };
 

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "storage/new_year_file.h"
-#include "tools/export/year_reader.h"
+#include "storage/year_reader.h"
 
 namespace diarix_export {
 namespace fs = std::filesystem;

@@ -9,9 +9,10 @@
 #include <system_error>
 
 #include "diarix_version.h"
+#include "storage/year_reader.h"
+#include "tools/common/argument_vector.h"
 #include "tools/export/export_formats.h"
 #include "tools/export/output_file.h"
-#include "tools/export/year_reader.h"
 
 namespace diarix_export {
 namespace {
@@ -94,17 +95,14 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
       {"from", required_argument, nullptr, kFrom}, {"to", required_argument, nullptr, kTo},
       {"year", required_argument, nullptr, kYear}, {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
-  std::vector<std::string> storage{"diarix-export"};
-  storage.insert(storage.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : storage) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(storage.size());
+  tools::ArgumentVector command_line("diarix-export", arguments);
+  char** const argv = command_line.argv();
+  const int argc = command_line.argc();
 
   optind = 0;  // a fresh scan for every run, as tests run it more than once
   opterr = 0;  // the messages are worded here
   for (;;) {
-    const int c = getopt_long(argc, argv.data(), ":f:o:h", kOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":f:o:h", kOptions, nullptr);
     if (c == -1) break;
     const std::string_view value = optarg ? optarg : "";
     switch (c) {
@@ -144,17 +142,11 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
         options.year = year;
         break;
       }
-      case ':':
-        return Fail(err, std::string("option '") + argv[static_cast<std::size_t>(optind) - 1] +
-                             "' takes a value");
       default:
-        if (optopt != 0 && optopt < 256)
-          return Fail(err, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return Fail(err, std::string("unknown option '") +
-                             argv[static_cast<std::size_t>(optind) - 1] + "'");
+        return Fail(err, command_line.Refusal(c));
     }
   }
-  for (int i = optind; i < argc; ++i) options.names.emplace_back(argv[static_cast<std::size_t>(i)]);
+  for (int i = optind; i < argc; ++i) options.names.emplace_back(argv[i]);
   if (options.to < options.from) {
     return Fail(err, "the range is reversed: --from " + IsoDate(options.from) +
                          " lies after --to " + IsoDate(options.to));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/export/year_reader.h"
+#include "storage/year_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,13 +10,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "basics/number_conversions.h"
 #include "calendar/day_numbers.h"
+#include "storage/file_system.h"
 #include "storage/new_year_file.h"
 
-namespace diarix_export {
+namespace storage {
 namespace {
 
 constexpr int kFirstYear = 1583;
@@ -51,7 +53,7 @@ class AmountValues {
   std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
 };
 
-void FillEntry(Entry& entry, int line, const storage::RecordView& record, AmountValues& values) {
+void FillEntry(Entry& entry, int line, const RecordView& record, AmountValues& values) {
   entry.line = line;
   entry.text.Assign(record.text);
   entry.amount.Assign(record.amount);
@@ -125,7 +127,7 @@ Day TakeDay(std::vector<Day>& spare) {
 // ParseYear into `contents`, whose days, and the `spare` ones, lend their memory to the new
 // days, so that year after year no new memory is needed.
 void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Date to,
-                   YearContents& contents, std::vector<Day>& spare) {
+                   const WordSearch* words, YearContents& contents, std::vector<Day>& spare) {
   Reset(contents, year, spare);
   const auto first = calendar::DateToDayNumber(1, 1, year);
   const auto next = calendar::DateToDayNumber(1, 1, year + 1);
@@ -151,22 +153,27 @@ void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Dat
       day.weekday = WeekdayOf(*first + k);
       day.entries.clear();
       day.total = 0;
-      for (int line = 1; line <= storage::kLinesPerDay; ++line) {
-        const int record = k * storage::kLinesPerDay + line - 1;
-        const std::size_t offset = static_cast<std::size_t>(record) * storage::kRecordSize;
-        if (offset + storage::kRecordSize > bytes.size()) {
+      // A day outside the range is only looked at for where the file ends.
+      const bool in_range = !(day.date < from) && !(to < day.date);
+      for (int line = 1; line <= kLinesPerDay; ++line) {
+        const int record = k * kLinesPerDay + line - 1;
+        const std::size_t offset = static_cast<std::size_t>(record) * kRecordSize;
+        if (offset + kRecordSize > bytes.size()) {
           contents.damaged_at_record = record;
           break;
         }
-        const auto view = storage::ViewRecord(bytes.subspan(offset).first<storage::kRecordSize>());
-        if (!view.text.empty() || !view.amount.empty()) {
-          if (day.entries.capacity() == 0) day.entries.reserve(storage::kLinesPerDay);
+        if (!in_range) continue;
+        const auto view = ViewRecord(bytes.subspan(offset).first<kRecordSize>());
+        // The words are looked for in the record's bytes: a line without them is never copied.
+        if ((!view.text.empty() || !view.amount.empty()) &&
+            (words == nullptr || words->Matches(view.text))) {
+          if (day.entries.capacity() == 0) day.entries.reserve(kLinesPerDay);
           // Filled here and copied: a new Entry would first be zeroed.
           FillEntry(entry, line, view, values);
           day.entries.push_back(entry);
         }
       }
-      if (day.date < from || to < day.date || day.entries.empty()) continue;
+      if (day.entries.empty()) continue;
       for (const auto& kept : day.entries) day.total += kept.value;
       contents.days.push_back(std::move(day));
       day = TakeDay(spare);
@@ -178,8 +185,7 @@ void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Dat
 }  // namespace
 
 std::uintmax_t YearFileBytes(int year) {
-  return static_cast<std::uintmax_t>(storage::YearFileDays(year)) * storage::kLinesPerDay *
-         storage::kRecordSize;
+  return static_cast<std::uintmax_t>(YearFileDays(year)) * kLinesPerDay * kRecordSize;
 }
 
 std::optional<int> YearOfFileName(const std::filesystem::path& path) {
@@ -202,12 +208,12 @@ YearContents ReadYear(const std::filesystem::path& path, int year, Date from, Da
 YearContents ParseYear(std::span<const std::uint8_t> bytes, int year, Date from, Date to) {
   YearContents contents;
   std::vector<Day> spare;
-  ParseYearInto(bytes, year, from, to, contents, spare);
+  ParseYearInto(bytes, year, from, to, nullptr, contents, spare);
   return contents;
 }
 
 const YearContents& YearReader::Read(const std::filesystem::path& path, int year, Date from,
-                                     Date to) {
+                                     Date to, const WordSearch* words) {
   const std::uintmax_t limit = YearFileBytes(year);
   if (limit == 0) {
     Fail(year, "is not a year the calendar counts");
@@ -219,10 +225,41 @@ const YearContents& YearReader::Read(const std::filesystem::path& path, int year
     Fail(year, std::move(error));
     return contents_;
   }
+  return Parse(year, limit, from, to, words);
+}
+
+const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::path& path, int year,
+                                     Date from, Date to, const WordSearch* words) {
+  const std::uintmax_t limit = YearFileBytes(year);
+  if (limit == 0) {
+    Fail(year, "is not a year the calendar counts");
+    return contents_;
+  }
+  std::unique_ptr<RecordFile> file;
+  if (const IoResult opened = files.OpenReadOnly(path, kRecordSize, file);
+      opened != IoResult::kOk) {
+    Fail(year, std::string("cannot be opened: ") + basics::IoResultMeaning(opened));
+    return contents_;
+  }
+  // One record beyond the year's file tells a longer file without reading the rest of it.
+  bytes_.resize(static_cast<std::size_t>(limit) + kRecordSize);
+  std::size_t done = 0;
+  const IoResult read = file->ReadRecords(bytes_, kRecordSize, done);
+  file->Close();
+  if (read != IoResult::kOk) {
+    Fail(year, std::string("cannot be read: ") + basics::IoResultMeaning(read));
+    return contents_;
+  }
+  bytes_.resize(done);
+  return Parse(year, limit, from, to, words);
+}
+
+const YearContents& YearReader::Parse(int year, std::uintmax_t limit, Date from, Date to,
+                                      const WordSearch* words) {
   const bool too_long = bytes_.size() > limit;
   ParseYearInto(
       std::span<const std::uint8_t>(bytes_).first(std::min<std::size_t>(bytes_.size(), limit)),
-      year, from, to, contents_, spare_days_);
+      year, from, to, words, contents_, spare_days_);
   contents_.too_long = too_long;
   return contents_;
 }
@@ -232,4 +269,4 @@ void YearReader::Fail(int year, std::string error) {
   contents_.error = std::move(error);
 }
 
-}  // namespace diarix_export
+}  // namespace storage

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Reads the entries of a YearFile as the diary would show them, without ever writing to it. Only
-// a regular file is read, and never more than one year's records of it, so a device, a FIFO or a
-// huge file named by mistake costs no more than a YearFile.
+// Reads the entries of a YearFile as the diary would show them, without ever writing to it: the
+// one reader of whole year files, for the export, the search tool and the diary's search beyond
+// the month it holds. Never more than one year's records are read, so a huge file named by
+// mistake costs no more than a YearFile; read by path, only a regular file is read at all, so a
+// device or a FIFO is refused before a byte is read.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "storage/word_search.h"
 #include "storage/year_file.h"
 
-namespace diarix_export {
+namespace storage {
+
+class FileSystem;
 
 struct Date {
   int year = 0;
@@ -23,11 +28,11 @@ struct Date {
 };
 
 struct Entry {
-  int line = 0;            // 1..14
-  storage::Text text;      // code page 437, as stored
-  storage::Amount amount;  // code page 437, as stored
-  double value = 0;        // the Amount as the diary's totals take it (0 when unreadable)
-  bool readable = false;   // the Amount parses as a number
+  int line = 0;           // 1..14
+  Text text;              // code page 437, as stored
+  Amount amount;          // code page 437, as stored
+  double value = 0;       // the Amount as the diary's totals take it (0 when unreadable)
+  bool readable = false;  // the Amount parses as a number
 };
 
 struct Day {
@@ -61,11 +66,19 @@ YearContents ParseYear(std::span<const std::uint8_t> bytes, int year, Date from,
 // no more of it than one year.
 class YearReader {
  public:
-  // What ReadYear returns; it stays until the next Read.
-  const YearContents& Read(const std::filesystem::path& path, int year, Date from, Date to);
+  // What ReadYear returns; it stays until the next Read. With `words`, only the lines whose
+  // Text holds them are taken (and a day's total is theirs): a search copies nothing else.
+  const YearContents& Read(const std::filesystem::path& path, int year, Date from, Date to,
+                           const WordSearch* words = nullptr);
+  // The same through `files`, as the diary reads its year files (tests give it files in memory or
+  // files that fail).
+  const YearContents& Read(FileSystem& files, const std::filesystem::path& path, int year,
+                           Date from, Date to, const WordSearch* words = nullptr);
 
  private:
   void Fail(int year, std::string error);
+  const YearContents& Parse(int year, std::uintmax_t limit, Date from, Date to,
+                            const WordSearch* words);
 
   std::vector<std::uint8_t> bytes_;
   YearContents contents_;
@@ -78,4 +91,4 @@ std::optional<int> YearOfFileName(const std::filesystem::path& path);
 // ("1990", "1990.BAK.2"), 1583 or later.
 std::optional<int> LeadingYearOfFileName(const std::filesystem::path& path);
 
-}  // namespace diarix_export
+}  // namespace storage
