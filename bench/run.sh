@@ -3,10 +3,12 @@
 # Every measurement of docs/PERFORMANCE.md in one run: the machine, diarix beside its peers (the
 # SDL peer and xterm: start-up, memory, keys, idle after the speaker's rest), the real window
 # through the SDL trace, diarix-export against python and cat, diarix-find against grep and the
-# diary's Shift+F5 across 30 years, the scripted diary's keys per second, and zefra against dd.
+# diary's Shift+F5 across 30 years, the scripted diary's keys per second, the line merge and the
+# merging save, and zefra against dd.
 #   bench/run.sh [build folder] [idle seconds]
 # The build folder needs diarix, diarix-export, diarix-find, bench/window_probe, bench/sdl_peer,
-# bench/diary_bench, bench/search_bench, bench/zefra_bench and bench/sdl_trace.so (configure with
+# bench/diary_bench, bench/merge_bench, bench/search_bench, bench/zefra_bench and
+# bench/sdl_trace.so (configure with
 # -DCMAKE_BUILD_TYPE=RelWithDebInfo, as `make build` does).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +38,9 @@ echo "== find"
 echo "== scripted diary"
 "$build/bench/diary_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   2>/dev/null | grep -E '^BM_.*(_median|_BigO|_RMS) '
+
+echo "== merge"
+"$here/merge.sh" "$build"
 
 echo "== zefra"
 "$here/zefra.sh" "$build"

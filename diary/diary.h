@@ -141,6 +141,9 @@ class Diary {
   bool ReportUnwritten(bool last_save_written);
   void ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes);
   void ReportRescued(int rescued);
+  // Lines of the year file held that a merge found no empty line for on their day: they are in
+  // the rescue file, which the user must be told, on the screen and on standard error.
+  void ReportUnplaced(int unplaced);
 
   // --- day screen ---
   void DrawFrame();

@@ -11,6 +11,8 @@ namespace diary {
 namespace {
 
 constexpr std::string_view kFileFailed = "DATEI !!!";
+// A line of another machine's version that found no place in its day: it is in the rescue file.
+constexpr std::string_view kLineRescued = "GERETTET !";
 
 constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
                                        "May",       "June",     "July",     "August",
@@ -58,6 +60,16 @@ void Diary::ReportRescued(int rescued) {
          held_.journal()->RescuePath().string());
 }
 
+void Diary::ReportUnplaced(int unplaced) {
+  if (unplaced <= 0) return;
+  const storage::Journal* journal = held_.journal();
+  Report("diarix: " + Lines(unplaced) + " of " + YearOf(held_.JournalYearFile()) +
+         " changed elsewhere found no empty line on " + (unplaced == 1 ? "its day" : "their days") +
+         "; kept in " +
+         (journal ? journal->RescuePath().string() : std::string("the rescue file")));
+  ErrorFlash(kLineRescued);
+}
+
 void Diary::ReplayJournal() {
   const storage::Journal* journal = held_.journal();
   if (journal == nullptr) return;
@@ -87,6 +99,15 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
     if (outcome.rescued > 0)
       Report("diarix: " + Lines(outcome.rescued) + " of " + year +
              " had been changed elsewhere; the journal's version is kept in " +
+             held_.journal()->RescuePath().string());
+    if (outcome.moved > 0)
+      Report("diarix: " + Lines(outcome.moved) + " of " + year +
+             " changed elsewhere moved to an empty line of " +
+             (outcome.moved == 1 ? "its day" : "their days"));
+    if (outcome.unplaced > 0)
+      Report("diarix: " + Lines(outcome.unplaced) + " of " + year +
+             " changed elsewhere found no empty line on " +
+             (outcome.unplaced == 1 ? "its day" : "their days") + "; kept in " +
              held_.journal()->RescuePath().string());
     if (outcome.kept > 0)
       Report("diarix: " + Lines(outcome.kept) + " of " + year + " could not be written (" +

@@ -62,6 +62,7 @@ bool Diary::SaveMonth() {
     Beep(440, 100);
   }
   ReportRescued(saved.rescued);
+  ReportUnplaced(saved.unplaced);
   ReportReplay(saved.replayed);
   return true;
 }

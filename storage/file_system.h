@@ -20,6 +20,14 @@ namespace storage {
 
 using basics::IoResult;
 
+// Which file a name or an open file is (device and inode): a sync tool that renames a new
+// version over a file gives the name another identity, while the open file keeps its own.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class RecordFile {
  public:
   virtual ~RecordFile() = default;
@@ -36,6 +44,8 @@ class RecordFile {
   // Makes everything written so far durable (fsync).
   virtual IoResult Sync() = 0;
   virtual IoResult Close() = 0;
+  // The open file's identity (fstat).
+  virtual IoResult Identity(FileIdentity& identity) = 0;
 
   // --- reading only, allocation ---
   // Reserves the disk space of records first .. first + count - 1 (posix_fallocate), so that
@@ -77,6 +87,8 @@ class FileSystem {
   // IoResult::kFileNotFound.
   virtual IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
                                 std::unique_ptr<RecordFile>& file) = 0;
+  // The identity of the file `path` names now, through symlinks as an open does (stat).
+  virtual IoResult IdentityOf(const std::filesystem::path& path, FileIdentity& identity) = 0;
 };
 
 // The real file system.

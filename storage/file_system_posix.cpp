@@ -84,6 +84,13 @@ class LayerRecordFile final : public RecordFile {
     return file_.Close();
   }
 
+  IoResult Identity(FileIdentity& identity) override {
+    basics::FileStatus status;
+    if (const IoResult result = file_.Status(status); result != IoResult::kOk) return result;
+    identity = {status.device, status.inode};
+    return IoResult::kOk;
+  }
+
  private:
   basics::Descriptor file_;
   std::size_t record_size_;
@@ -131,6 +138,14 @@ class LayerFileSystem final : public FileSystem {
   IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
                         std::unique_ptr<RecordFile>& file) override {
     return Open(path, O_RDONLY, record_size, file);
+  }
+
+  IoResult IdentityOf(const std::filesystem::path& path, FileIdentity& identity) override {
+    basics::FileStatus status;
+    if (const IoResult result = files_.StatusOf(path, true, status); result != IoResult::kOk)
+      return result;
+    identity = {status.device, status.inode};
+    return IoResult::kOk;
   }
 
  private:

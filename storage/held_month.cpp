@@ -146,7 +146,7 @@ HeldMonth::Taken HeldMonth::TakeLine(int day, int line_number, const DiaryLine& 
   return Taken::kJournalFailed;
 }
 
-std::vector<LineRecord> HeldMonth::FormRecords(bool& any_line) const {
+std::vector<LineRecord> HeldMonth::BookRecords(bool& any_line) const {
   std::vector<LineRecord> records;
   any_line = false;
   for (int k = 0; k < RecordsHeld(); ++k) {
@@ -158,11 +158,144 @@ std::vector<LineRecord> HeldMonth::FormRecords(bool& any_line) const {
   return records;
 }
 
+std::vector<LineRecord> HeldMonth::KnownFileRecords() const {
+  std::vector<LineRecord> records;
+  for (int k = 0; k < RecordsHeld(); ++k) {
+    const auto [day, line] = PlaceOfRecord(k);
+    records.push_back(file_records_[day - 1][line - 1]);
+  }
+  return records;
+}
+
+IoResult HeldMonth::ReadMonth(RecordFile& file, std::vector<LineRecord>& records) const {
+  records.assign(static_cast<std::size_t>(RecordsHeld()), EmptyRecord());
+  if (const IoResult sought = file.Seek(static_cast<std::uint32_t>(range_.first));
+      sought != IoResult::kOk)
+    return sought;
+  // One read for the whole month where the file layer can.
+  std::vector<std::uint8_t> bytes(records.size() * kRecordSize);
+  std::size_t done = 0;
+  const IoResult read = file.ReadRecords(bytes, kRecordSize, done);
+  if (read != IoResult::kOk) return read;
+  // A file that ends inside the month.
+  if (done != bytes.size()) return IoResult::kReadFailed;
+  for (std::size_t k = 0; k < records.size(); ++k)
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(k * kRecordSize), kRecordSize,
+                records[k].begin());
+  return IoResult::kOk;
+}
+
+void HeldMonth::PutIntoBook(int k, const LineRecord& record) {
+  const auto [day, line_number] = PlaceOfRecord(k);
+  const RecordView read = ViewRecord(record);
+  auto& line = book_.Line(day, line_number);
+  line.text.Assign(read.text);
+  line.amount.Assign(read.amount);
+}
+
+IoResult HeldMonth::RescueLines(const std::vector<UnplacedLine>& lines,
+                                std::vector<UnplacedLine>& rescued) {
+  std::vector<UnplacedLine> fresh;
+  for (const UnplacedLine& line : lines) {
+    const bool known = std::any_of(rescued.begin(), rescued.end(), [&](const UnplacedLine& r) {
+      return r.record == line.record && r.bytes == line.bytes;
+    });
+    if (!known) fresh.push_back(line);
+  }
+  if (fresh.empty()) return IoResult::kOk;
+  // Without a journal there is no rescue file: the line would be lost under ours.
+  if (journal_ == nullptr) return IoResult::kWriteFailed;
+  const IoResult result = journal_->Rescue(JournalYearFile(), month_.file_year, fresh);
+  if (result == IoResult::kOk) rescued.insert(rescued.end(), fresh.begin(), fresh.end());
+  return result;
+}
+
 IoResult HeldMonth::MakeMissingYearFile(const std::filesystem::path& path, int year) {
   if (const IoResult made = EnsureDiaryFolder(drives_folder_); made != IoResult::kOk) return made;
   const IoResult result = WriteNewYearFile(files_, path, year, ExistingYearFile::kKeep);
   // Made meanwhile by zefra: the month goes into that file, as into any existing one.
   return result == IoResult::kFileExists ? IoResult::kOk : result;
+}
+
+namespace {
+
+// Times a save begins anew when the file is replaced under it, before it gives up: a sync tool
+// renames one version in, not a stream of them.
+constexpr int kSaveAttempts = 5;
+
+// Whether `path` still names the file opened as `opened`.
+IoResult StillNamed(FileSystem& files, const std::filesystem::path& path,
+                    const FileIdentity& opened, bool& same) {
+  FileIdentity now;
+  const IoResult result = files.IdentityOf(path, now);
+  same = result == IoResult::kOk && now == opened;
+  return result;
+}
+
+}  // namespace
+
+IoResult HeldMonth::SaveOnce(const std::vector<LineRecord>& ours, std::vector<LineRecord>& merged,
+                             MergeReport& report, std::vector<UnplacedLine>& rescued,
+                             bool& replaced, IoResult& closed) {
+  replaced = false;
+  const std::filesystem::path path = YearFilePath();
+  std::unique_ptr<RecordFile> file;
+  IoResult status = files_.OpenExisting(path, kRecordSize, file);
+  if (status != IoResult::kOk) return status;
+  const auto fail = [&](IoResult result) {
+    file->Close();
+    return result;
+  };
+  FileIdentity opened;
+  if (status = file->Identity(opened); status != IoResult::kOk) return fail(status);
+  std::vector<LineRecord> now;
+  if (status = ReadMonth(*file, now); status != IoResult::kOk) return fail(status);
+
+  merged = ours;
+  report = MergeThreeWay(KnownFileRecords(), merged, now, static_cast<std::uint32_t>(range_.first));
+  // The file's line that ours takes the place of must be safe before it is overwritten.
+  if (status = RescueLines(report.unplaced, rescued); status != IoResult::kOk) return fail(status);
+
+  bool same = false;
+  if (status = StillNamed(files_, path, opened, same); status != IoResult::kOk) return fail(status);
+  if (!same) {
+    replaced = true;
+    return fail(IoResult::kOk);
+  }
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < merged.size(); ++k) differing += merged[k] != now[k] ? 1 : 0;
+  if (differing > 0) {
+    // The month's space first: a full disk then fails before any record changes.
+    status = file->Allocate(static_cast<std::uint32_t>(range_.first),
+                            static_cast<std::uint32_t>(merged.size()));
+    // Only what differs is written: a record another machine wrote meanwhile and the merge
+    // keeps is never written over with the same bytes of an older read.
+    bool positioned = false;
+    for (std::size_t k = 0; k < merged.size() && status == IoResult::kOk; ++k) {
+      if (merged[k] == now[k]) {
+        positioned = false;
+        continue;
+      }
+      if (!positioned)
+        status =
+            file->Seek(static_cast<std::uint32_t>(range_.first) + static_cast<std::uint32_t>(k));
+      if (status == IoResult::kOk) status = file->Write(merged[k]);
+      positioned = true;
+    }
+    // The caller tells the user the month is safe: it must be on the disk by then.
+    if (status == IoResult::kOk) status = file->Sync();
+    if (status != IoResult::kOk) return fail(status);
+    // Renamed over while it was written: what was written went into the file that lost the name.
+    if (status = StillNamed(files_, path, opened, same); status != IoResult::kOk)
+      return fail(status);
+    if (!same) {
+      replaced = true;
+      return fail(IoResult::kOk);
+    }
+  }
+  // A close that fails after the sync is reported, but the records are on the disk.
+  closed = file->Close();
+  return IoResult::kOk;
 }
 
 HeldMonth::SaveResult HeldMonth::Save() {
@@ -174,48 +307,110 @@ HeldMonth::SaveResult HeldMonth::Save() {
     return result;
   }
   bool any_line = false;
-  const std::vector<LineRecord> records = FormRecords(any_line);
-
-  std::unique_ptr<RecordFile> file;
-  IoResult status = IoResult::kOk;
-  // A month without a line makes no file: there is nothing to keep.
-  const bool write = !file_missing_ || any_line;
-  if (write && file_missing_) status = MakeMissingYearFile(YearFilePath(), month_.file_year);
-  if (write && status == IoResult::kOk)
-    status = files_.OpenExisting(YearFilePath(), kRecordSize, file);
-  // The month's space first: a full disk then fails before any record changes.
-  if (write && status == IoResult::kOk)
-    status = file->Allocate(static_cast<std::uint32_t>(range_.first),
-                            static_cast<std::uint32_t>(records.size()));
-  if (write && status == IoResult::kOk)
-    status = file->Seek(static_cast<std::uint32_t>(range_.first));
-  if (write) {
-    for (const auto& record : records) {
-      if (status != IoResult::kOk) break;
-      status = file->Write(record);
-    }
-    // The caller tells the user the month is safe: it must be on the disk by then.
-    if (status == IoResult::kOk) status = file->Sync();
-  }
-  if (status != IoResult::kOk) {
-    if (file) file->Close();
-    result.written = status;
+  const std::vector<LineRecord> ours = BookRecords(any_line);
+  // A month without a line makes no file: there is nothing to keep. Its entries need none
+  // either.
+  if (file_missing_ && !any_line) {
+    SettleJournal(ours, result);
     return result;
   }
-
-  if (write) {
-    for (std::size_t k = 0; k < records.size(); ++k) {
-      const auto [day, line] = PlaceOfRecord(static_cast<int>(k));
-      FileRecord(day, line) = records[k];
+  if (file_missing_) {
+    if (const IoResult made = MakeMissingYearFile(YearFilePath(), month_.file_year);
+        made != IoResult::kOk) {
+      result.written = made;
+      return result;
     }
-    file_missing_ = false;
-    unjournaled_ = false;
   }
-  // A close that fails after the sync is reported, but the records are on the disk.
-  if (file) result.closed = file->Close();
-  // A month left empty in a file never made needs none of its entries either.
-  if (write || file_missing_) SettleJournal(records, result);
+
+  std::vector<LineRecord> merged;
+  MergeReport report;
+  std::vector<UnplacedLine> rescued;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == kSaveAttempts) {
+      result.written = IoResult::kWriteFailed;
+      return result;
+    }
+    bool replaced = false;
+    result.written = SaveOnce(ours, merged, report, rescued, replaced, result.closed);
+    if (result.written != IoResult::kOk) return result;
+    if (!replaced) break;
+    ++result.restarts;
+  }
+
+  for (std::uint32_t record : report.changed) {
+    const int k = static_cast<int>(record) - range_.first;
+    PutIntoBook(k, merged[static_cast<std::size_t>(k)]);
+  }
+  for (std::size_t k = 0; k < merged.size(); ++k) {
+    const auto [day, line] = PlaceOfRecord(static_cast<int>(k));
+    FileRecord(day, line) = merged[k];
+  }
+  result.taken_in = static_cast<int>(report.changed.size());
+  result.moved = report.moved;
+  result.unplaced = static_cast<int>(rescued.size());
+  file_missing_ = false;
+  unjournaled_ = false;
+  SettleJournal(merged, result);
   return result;
+}
+
+HeldMonth::TakenIn HeldMonth::TakeInChanges() {
+  TakenIn taken;
+  if (load_failed_) {
+    taken.skipped = true;
+    return taken;
+  }
+  std::unique_ptr<RecordFile> file;
+  taken.read = files_.OpenReadOnly(YearFilePath(), kRecordSize, file);
+  // Still not made: nothing came.
+  if (taken.read == IoResult::kFileNotFound && file_missing_) taken.read = IoResult::kOk;
+  if (!file) return taken;
+  std::vector<LineRecord> now;
+  taken.read = ReadMonth(*file, now);
+  file->Close();
+  if (taken.read != IoResult::kOk) return taken;
+
+  bool any_line = false;
+  const std::vector<LineRecord> base = KnownFileRecords();
+  std::vector<LineRecord> merged = BookRecords(any_line);
+  const MergeReport report =
+      MergeThreeWay(base, merged, now, static_cast<std::uint32_t>(range_.first));
+  std::vector<UnplacedLine> rescued;
+  taken.rescue = RescueLines(report.unplaced, rescued);
+  taken.unplaced = rescued;
+  taken.moved = report.moved;
+
+  for (std::uint32_t record : report.changed) {
+    const int k = static_cast<int>(record) - range_.first;
+    PutIntoBook(k, merged[static_cast<std::size_t>(k)]);
+    taken.days |= 1U << (k / kLinesPerDay);
+  }
+  taken.changed = !report.changed.empty();
+  const std::string year_file = JournalYearFile();
+  for (std::size_t k = 0; k < merged.size(); ++k) {
+    const auto [day, line] = PlaceOfRecord(static_cast<int>(k));
+    // A line that could not be rescued keeps its old record as read, so that the next save
+    // meets it as a conflict again and tries once more.
+    const bool unrescued =
+        taken.rescue != IoResult::kOk &&
+        std::any_of(report.unplaced.begin(), report.unplaced.end(),
+                    [&](const UnplacedLine& u) { return u.record == RecordOf(day, line); });
+    const bool file_changed = now[k] != base[k];
+    const bool merge_changed = std::find(report.changed.begin(), report.changed.end(),
+                                         RecordOf(day, line)) != report.changed.end();
+    if (!unrescued) FileRecord(day, line) = now[k];
+    // A line that differs from the file now and is not yet in the journal as such: a line the
+    // merge moved, or one typed here where the file changed too.
+    if (merged[k] == now[k] || (!file_changed && !merge_changed) || unrescued) continue;
+    if (journal_ == nullptr) {
+      unjournaled_ = true;
+      continue;
+    }
+    JournalEntry entry{year_file, RecordOf(day, line), now[k], merged[k]};
+    if (journal_->Append(entry) != IoResult::kOk) unjournaled_ = true;
+  }
+  file_missing_ = false;
+  return taken;
 }
 
 void HeldMonth::SettleJournal(const std::vector<LineRecord>& written, SaveResult& result) {

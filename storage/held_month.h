@@ -16,6 +16,7 @@
 #include "storage/file_system.h"
 #include "storage/journal.h"
 #include "storage/journal_replay.h"
+#include "storage/line_merge.h"
 #include "storage/month_book.h"
 #include "storage/year_file.h"
 
@@ -64,19 +65,51 @@ class HeldMonth {
 
   struct SaveResult {
     bool skipped = false;  // the last read failed: nothing is written over the file
-    // Making a missing file, opening, allocating, writing and syncing: anything else than
-    // IoResult::kOk means the month is not on the disk.
+    // Making a missing file, opening, reading the month as the file holds it now, writing the
+    // lines that found no place to the rescue file, allocating, writing and syncing: anything
+    // else than IoResult::kOk means the month is not on the disk.
     IoResult written = basics::IoResult::kOk;
     IoResult closed = basics::IoResult::kOk;  // after the records were synced: they are there
     int rescued = 0;  // journal lines of the month moved to the rescue file: changed elsewhere
     // Lines of other months of this year file that the journal still held, written back now.
     std::vector<ReplayOutcome> replayed;
+    // What the file held that the month did not, changed elsewhere since it was read: lines
+    // now in the book (records), of them lines that met another line of the book and went to a
+    // free line of their day, and lines that found none and went to the rescue file.
+    int taken_in = 0;
+    int moved = 0;
+    int unplaced = 0;
+    int restarts = 0;  // times the file was replaced while it was saved, and the save began anew
   };
-  // Writes the month's records back into its year file, its space allocated first, and syncs
-  // them; a month without a line makes no missing file. Afterwards the month's entries leave
-  // the journal, and what the journal holds for other months of the same file is written back.
+  // Writes the month back into its year file without overwriting what changed there since it
+  // was read: the month as the file holds it now is merged three-way (line_merge.h) with the
+  // book, from the records as read or last written; only the records whose bytes differ from
+  // the file now are written, into their allocated space, and synced. Lines of the file that
+  // find no free line of their day go to the rescue file first. A file replaced under its name
+  // meanwhile (another device or inode, as a sync tool's rename leaves) is saved again from the
+  // start, up to five times (then IoResult::kWriteFailed: nothing of the month counts as
+  // written). Afterwards the book holds the merged month, and the month's entries leave the
+  // journal; what the journal holds for other months of the same file is written back. A month
+  // without a line makes no missing file.
   SaveResult Save();
 
+  // What TakeInChanges found.
+  struct TakenIn {
+    // Opening and reading the file; anything else than IoResult::kOk leaves the book as it is.
+    // IoResult::kFileNotFound: the year file is gone (the book keeps its lines).
+    IoResult read = basics::IoResult::kOk;
+    bool skipped = false;    // no month read successfully: there is nothing to merge into
+    bool changed = false;    // lines of the book changed
+    std::uint32_t days = 0;  // bit d - 1 set: a line of day d changed
+    int moved = 0;           // lines of the file that went to a free line of their day
+    std::vector<UnplacedLine> unplaced;       // lines that found none: in the rescue file
+    IoResult rescue = basics::IoResult::kOk;  // writing those; on failure they are merged again
+  };
+  // While the month is held, its year file changed on the disk (another machine's lines came
+  // through a sync tool): the month as the file holds it now is merged three-way into the book
+  // and becomes the records as read. Book lines that now differ from the file because of the
+  // merge go into the journal, as taken lines do, so that none lives in memory only.
+  TakenIn TakeInChanges();
   struct ReplayResult {
     Journal::OpenReport opened;
     std::vector<ReplayOutcome> outcomes;
@@ -117,8 +150,22 @@ class HeldMonth {
  private:
   // Records of the range that the book holds a line for: the whole month.
   int RecordsHeld() const;
-  // The records of the month, in file order, as many as the range holds.
-  std::vector<LineRecord> FormRecords(bool& any_line) const;
+  // The records of the month, in file order, as many as the range holds, as the book's lines
+  // form them (an untouched empty line is the separator alone).
+  std::vector<LineRecord> BookRecords(bool& any_line) const;
+  // The month's records as the file held them when last read or written, in file order.
+  std::vector<LineRecord> KnownFileRecords() const;
+  // Reads the month's records from `file`.
+  IoResult ReadMonth(RecordFile& file, std::vector<LineRecord>& records) const;
+  // One try of a save: opens, reads, merges, rescues, writes and syncs. `replaced` is set when
+  // the file was replaced under its name meanwhile; then nothing of it counts.
+  IoResult SaveOnce(const std::vector<LineRecord>& ours, std::vector<LineRecord>& merged,
+                    MergeReport& report, std::vector<UnplacedLine>& rescued, bool& replaced,
+                    IoResult& closed);
+  // Lines a merge found no place for go to the rescue file, those already there left out.
+  IoResult RescueLines(const std::vector<UnplacedLine>& lines, std::vector<UnplacedLine>& rescued);
+  // The book's line of the month's `k`-th record takes what `record` holds.
+  void PutIntoBook(int k, const LineRecord& record);
   void ShowJournalLines();
   // After the month was written: its entries leave the journal, and the journal's lines of
   // other months of this file are written back.

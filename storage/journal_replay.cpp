@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "storage/journal_replay.h"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
+
+#include "storage/line_merge.h"
 
 namespace storage {
 namespace {
@@ -19,17 +22,81 @@ bool Known(const std::vector<JournalEntry>& entries, const std::vector<std::size
   return false;
 }
 
+// Taken in a month that could not be read (its old record is its new one), the line never saw
+// what the file holds.
+bool Blind(const std::vector<JournalEntry>& entries, const std::vector<std::size_t>& group) {
+  const JournalEntry& first = entries[group.front()];
+  return first.old_bytes == first.new_bytes;
+}
+
+// `record` was changed elsewhere since its first entry was taken: a three-way merge over its day,
+// the journal's last records as ours and the file's as theirs, keeps each journal line in its
+// record and moves the file's line into the first empty line of the day, or into the rescue
+// file when the day has none (before anything is written over it). The base of a record is the
+// first entry's old record, or the file's own when it is one the entries went from or to; the
+// other journal lines of the day count as filled. Writes what differs from the file and counts
+// the journal's lines it wrote. The records of the day up to `record` must be readable; a later
+// one that is not ends the day.
+IoResult MergeIntoDay(Journal& journal, std::string_view year_file, RecordFile& file,
+                      const std::vector<JournalEntry>& entries, const RecordGroups& groups,
+                      std::uint32_t record, ReplayOutcome& outcome) {
+  const std::uint32_t first = record - record % kLinesPerDay;
+  std::vector<LineRecord> theirs;
+  for (std::uint32_t r = first; r < first + kLinesPerDay; ++r) {
+    LineRecord bytes{};
+    IoResult result = file.Seek(r);
+    if (result == IoResult::kOk) result = file.Read(bytes);
+    if (result != IoResult::kOk) {
+      if (r <= record) return result;
+      break;
+    }
+    theirs.push_back(bytes);
+  }
+  std::vector<LineRecord> bases = theirs;
+  std::vector<LineRecord> merged = theirs;
+  for (std::size_t k = 0; k < theirs.size(); ++k) {
+    const auto group = groups.find(first + static_cast<std::uint32_t>(k));
+    if (group == groups.end() || Blind(entries, group->second)) continue;
+    merged[k] = entries[group->second.back()].new_bytes;
+    if (!Known(entries, group->second, theirs[k]))
+      bases[k] = entries[group->second.front()].old_bytes;
+  }
+  const MergeReport report = MergeThreeWay(bases, merged, theirs, first);
+  if (!report.unplaced.empty()) {
+    // The year file's name is its year.
+    const std::size_t slash = year_file.rfind('/');
+    const int year = std::atoi(std::string(year_file.substr(slash + 1)).c_str());
+    if (const IoResult rescued = journal.Rescue(year_file, year, report.unplaced);
+        rescued != IoResult::kOk)
+      return rescued;
+  }
+  for (std::size_t k = 0; k < merged.size(); ++k) {
+    if (merged[k] == theirs[k]) continue;
+    const std::uint32_t r = first + static_cast<std::uint32_t>(k);
+    IoResult result = file.Seek(r);
+    if (result == IoResult::kOk) result = file.Write(merged[k]);
+    if (result != IoResult::kOk) return result;
+    if (groups.contains(r)) ++outcome.written;
+  }
+  outcome.moved += report.moved;
+  outcome.unplaced += static_cast<int>(report.unplaced.size());
+  return IoResult::kOk;
+}
+
 // Writes one file's groups; fills `leave` and `rescued`. The outcome's failure is set when the
 // file could not be read or written: then none of its entries leaves.
-ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordGroups& groups,
+ReplayOutcome ReplayFile(Journal& journal, const std::string& year_file, const RecordGroups& groups,
                          FileSystem& files, const std::filesystem::path& path,
                          const MakeYearFile& make, std::vector<bool>& leave,
                          std::vector<Journal::Rescued>& rescued) {
+  const std::vector<JournalEntry>& entries = journal.Pending();
   ReplayOutcome outcome;
   const auto keep_all = [&](IoResult failure) {
     outcome.failure = failure;
     outcome.written = 0;
     outcome.rescued = 0;
+    outcome.moved = 0;
+    outcome.unplaced = 0;
     outcome.kept = static_cast<int>(groups.size());
     return outcome;
   };
@@ -53,6 +120,16 @@ ReplayOutcome ReplayFile(const std::vector<JournalEntry>& entries, const RecordG
     }
     const LineRecord& last = entries[group.back()].new_bytes;
     if (bytes != last) {
+      // A line that never saw what the file holds is rescued rather than written over it.
+      if (!Known(entries, group, bytes) && !Blind(entries, group)) {
+        result = MergeIntoDay(journal, year_file, *file, entries, groups, record, outcome);
+        if (result != IoResult::kOk) {
+          file->Close();
+          return keep_all(result);
+        }
+        leaving.insert(leaving.end(), group.begin(), group.end());
+        continue;
+      }
       if (!Known(entries, group, bytes)) {
         for (std::size_t i : group) rescuing.push_back({entries[i], bytes});
         leaving.insert(leaving.end(), group.begin(), group.end());
@@ -102,7 +179,7 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
   std::vector<ReplayOutcome> outcomes;
   for (const std::string& name : order) {
     ReplayOutcome outcome =
-        ReplayFile(entries, by_file[name], files, drives / name, make, leave, rescued);
+        ReplayFile(journal, name, by_file[name], files, drives / name, make, leave, rescued);
     outcome.year_file = name;
     outcomes.push_back(std::move(outcome));
   }

@@ -3,9 +3,12 @@
 // Writing back what the journal holds. For every record the journal names, the record its
 // YearFile holds now decides: when it is one of the records the journal's entries for it went
 // from or to, the last entry's record is written (nothing when it is there already); when it
-// is anything else, the file was changed elsewhere meanwhile: the file's record is kept and the
-// entries move to the rescue file. A file that cannot be read or written keeps its entries in
-// the journal for the next try.
+// is anything else, the file was changed elsewhere meanwhile, and the two lines merge three-way
+// (line_merge.h; the first entry's old record is the base): the journal's line is written into
+// the record and the file's goes into the first empty line of its day, or into the rescue file
+// when the day has none. A line taken in a month that could not be read never saw the file's
+// record: the file's is kept and the entries move to the rescue file. A file that cannot be
+// read or written keeps its entries in the journal for the next try.
 
 #include <filesystem>
 #include <functional>
@@ -22,8 +25,12 @@ namespace storage {
 struct ReplayOutcome {
   std::string year_file;  // as the journal names it
   int written = 0;        // lines written into the file
-  int rescued = 0;        // lines moved to the rescue file
-  int kept = 0;           // lines left in the journal: the file failed
+  int rescued = 0;        // journal lines moved to the rescue file
+  // Lines of the file changed elsewhere, where the journal's line took their record: moved to
+  // a free line of their day, or to the rescue file when it had none.
+  int moved = 0;
+  int unplaced = 0;
+  int kept = 0;  // lines left in the journal: the file failed
   IoResult failure = basics::IoResult::kOk;
 };
 

@@ -131,30 +131,49 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
   struct Case {
     const char* name;
     const char* file_holds;
+    bool full_day;  // lines 2 to 14 of 31 January in use
     const char* stored_after;
+    const char* line_two_after;  // empty: as before
     std::vector<std::string> reports;
-    bool rescued;
+    const char* rescued;  // in the rescue file, or null
   };
   const std::string rescue = RescuePath().string();
   const std::vector<Case> cases = {
       {"old bytes: the new ones are written",
        "Alt",
+       false,
        "Neu",
+       "",
        {"diarix: 1 line of 1990 written back from the journal"},
-       false},
-      {"new bytes already: nothing to do", "Neu", "Neu", {}, false},
-      {"other bytes: the file's are kept, the line rescued",
+       nullptr},
+      {"new bytes already: nothing to do", "Neu", false, "Neu", "", {}, nullptr},
+      {"other bytes: both kept, the file's in the day's first empty line",
        "Fremd",
+       false,
+       "Neu",
        "Fremd",
-       {"diarix: 1 line of 1990 had been changed elsewhere; the journal's version is kept in " +
-        rescue},
-       true},
+       {"diarix: 1 line of 1990 written back from the journal",
+        "diarix: 1 line of 1990 changed elsewhere moved to an empty line of its day"},
+       nullptr},
+      {"other bytes on a full day: the file's rescued",
+       "Fremd",
+       true,
+       "Neu",
+       "voll2",
+       {"diarix: 1 line of 1990 written back from the journal",
+        "diarix: 1 line of 1990 changed elsewhere found no empty line on its day; kept in " +
+            rescue},
+       "\"Fremd\""},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     std::filesystem::remove_all(StateFolder());
     MakeYearFile(1990);
     PutLine(31, 1, 1990, 1, test.file_holds, "5");
+    if (test.full_day) {
+      for (int line = 2; line <= storage::kLinesPerDay; ++line)
+        PutLine(31, 1, 1990, line, "voll" + std::to_string(line), "");
+    }
     WriteJournal(storage::EncodeJournalEntry(EntryOfLineOne("Alt", "Neu")));
     // Written before the title: the start-up load of January already shows it.
     StartConsole({1990, 1, 31, 3});
@@ -170,14 +189,15 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
 
     EXPECT_EQ(shown, std::string(test.stored_after) + " ");
     EXPECT_EQ(StoredText(31, 1, 1), test.stored_after);
+    EXPECT_EQ(StoredText(31, 1, 2), test.line_two_after);
     EXPECT_EQ(reports_, test.reports);
     EXPECT_FALSE(std::filesystem::exists(JournalPath()));
-    EXPECT_EQ(std::filesystem::exists(RescuePath()), test.rescued);
-    if (test.rescued) {
+    EXPECT_EQ(std::filesystem::exists(RescuePath()), test.rescued != nullptr);
+    if (test.rescued != nullptr) {
       const auto text = ReadAll(RescuePath());
       const std::string rescued(text.begin(), text.end());
       EXPECT_NE(rescued.find("31.1.1990 line 1"), std::string::npos) << rescued;
-      EXPECT_NE(rescued.find("\"Neu\""), std::string::npos) << rescued;
+      EXPECT_NE(rescued.find(test.rescued), std::string::npos) << rescued;
     }
   }
 }
@@ -343,6 +363,10 @@ class ReadOnlyFileSystem final : public storage::FileSystem {
   storage::IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
                                  std::unique_ptr<storage::RecordFile>& file) override {
     return inner_.OpenReadOnly(path, record_size, file);
+  }
+  storage::IoResult IdentityOf(const std::filesystem::path& path,
+                               storage::FileIdentity& identity) override {
+    return inner_.IdentityOf(path, identity);
   }
 
  private:

@@ -502,6 +502,10 @@ class KillingFileSystem final : public storage::FileSystem {
     steps_->Step();
     return Wrap(inner_.OpenReadOnly(path, size, file), file);
   }
+  storage::IoResult IdentityOf(const fs::path& path, storage::FileIdentity& identity) override {
+    steps_->Step();
+    return inner_.IdentityOf(path, identity);
+  }
 
  private:
   struct Counter {
@@ -538,6 +542,10 @@ class KillingFileSystem final : public storage::FileSystem {
     storage::IoResult Allocate(std::uint32_t first, std::uint32_t count) override {
       steps_->Step();
       return inner_->Allocate(first, count);
+    }
+    storage::IoResult Identity(storage::FileIdentity& identity) override {
+      steps_->Step();
+      return inner_->Identity(identity);
     }
 
    private:

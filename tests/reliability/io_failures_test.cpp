@@ -20,14 +20,17 @@ constexpr int kJanuaryRecords = 434;
 constexpr int kFebruaryRecords = 392;
 
 // A written count of kUpToTheFault: the records the failing save wrote before the write that
-// failed (call n - 1 of January's save, n - 1 - 434 of February's).
+// failed (call n - 1 of January's save, n - 1 - 434 of February's). kPastTheFault: the same in
+// February after its untouched second record, which a save does not write: n - 434.
 constexpr int kUpToTheFault = -1;
+constexpr int kPastTheFault = -2;
 constexpr int kJan = kJanuaryRecords;
 constexpr int kFeb = kFebruaryRecords;
 
 // What the run below does when calls `first` .. `last` of `op` fail, each in a run of its own.
 // The run makes four file phases in order: January's load, January's save, February's load,
-// February's save. A load that fails before its close blocks the save of its month (the diary
+// February's save; a save reads its month as the file holds it now before it writes what
+// differs. A load that fails before its close blocks the save of its month (the diary
 // will not write over what it could not read); a failing close does not, every record having
 // been read or written by then. A January line that a failed save left in the journal is
 // written back by February's save; a line typed into a month that could not be read ends in the
@@ -55,15 +58,19 @@ const Outcome kOutcomes[] = {
   {Op::kOpen,     3,   3,    kJan, 0,       false, false,  1,   2,      true,       3,    1, "February's load"},
   {Op::kOpen,     4,   4,    kJan, 0,       false, false,  1,   1,      false,      4,    1, "February's save"},
   {Op::kSeek,     1,   1,    0,    kFeb,    false, true,   0,   2,      false,      4,    1, "January's load"},
-  {Op::kSeek,     2,   2,    0,    kFeb,    true,  false,  0,   1,      false,      5,    1, "January's save"},
-  {Op::kSeek,     3,   3,    kJan, 0,       false, false,  1,   2,      true,       3,    1, "February's load"},
-  {Op::kSeek,     4,   4,    kJan, 0,       false, false,  1,   1,      false,      4,    1, "February's save"},
+  {Op::kSeek,     2,   3,    0,    kFeb,    true,  false,  0,   1,      false,      5,    1, "January's save, read or write"},
+  {Op::kSeek,     4,   4,    kJan, 0,       false, false,  1,   2,      true,       3,    1, "February's load"},
+  {Op::kSeek,     5,   6,    kJan, 0,       false, false,  1,   1,      false,      4,    1, "February's save, read or first write"},
+  {Op::kSeek,     7,   7,    kJan, 1,       false, false,  1,   1,      false,      4,    1, "February's save, after its untouched line"},
   {Op::kRead,     1,   434,  0,    kFeb,    false, true,   0,   2,      false,      4,    1, "January's load"},
-  {Op::kRead,     435, 826,  kJan, 0,       false, false,  1,   2,      true,       3,    1, "February's load"},
+  {Op::kRead,     435, 868,  0,    kFeb,    true,  false,  0,   1,      false,      5,    1, "January's save"},
+  {Op::kRead,     869, 1260, kJan, 0,       false, false,  1,   2,      true,       3,    1, "February's load"},
+  {Op::kRead,     1261, 1652, kJan, 0,      false, false,  1,   1,      false,      4,    1, "February's save"},
   // Written back, and said, unless the failed save had written the January line's record.
   {Op::kWrite,    1,   421,  kUpToTheFault, kFeb, true, false, 0, 1,  false,      5,    1, "January's save, up to the line"},
   {Op::kWrite,    422, 434,  kUpToTheFault, kFeb, true, false, 0, 1,  false,      5,    0, "January's save, after the line"},
-  {Op::kWrite,    435, 826,  kJan, kUpToTheFault, false, false, 1, 1, false,      4,    1, "February's save"},
+  {Op::kWrite,    435, 435,  kJan, kUpToTheFault, false, false, 1, 1, false,      4,    1, "February's save, first record"},
+  {Op::kWrite,    436, 825,  kJan, kPastTheFault, false, false, 1, 1, false,      4,    1, "February's save"},
   {Op::kSync,     1,   1,    kJan, kFeb,    true,  false,  0,   1,      false,      5,    0, "January's save"},
   {Op::kSync,     2,   2,    kJan, kFeb,    false, false,  1,   1,      false,      4,    1, "February's save"},
   {Op::kClose,    1,   4,    kJan, kFeb,    false, false,  0,   1,      false,      4,    0, "any load or save"},
@@ -109,15 +116,16 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
   const int clean_confirmations = CountTone(con().Tones(), {440, 100});
   ASSERT_EQ(CountErrorFlashes(con().Events()), 0);
   ASSERT_EQ(counting.Calls(Op::kOpen), 4);
-  ASSERT_EQ(counting.Calls(Op::kSeek), 4);
-  ASSERT_EQ(counting.Calls(Op::kRead), kJanuaryRecords + kFebruaryRecords);
-  ASSERT_EQ(counting.Calls(Op::kWrite), kJanuaryRecords + kFebruaryRecords);
+  // A save seeks to read and to write, and again past February's untouched line.
+  ASSERT_EQ(counting.Calls(Op::kSeek), 7);
+  ASSERT_EQ(counting.Calls(Op::kRead), 2 * (kJanuaryRecords + kFebruaryRecords));
+  ASSERT_EQ(counting.Calls(Op::kWrite), kJanuaryRecords + kFebruaryRecords - 1);
   ASSERT_EQ(counting.Calls(Op::kSync), 2);
   ASSERT_EQ(counting.Calls(Op::kClose), 4);
   ASSERT_EQ(counting.Calls(Op::kRename), 0);
   ASSERT_EQ(counting.Calls(Op::kAllocate), 2);
   // The edits and the separators of the empty lines make every record of both months new, but
-  // the untouched February line, which is written back as it was.
+  // the untouched February line, which is not written.
   const int unchanged = storage::RecordNumber(1, 2, 1990, 2);
   for (int r = 0; r < kJanuaryRecords + kFebruaryRecords; ++r) {
     if (r != unchanged) {
@@ -153,9 +161,10 @@ TEST_P(IoFailureTest, EveryCallOfTheKindFailsOnItsOwn) {
     SCOPED_TRACE(outcome->where);
     const int january_written =
         outcome->january_written == kUpToTheFault ? n - 1 : outcome->january_written;
-    const int february_written = outcome->february_written == kUpToTheFault
-                                     ? n - 1 - kJanuaryRecords
-                                     : outcome->february_written;
+    const int february_written =
+        outcome->february_written == kUpToTheFault   ? n - 1 - kJanuaryRecords
+        : outcome->february_written == kPastTheFault ? n - kJanuaryRecords
+                                                     : outcome->february_written;
     const bool january_line_written_back = outcome->january_line_written_back;
 
     // The flash, once, and the run went on to its end; its code tells whether a line is

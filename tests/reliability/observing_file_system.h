@@ -75,6 +75,10 @@ class ObservingFileSystem final : public storage::FileSystem {
     shared_->opened.push_back(path);
     return Wrap(path, inner_.OpenReadOnly(path, record_size, file), file);
   }
+  storage::IoResult IdentityOf(const std::filesystem::path& path,
+                               storage::FileIdentity& identity) override {
+    return inner_.IdentityOf(path, identity);
+  }
 
  private:
   struct Shared {
@@ -120,6 +124,9 @@ class ObservingFileSystem final : public storage::FileSystem {
       if (written_ && shared_->hooks.after_close_of_written)
         shared_->hooks.after_close_of_written(path_);
       return result;
+    }
+    storage::IoResult Identity(storage::FileIdentity& identity) override {
+      return inner_->Identity(identity);
     }
 
    private:

@@ -147,7 +147,8 @@ TEST_F(HeldMonthTest, FebruaryIsReadAndWrittenInItsRangeOnly) {
   EXPECT_FALSE(saved.skipped);
   EXPECT_EQ(saved.written, IoResult::kOk);
   EXPECT_EQ(saved.closed, IoResult::kOk);
-  EXPECT_EQ(Calls(Op::kWrite), 392);
+  // Every record of the month but 1 February's first, which the file holds as the book does.
+  EXPECT_EQ(Calls(Op::kWrite), 391);
   EXPECT_EQ(Calls(Op::kSync), 1);
   const auto after = FileBytes(1990);
   ASSERT_EQ(after.size(), before.size());
@@ -163,7 +164,7 @@ TEST_F(HeldMonthTest, FebruaryIsReadAndWrittenInItsRangeOnly) {
   held().Forget();
   EXPECT_FALSE(held().Line(28, 14).InUse());
   EXPECT_TRUE(held().Save().skipped);
-  EXPECT_EQ(Calls(Op::kWrite), 392);
+  EXPECT_EQ(Calls(Op::kWrite), 391);
   EXPECT_EQ(held().Load(MonthOf(2, 1990)), IoResult::kOk);
   EXPECT_EQ(held().Line(28, 14).text, "Neu");
 }
@@ -225,7 +226,9 @@ TEST_F(HeldMonthTest, EachFailingCallAndWhatItLeaves) {
     bool load_failed;  // saving blocked afterwards
     bool written_ok;
     bool closed_ok;
-    int empty_records;  // records 1..433 of January written back as the separator alone
+    // Records 1..433 of January written back as the separator alone (record 0 holds what the
+    // book holds and is not written).
+    int empty_records;
   };
   const std::vector<Case> cases = {
       {"open on load", Op::kOpen, 1, false, true, true, true, 0},
@@ -234,7 +237,9 @@ TEST_F(HeldMonthTest, EachFailingCallAndWhatItLeaves) {
       {"close after load", Op::kClose, 1, false, false, true, true, 433},
       {"open on save", Op::kOpen, 2, true, false, false, true, 0},
       {"allocate on save", Op::kAllocate, 1, true, false, false, true, 0},
-      {"write on save", Op::kWrite, 5, true, false, false, true, 3},
+      {"identity on save", Op::kIdentity, 1, true, false, false, true, 0},
+      {"name's identity before writing", Op::kIdentity, 2, true, false, false, true, 0},
+      {"write on save", Op::kWrite, 5, true, false, false, true, 4},
       {"sync on save", Op::kSync, 1, true, false, false, true, 433},
       {"close after save", Op::kClose, 2, true, false, true, false, 433},
   };

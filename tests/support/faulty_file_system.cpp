@@ -13,12 +13,21 @@ struct FaultyFileSystem::State {
     bool sticky;  // every call from first_call on
     IoResult result;
   };
+  struct Action {
+    Operation op;
+    int call;
+    std::function<void()> run;
+  };
   std::array<int, kOperationCount> calls{};
   std::vector<Fault> faults;
+  std::vector<Action> actions;
 
   // Counts the call and tells whether it is to fail, and with what.
   IoResult Count(Operation op) {
     const int call = ++calls[static_cast<std::size_t>(op)];
+    for (const Action& action : actions) {
+      if (action.op == op && action.call == call) action.run();
+    }
     for (const Fault& fault : faults) {
       if (fault.op != op) continue;
       if (call == fault.first_call || (fault.sticky && call > fault.first_call)) {
@@ -64,6 +73,11 @@ class FaultyRecordFile final : public RecordFile {
       return fault;
     return inner_->Allocate(first, count);
   }
+  IoResult Identity(FileIdentity& identity) override {
+    if (const IoResult fault = state_->Count(Operation::kIdentity); fault != IoResult::kOk)
+      return fault;
+    return inner_->Identity(identity);
+  }
   // A failed close still releases the inner file, as a descriptor is gone after a failed close.
   IoResult Close() override {
     const IoResult fault = state_->Count(Operation::kClose);
@@ -87,6 +101,10 @@ void FaultyFileSystem::FailNth(Operation op, int n, IoResult result) {
 
 void FaultyFileSystem::FailFrom(Operation op, int n, IoResult result) {
   state_->faults.push_back({op, n, true, result});
+}
+
+void FaultyFileSystem::RunBeforeNth(Operation op, int n, std::function<void()> action) {
+  state_->actions.push_back({op, n, std::move(action)});
 }
 
 int FaultyFileSystem::Calls(Operation op) const {
@@ -167,6 +185,12 @@ IoResult FaultyFileSystem::SyncFolder(const std::filesystem::path& folder) {
   return inner_.SyncFolder(folder);
 }
 
+IoResult FaultyFileSystem::IdentityOf(const std::filesystem::path& path, FileIdentity& identity) {
+  if (const IoResult fault = state_->Count(Operation::kIdentity); fault != IoResult::kOk)
+    return fault;
+  return inner_.IdentityOf(path, identity);
+}
+
 const char* OperationName(FaultyFileSystem::Operation op) {
   using Op = FaultyFileSystem::Operation;
   switch (op) {
@@ -194,6 +218,8 @@ const char* OperationName(FaultyFileSystem::Operation op) {
       return "folder sync";
     case Op::kAllocate:
       return "allocate";
+    case Op::kIdentity:
+      return "identity";
   }
   return "?";
 }

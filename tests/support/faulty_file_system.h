@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -33,8 +34,9 @@ class FaultyFileSystem final : public FileSystem {
     kRemove,
     kSyncFolder,
     kAllocate,
+    kIdentity,  // of an open file and of a name together
   };
-  static constexpr std::size_t kOperationCount = 12;
+  static constexpr std::size_t kOperationCount = 13;
 
   // `inner` must outlive this object; the files it opens may outlive it.
   explicit FaultyFileSystem(FileSystem& inner);
@@ -44,6 +46,9 @@ class FaultyFileSystem final : public FileSystem {
   void FailNth(Operation op, int n, IoResult result);
   // Every call of `op` from the n-th on fails with `result` (a disk that has filled up).
   void FailFrom(Operation op, int n, IoResult result);
+  // Runs `action` right before the n-th call of `op` is made (or fails): another program
+  // changing the files at that moment, a sync tool renaming a new version in, say.
+  void RunBeforeNth(Operation op, int n, std::function<void()> action);
   // Calls of `op` so far, failed ones included.
   int Calls(Operation op) const;
 
@@ -60,6 +65,7 @@ class FaultyFileSystem final : public FileSystem {
   IoResult SyncFolder(const std::filesystem::path& folder) override;
   IoResult OpenReadOnly(const std::filesystem::path& path, std::size_t record_size,
                         std::unique_ptr<RecordFile>& file) override;
+  IoResult IdentityOf(const std::filesystem::path& path, FileIdentity& identity) override;
 
   struct State;
 
