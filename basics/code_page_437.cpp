@@ -88,8 +88,9 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
+std::string Utf8ToCp437(std::string_view utf8, int* lacking) {
   std::string bytes;
+  if (lacking != nullptr) *lacking = 0;
   std::size_t i = 0;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -133,7 +134,11 @@ std::string Utf8ToCp437(std::string_view utf8) {
       continue;
     }
     if (code_point < 0x20 || code_point == 0x7F) continue;
-    if (const auto byte = UnicodeToCp437(code_point)) bytes += static_cast<char>(*byte);
+    if (const auto byte = UnicodeToCp437(code_point)) {
+      bytes += static_cast<char>(*byte);
+    } else if (lacking != nullptr) {
+      ++*lacking;
+    }
   }
   return bytes;
 }

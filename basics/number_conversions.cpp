@@ -121,6 +121,11 @@ constexpr int kRealSignificandBits = 40;
 constexpr int kDoubleSignificandBits = std::numeric_limits<double>::digits;
 constexpr int kDroppedBits = kDoubleSignificandBits - kRealSignificandBits;
 constexpr std::uint64_t kDroppedHalf = std::uint64_t{1} << (kDroppedBits - 1);
+// The 6-byte real's range: an 8-bit exponent of bias 129 (0 marks zero) gives magnitudes from
+// 2^-128 (about 2.9E-39) to (2 - 2^-39) x 2^126 (about 1.7E38). A decimal above it is an error,
+// one below it reads as 0.
+constexpr double kSmallestReal = 0x1p-128;
+constexpr double kLargestReal = 0x1.fffffffffep126;
 
 struct SplitSignificand {
   std::uint64_t kept;     // the leading 40 bits of the magnitude's significand
@@ -306,7 +311,8 @@ ParsedReal ParseRealWith(std::string_view text, bool shortcut) {
     excess = CompareWithDecimal(digits, scale, value);
   }
   value = RoundToReal(value, excess);
-  if (!std::isfinite(value)) return {0, Position(text.size())};
+  if (!std::isfinite(value) || value > kLargestReal) return {0, Position(text.size())};
+  if (value < kSmallestReal) return {0, 0};
   return {real.negative ? -value : value, 0};
 }
 

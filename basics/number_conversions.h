@@ -29,10 +29,10 @@ struct ParsedReal {
 
 // Leading blanks, an optional sign, digits with an optional full stop and fraction (5. and .5 are
 // valid; a full stop alone is 0), then an optional exponent "E"/"e" with an optional sign and at
-// least one digit, from -63 to 63. Anything left over is an error, so is a value beyond the range
-// of a double (at length + 1). A value below that range reads as 0; zero carries no sign. The
-// value is the decimal rounded to the nearest 40-bit significand (ties to even), as the 6-byte
-// real of the run time holds it.
+// least one digit, from -63 to 63. The value is the decimal rounded to the nearest 40-bit
+// significand (ties to even), as the 6-byte real of the run time holds it. Anything left over is
+// an error, so is a value beyond the 6-byte real's range, above about 1.7E38 (at length + 1). A
+// value below its smallest, about 2.9E-39, reads as 0; zero carries no sign.
 ParsedReal ParseReal(std::string_view text);
 
 // `value` rounded to the nearest 40-bit significand, ties to even.

@@ -125,14 +125,8 @@ idle_after_rest disk SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/disk.raw"
 mkdir -p "$work/alsa"
 printf 'pcm.!default {\n  type null\n}\n' >"$work/alsa/.asoundrc"
 idle_after_rest alsa SDL_AUDIODRIVER=alsa HOME="$work/alsa"
-if command -v pulseaudio >/dev/null 2>&1; then
-  mkdir -p "$work/pulse/runtime"
-  HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse/runtime pulseaudio -n --daemonize=no \
-    --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes -L module-null-sink \
-    -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
-    >"$work/pulse/log" 2>&1 &
-  pulse_pid=$!
-  for _ in $(seq 50); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+. "$here/private_pulse.sh"
+if start_private_pulse "$work/pulse"; then
   idle_after_rest pulseaudio SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$work/pulse/native"
 fi
 

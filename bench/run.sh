@@ -27,6 +27,9 @@ echo "commit=$(git -C "$here/.." rev-parse --short HEAD)"
 echo "== peers"
 "$here/peers.sh" "$build"
 
+echo "== speaker"
+"$here/speaker.sh" "$build"
+
 echo "== export"
 "$here/export.sh" "$build"
 

@@ -1,39 +1,33 @@
 # SPDX-License-Identifier: MIT
-# The Debian package of `make deb` (CPack): the programs, their man pages, the desktop
-# entry, the icons and the metainfo, the licence as /usr/share/doc/diarix/copyright in Debian's
-# machine-readable format and a changelog, with the library dependencies from dpkg-shlibdeps.
+# The Debian package of `make deb` (CPack), the quick way: whatever CMake installs (the
+# programs, their man pages, the desktop entry, the icons and the metainfo), the copyright and
+# changelog of debian/, with the library dependencies from dpkg-shlibdeps. The source package in
+# debian/ builds the same package with debhelper.
 
 set(DIARIX_MAINTAINER "The Diarix developers <diarix@diarix.org>"
     CACHE STRING "Maintainer field of the Debian package")
-set(DIARIX_RELEASE_DATE "Tue, 22 Dec 2026 12:00:00 +0000"
-    CACHE STRING "Date of this version, for the package's changelog (RFC 5322)")
 
-# copyright: the MIT licence of LICENSE and the terms of the compiled-in font data (NOTICE).
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_lines)
-set(licence_text "")
-set(in_terms FALSE)
-foreach(line IN LISTS licence_lines)
-  if(line MATCHES "^Permission is hereby granted")
-    set(in_terms TRUE)
-  endif()
-  if(in_terms)
-    if(line STREQUAL "")
-      string(APPEND licence_text " .\n")
-    else()
-      string(APPEND licence_text " ${line}\n")
-    endif()
-  endif()
-endforeach()
-set(DIARIX_LICENCE_TEXT "${licence_text}")
-configure_file(${PROJECT_SOURCE_DIR}/data/copyright.tmpl ${PROJECT_BINARY_DIR}/package/copyright @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/data/changelog.tmpl ${PROJECT_BINARY_DIR}/package/changelog @ONLY)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/package/changelog.gz
-  COMMAND gzip -9nf -k ${PROJECT_BINARY_DIR}/package/changelog
-  DEPENDS ${PROJECT_BINARY_DIR}/package/changelog
-  COMMENT "Compressing the changelog")
-add_custom_target(diarix_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/package/changelog.gz)
-install(FILES ${PROJECT_BINARY_DIR}/package/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# debian/ is the source package (dpkg-buildpackage); its changelog names the version, which must
+# be the project's.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^diarix \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "debian/changelog begins with \"${changelog_top}\", not version "
+                      "${PROJECT_VERSION}: add an entry for it (dch -v ${PROJECT_VERSION})")
+endif()
+
+# The copyright (Debian's machine-readable format) and the changelog of debian/, for the package
+# CPack makes; a debhelper build installs them itself and turns this off.
+option(DIARIX_DEBIAN_DOCS "Install debian/copyright and debian/changelog into the doc folder" ON)
+if(DIARIX_DEBIAN_DOCS)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/package/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/package
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/package/changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog
+    COMMENT "Compressing the changelog")
+  add_custom_target(diarix_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/package/changelog.gz)
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME diarix)
@@ -61,6 +55,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # SDL draws its message boxes (a second diary says so in one) with zenity or the X core fonts.
 # diarix-sync runs git.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | xfonts-base, git")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, cups-client")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://diarix.org/")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -204,6 +204,8 @@ class Diary {
   void ShowTotals();
   void PrintDay();
   void PrintMonth();
+  // Whether the printer port is open, opening it now when it could not be opened before.
+  bool PrinterPortOpen();
 
   void Report(const std::string& line);
   console::DiaryConsole& con() { return console_; }

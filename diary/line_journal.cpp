@@ -96,8 +96,12 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
     if (outcome.written > 0)
       Report("diarix: " + Lines(outcome.written) + " of " + year +
              " written back from the journal");
-    if (outcome.rescued > 0)
-      Report("diarix: " + Lines(outcome.rescued) + " of " + year +
+    if (outcome.unread > 0)
+      Report("diarix: " + Lines(outcome.unread) + " of " + year +
+             " typed while the month could not be read; the journal's version is kept in " +
+             held_.journal()->RescuePath().string());
+    if (outcome.rescued > outcome.unread)
+      Report("diarix: " + Lines(outcome.rescued - outcome.unread) + " of " + year +
              " had been changed elsewhere; the journal's version is kept in " +
              held_.journal()->RescuePath().string());
     if (outcome.moved > 0)

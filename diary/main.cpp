@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "storage/folder_lock.h"
 #include "storage/journal.h"
 #include "storage/journal_files.h"
+#include "storage/program_log.h"
 
 namespace {
 
@@ -49,8 +51,12 @@ int main(int argc, char** argv) {
   if (command_line.action != diary::CommandLine::Action::kRun)
     return diary::AnswerCommandLine(command_line, std::cout, std::cerr);
   const auto drives = storage::DrivesFolder();
-  // Read once; its bad lines are told on standard error and ignored.
-  const auto configuration = settings::ReadConfiguration(settings::ConfigurationPath(), std::cerr);
+  // Read once; its bad lines are told on standard error (and in the log, once the diary holds its
+  // folder) and ignored.
+  std::ostringstream configuration_errors;
+  const auto configuration =
+      settings::ReadConfiguration(settings::ConfigurationPath(), configuration_errors);
+  std::cerr << configuration_errors.str() << std::flush;
   // The window first: without a display nothing is touched, not even the diary's folder.
   std::string no_display;
   auto console = console::OpenWindowConsole(drives, no_display, configuration.print_command);
@@ -75,6 +81,10 @@ int main(int argc, char** argv) {
                                                       ".\nBitte dort weiterschreiben.");
     return 1;
   }
+  // From here on this is the one diary of the folder: what it says goes into its log as well.
+  storage::ProgramLog log(storage::StateFolder());
+  std::istringstream told(configuration_errors.str());
+  for (std::string line; std::getline(told, line);) log.Append(line);
   auto files = storage::MakePosixFileSystem();
   // Only the diary that holds the lock touches the journal.
   auto journal_files = storage::MakePosixJournalFiles(storage::StateFolder());
@@ -82,16 +92,19 @@ int main(int argc, char** argv) {
   diary::Diary diary(*console, *files, folder, &journal);
   // What the diary has to say (lines written back from the journal, a month not written at
   // exit) goes to standard error, one line each.
-  diary.SetReporter([](std::string_view line) {
+  diary.SetReporter([&log](std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    log.Append(line);
   });
   if (configuration.sync == settings::FolderSync::kGit) diary.SetSync(RunFolderSync);
   const int code = diary.Run();
   if (console->DisplayLost()) {
-    std::fprintf(stderr, "diarix: %s; beendet%s\n", console->DisplayLoss().c_str(),
-                 code == 0 ? ", alles gespeichert" : "");
+    const std::string loss = "diarix: " + console->DisplayLoss() + "; beendet" +
+                             (code == 0 ? ", alles gespeichert" : "");
+    std::fprintf(stderr, "%s\n", loss.c_str());
+    log.Append(loss);
     return 1;
   }
   return code;

@@ -48,8 +48,7 @@ class PrinterLines {
     if (failed_) return false;
     std::string bytes(line);
     bytes += kLineEnd;
-    // A port that did not open at start-up fails like a write to a channel that is not open;
-    // the device is not asked at all.
+    // A port that would not open fails like a write to a channel that is not open.
     const basics::IoResult result =
         port_open_ ? console_.WritePrinter(bytes) : basics::IoResult::kFileNotOpen;
     failed_ = result != basics::IoResult::kOk;
@@ -106,8 +105,15 @@ void SendDay(PrinterLines& printer, const storage::MonthBook& book, int day,
 
 }  // namespace
 
+// A port that could not be opened at start-up (the printer off, a spooler's named pipe not read
+// yet) is opened again for each print, as a PC's LPT1 was there whenever a print began.
+bool Diary::PrinterPortOpen() {
+  if (!session_.printer_open) session_.printer_open = con().OpenPrinter() == basics::IoResult::kOk;
+  return session_.printer_open;
+}
+
 void Diary::PrintDay() {
-  PrinterLines printer(con(), session_.printer_open);
+  PrinterLines printer(con(), PrinterPortOpen());
   printer.Send("");
   SendDay(printer, held_.Book(), BookDay(), HeaderOf(working_day_), kDayRuleLength,
           EmptyLines::kPrint);
@@ -122,7 +128,7 @@ void Diary::PrintMonth() {
   const int year = working_day_.year;
   const int last = LastDayOfMonth(month, year);
 
-  PrinterLines printer(con(), session_.printer_open);
+  PrinterLines printer(con(), PrinterPortOpen());
   for (int d = 1; d <= last && !printer.Failed(); ++d) {
     const WorkingDay day = MakeWorkingDay(d, month, year).value_or(working_day_);
     SendDay(printer, held_.Book(), d, HeaderOf(day), kMonthRuleLength, EmptyLines::kLeaveOut);

@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <string>
 
 #include "console/terminal/terminal_console.h"
 #include "diarix_version.h"
@@ -67,7 +68,15 @@ int main(int argc, char** argv) {
   // The console goes before main returns, so the terminal is itself again when the shell
   // takes over and a run-time error report stays readable below the last screen.
   auto console = console::MakeTerminalConsole();
-  const int exit_code = generator::RunZefra(*console, *files, storage::DrivesFolder());
+  std::string refused_year;
+  const int exit_code =
+      generator::RunZefra(*console, *files, storage::DrivesFolder(), &refused_year);
   console.reset();
+  if (exit_code == generator::kExitRefusedYear && !refused_year.empty()) {
+    std::fprintf(stderr,
+                 "zefra: the year \"%s\" was refused (a year from 1583 on is needed); no file "
+                 "was written\n",
+                 refused_year.c_str());
+  }
   return exit_code;
 }

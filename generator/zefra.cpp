@@ -117,15 +117,20 @@ struct Year {
 // The year text and its value, asked again while the year is one whose days cannot be counted
 // (before 1583, which takes in every text with ',' or '.', "0000" and the negative ones): such a
 // year is refused with a beep and the placeholders come back.
-Year AskYear(TextConsole& console) {
+// `refused` holds the last refused year text until a year is taken.
+Year AskYear(TextConsole& console, std::string& refused) {
   for (;;) {
     Year year;
     year.text = ReadYearText(console);
     const auto parsed = basics::ParseInteger(year.text.view());
     if (parsed.value >= kFirstCountableYear) {
       year.value = static_cast<int>(parsed.value);
-      if (storage::YearFileDays(year.value) > 0) return year;
+      if (storage::YearFileDays(year.value) > 0) {
+        refused.clear();
+        return year;
+      }
     }
+    refused = std::string(year.text.view());
     Beep(console, kRefuseHz, kRefuseMs);
     console.SetTextColor(console::kTextLightGrey);
     console.MoveTextCursor(kEntryColumn, kYearRow);
@@ -179,9 +184,9 @@ IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& pat
 }
 
 int Run(TextConsole& console, storage::FileSystem& files,
-        const std::filesystem::path& drives_folder) {
+        const std::filesystem::path& drives_folder, std::string& refused) {
   const char drive = AskDriveLetter(console);
-  const Year year = AskYear(console);
+  const Year year = AskYear(console, refused);
   const std::string file_name = std::string(1, drive) + ":" + year.text.str();
 
   console.Pause(kBeforeWritingMs);
@@ -231,10 +236,15 @@ int Run(TextConsole& console, storage::FileSystem& files,
 }  // namespace
 
 int RunZefra(TextConsole& console, storage::FileSystem& files,
-             const std::filesystem::path& drives_folder) {
+             const std::filesystem::path& drives_folder, std::string* refused_year) {
+  std::string refused;
   try {
-    return Run(console, files, drives_folder);
+    return Run(console, files, drives_folder, refused);
   } catch (const console::QuitRequested&) {
+    if (!refused.empty()) {
+      if (refused_year != nullptr) *refused_year = refused;
+      return kExitRefusedYear;
+    }
     return kExitBreak;  // Ctrl+Break: what was written so far stays
   }
 }

@@ -9,6 +9,7 @@
 // folder, zefra touches nothing and ends with run-time error 5.
 
 #include <filesystem>
+#include <string>
 
 #include "console/console.h"
 #include "storage/file_system.h"
@@ -17,12 +18,16 @@ namespace generator {
 
 // Exit status after Ctrl+Break (Ctrl+C) or the end of the keys.
 inline constexpr int kExitBreak = 130;
+// Exit status when the keys ended while a refused year (one before 1583) waited to be typed
+// again: no file was written, and the program says why.
+inline constexpr int kExitRefusedYear = 1;
 
 // One run from the dialogue to the closing message. Returns the exit code: 0 after a written
 // file; the I/O error number after a failed file operation, reported as one line
-// "Runtime error N: <meaning> (<file name>)" on the text screen; kExitBreak when the console
-// asked to end.
+// "Runtime error N: <meaning> (<file name>)" on the text screen; kExitRefusedYear, with the
+// year text in `refused_year`, when the console asked to end after a refused year;
+// kExitBreak when it asked to end otherwise.
 int RunZefra(console::TextConsole& console, storage::FileSystem& files,
-             const std::filesystem::path& drives_folder);
+             const std::filesystem::path& drives_folder, std::string* refused_year = nullptr);
 
 }  // namespace generator

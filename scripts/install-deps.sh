@@ -13,17 +13,17 @@ build_packages=(
   libsdl2-dev libx11-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
-# make deb: dpkg-shlibdeps and the tools it calls.
-deb_packages=(dpkg-dev file)
+# make deb: dpkg-shlibdeps and the tools it calls; debhelper for dpkg-buildpackage.
+deb_packages=(dpkg-dev file debhelper)
 # make test: test libraries, a private X server and its tools (with the fonts SDL's message box
 # needs where no zenity shows it), the checkers of the package, the man pages, the AppStream
-# data and the PDFs, a private CUPS server with a PDF printer, git (diarix-sync's tests run the
-# real one), and clang-format (make format-check).
+# data and the PDFs, hledger that reads the export, a private CUPS server with a PDF printer,
+# git (diarix-sync's tests run the real one), and clang-format (make format-check).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool x11-utils faketime man-db poppler-utils
   xfonts-base xfonts-75dpi
-  lintian appstream
+  lintian appstream hledger
   cups cups-client cups-bsd printer-driver-cups-pdf
   git
 )

@@ -55,7 +55,8 @@ std::string PlaceOf(const std::string& year_file, std::uint32_t record) {
 std::string RescueText(const JournalEntry& entry, const LineRecord& file_bytes) {
   return entry.year_file + " record " + std::to_string(entry.record) +
          PlaceOf(entry.year_file, entry.record) + ": typed " + Shown(entry.new_bytes) +
-         "; the file holds " + Shown(file_bytes) + "\n";
+         (TypedUnread(entry) ? " while its month could not be read" : "") + "; the file holds " +
+         Shown(file_bytes) + "\n";
 }
 
 std::string RescueText(std::string_view year_file, int year, const UnplacedLine& line) {

@@ -25,6 +25,12 @@ struct JournalEntry {
   friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
 };
 
+// A line taken while its month could not be read has no record it went from: its entry names
+// the new bytes as the old ones too, so it can only ever be rescued, never written back.
+inline bool TypedUnread(const JournalEntry& entry) {
+  return entry.old_bytes == entry.new_bytes;
+}
+
 // Bytes that did not form a valid entry, and where they stood in the journal.
 struct DamagedPart {
   std::size_t offset = 0;

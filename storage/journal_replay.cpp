@@ -25,8 +25,7 @@ bool Known(const std::vector<JournalEntry>& entries, const std::vector<std::size
 // Taken in a month that could not be read (its old record is its new one), the line never saw
 // what the file holds.
 bool Blind(const std::vector<JournalEntry>& entries, const std::vector<std::size_t>& group) {
-  const JournalEntry& first = entries[group.front()];
-  return first.old_bytes == first.new_bytes;
+  return TypedUnread(entries[group.front()]);
 }
 
 // `record` was changed elsewhere since its first entry was taken: a three-way merge over its day,
@@ -95,6 +94,7 @@ ReplayOutcome ReplayFile(Journal& journal, const std::string& year_file, const R
     outcome.failure = failure;
     outcome.written = 0;
     outcome.rescued = 0;
+    outcome.unread = 0;
     outcome.moved = 0;
     outcome.unplaced = 0;
     outcome.kept = static_cast<int>(groups.size());
@@ -134,6 +134,7 @@ ReplayOutcome ReplayFile(Journal& journal, const std::string& year_file, const R
         for (std::size_t i : group) rescuing.push_back({entries[i], bytes});
         leaving.insert(leaving.end(), group.begin(), group.end());
         ++outcome.rescued;
+        if (Blind(entries, group)) ++outcome.unread;
         continue;
       }
       result = file->Seek(record);
@@ -189,6 +190,7 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
     for (ReplayOutcome& outcome : outcomes) {
       outcome.kept += outcome.rescued;
       outcome.rescued = 0;
+      outcome.unread = 0;
     }
   }
   return outcomes;

@@ -26,6 +26,7 @@ struct ReplayOutcome {
   std::string year_file;  // as the journal names it
   int written = 0;        // lines written into the file
   int rescued = 0;        // journal lines moved to the rescue file
+  int unread = 0;         // of those, lines typed while their month could not be read
   // Lines of the file changed elsewhere, where the journal's line took their record: moved to
   // a free line of their day, or to the rescue file when it had none.
   int moved = 0;

@@ -12,10 +12,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "console/console.h"
+#include "console/printer/program_lookup.h"
 #include "console/printer/quiet_sigpipe.h"
 
 extern char** environ;
@@ -47,7 +50,7 @@ class Spawned {
   }
 
   // 0 or the errno of the failure.
-  int Start(const std::vector<std::string>& words) {
+  int Start(const std::filesystem::path& program, const std::vector<std::string>& words) {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return errno;
     input_ = pipe_fds[1];
@@ -72,7 +75,8 @@ class Spawned {
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int error =
+        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_fds[0]);
@@ -117,8 +121,13 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
   if (words_.empty()) return basics::IoResult::kOk;
   const std::string& program = words_.front();
   const QuietSigpipe quiet;  // a command that stops reading is EPIPE, not the diary's end
+  const FoundProgram found = FindProgram(program, std::getenv("PATH"), RunningProgramFolder());
+  if (found.path.empty()) {
+    Tell(program, "cannot start: " + found.reason);
+    return basics::IoResult::kFileNotFound;
+  }
   Spawned command;
-  if (const int error = command.Start(words_); error != 0) {
+  if (const int error = command.Start(found.path, words_); error != 0) {
     Tell(program, std::string("cannot start: ") + std::strerror(error));
     return basics::IoResultFromErrno(error, basics::IoResult::kDeviceError);
   }

@@ -20,7 +20,8 @@ class PrintCommand {
   using QuitCheck = std::function<bool()>;
   static constexpr std::chrono::milliseconds kTimeLimit{10'000};
 
-  // `words`: the program (looked up in PATH) and its arguments; not empty.
+  // `words`: the program (a bare name looked up in PATH, then beside the running program) and
+  // its arguments; not empty.
   explicit PrintCommand(std::vector<std::string> words,
                         std::chrono::milliseconds time_limit = kTimeLimit);
 

@@ -16,6 +16,7 @@
 #include "basics/code_page_437.h"
 #include "basics/private_folders.h"
 #include "console/picture/png_writer.h"
+#include "console/sdl/message_box.h"
 #include "console/sdl/window_icon.h"
 
 namespace console {
@@ -28,6 +29,9 @@ constexpr int kScreenshotHeight = 2 * kPictureHeight;
 // How long ReadKey waits for a key before the speaker closes its sound stream. Only the first
 // tone after such a rest waits for the device to open again.
 constexpr auto kSpeakerRestAfter = std::chrono::seconds(10);
+// The diary's beep for a refused key.
+constexpr int kRefusalHz = 200;
+constexpr int kRefusalMs = 100;
 // A held key stops piling up once this many bytes wait, as the BIOS buffer of 15 keys did; keys
 // pressed one by one are always kept.
 constexpr std::size_t kRepeatLimitBytes = 16;
@@ -177,7 +181,10 @@ void SdlWindowConsole::ShowMessageBox(const std::string& title, const std::strin
   // The box waits for its button alone: a quit signal must end the program meanwhile, as it
   // would without the diary's handlers.
   quit_signals_.reset();
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr);
+  // The box opens its own display connection; this one is of no further use.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_ready_ = false;
+  ShowMessageBoxTiedToProgram(title, text);
 }
 
 void SdlWindowConsole::Present() {
@@ -321,7 +328,8 @@ void SdlWindowConsole::OnKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlWindowConsole::OnText(const char* utf8) {
-  const std::string bytes = Utf8ToCp437(utf8);
+  int lacking = 0;
+  const std::string bytes = Utf8ToCp437(utf8, &lacking);
   if (pending_alt_) {
     const PendingAlt pending = *pending_alt_;
     pending_alt_.reset();
@@ -334,6 +342,7 @@ void SdlWindowConsole::OnText(const char* utf8) {
       Deliver(pending.press);
     } else {
       keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+      refused_characters_ = refused_characters_ || lacking > 0;
     }
     return;
   }
@@ -342,6 +351,7 @@ void SdlWindowConsole::OnText(const char* utf8) {
     return;
   }
   keys_.insert(keys_.end(), bytes.begin(), bytes.end());
+  refused_characters_ = refused_characters_ || lacking > 0;
 }
 
 void SdlWindowConsole::Deliver(const KeyPress& press) {
@@ -390,6 +400,14 @@ std::uint8_t SdlWindowConsole::ReadKey() {
   const auto speaker_rest = Clock::now() + kSpeakerRestAfter;
   for (;;) {
     ThrowIfQuitRequested();
+    if (refused_characters_) {
+      // A typed character the diary's code page cannot hold (the euro sign, a dash) never
+      // becomes a key; it is refused with the refusal beep the diary gives a key it does not take.
+      refused_characters_ = false;
+      SoundOn(kRefusalHz);
+      Pause(kRefusalMs);
+      SoundOff();
+    }
     if (!keys_.empty()) {
       const std::uint8_t byte = keys_.front();
       keys_.pop_front();

@@ -117,6 +117,7 @@ class SdlWindowConsole final : public WindowConsole {
   bool quit_pending_ = false;
   bool break_checking_ = true;
   bool suppress_text_ = false;
+  bool refused_characters_ = false;  // text came that code page 437 cannot hold
   std::optional<PendingAlt> pending_alt_;
 };
 

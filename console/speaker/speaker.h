@@ -7,6 +7,11 @@
 // device to be found, opened or closed, except that a tone waits until its stream is open: the
 // stream opens in the background as soon as the speaker exists, and again for the first tone
 // after a rest.
+//
+// SDL's audio thread wakes for every buffer as long as the stream is open, even while no tone
+// sounds, and its device watch (ALSA, PulseAudio) as long as the audio subsystem is up. So the
+// speaker rests by itself: a short while after the last tone has faded (and after the first
+// search when no tone comes) it closes the stream and ends SDL's audio subsystem.
 
 #include <memory>
 
@@ -26,13 +31,13 @@ class Speaker {
   // Whether a sound device was found (waits for the first search to end).
   bool HasDevice() const;
 
-  // SDL's audio thread wakes for every buffer (about 100 times a second) as long as the stream
-  // is open, even while no tone sounds, and its device watch (ALSA, PulseAudio) as long as the
-  // audio subsystem is up. Rest closes the stream and ends SDL's audio subsystem when no tone
-  // sounds or fades, in the background, so a program waiting for a key uses no CPU.
+  // Rests at once rather than after the short while: closes the stream and ends SDL's audio
+  // subsystem when no tone sounds or fades, in the background.
   void Rest();
   // Whether the stream is open or opening: a device was found and the speaker does not rest.
   bool Streaming() const;
+  // How many samples the stream has rendered since it last opened: what the sound device took.
+  long long RenderedSamples() const;
 
  private:
   struct Device;

@@ -43,8 +43,10 @@ TEST(ParseReal, ReadsNumbersAndStopsAtTheFirstWrongCharacter) {
       {"25e-1", 2.5, 0},
       {"1e", 0, 3},
       {"1e-", 0, 4},
-      {"1e63", 1e63, 0},
-      {"1e-63", 1e-63, 0},
+      // The exponent may go to 63 either way, the 6-byte real's range only to about E38.
+      {"1e63", 0, 5},
+      {"1e-63", 0, 0},
+      {"1e38", 1e38, 0},
       {"1e64", 0, 4},  // the exponent stops at the digit that takes it past 63
       {"1e-100", 0, 6},
       {"9999.99", 9999.99, 0},
@@ -227,6 +229,35 @@ TEST(ParseReal, ValueBeyondTheFloatingRangeIsAnError) {
   const ParsedReal too_small = ParseReal(tiny);
   EXPECT_EQ(too_small.value, 0);
   EXPECT_EQ(too_small.error_position, 0);
+}
+
+// The run time's 6-byte real ends at (2 - 2^-39) x 2^126, about 1.7014E38, and begins at 2^-128,
+// about 2.9387E-39: amounts read from a file beyond it are an error (value 0), below it 0.
+TEST(ParseReal, TheSixByteRealsRangeIsTheLimit) {
+  struct Case {
+    const char* text;
+    double value;
+    int error_position;
+  };
+  const Case cases[] = {
+      {"1.8E38", 0, 7},
+      {"1E39", 0, 5},
+      {"-2E38", 0, 6},
+      {"1.7015E38", 0, 10},
+      {"1.7014E38", 1.7014e38, 0},
+      {"-1.7E38", -1.7e38, 0},
+      {"1E-39", 0, 0},
+      {"-2.9E-39", 0, 0},
+      {"2.94E-39", 2.94e-39, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const ParsedReal parsed : {ParseReal(c.text), ParseRealReference(c.text)}) {
+      EXPECT_EQ(parsed.error_position, c.error_position);
+      EXPECT_EQ(parsed.value, RoundToRealSignificand(c.value));
+      EXPECT_FALSE(std::signbit(parsed.value) && parsed.value == 0);
+    }
+  }
 }
 
 struct IntegerCase {

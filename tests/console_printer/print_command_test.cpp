@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/printer/printer.h"
+#include "console/printer/program_lookup.h"
 #include "tests/support/temporary_folder.h"
 
 namespace console {
@@ -107,6 +108,39 @@ TEST_F(PrintCommandFixture, EveryWayToFailIsAFailure) {
     EXPECT_NE(PrintCommand(c.words, milliseconds(5000)).Run(BigJob()), basics::IoResult::kOk);
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// `print-command = lpt2pdf - --print` after `make run`: lpt2pdf is in the build folder beside
+// the diary, not on PATH. A bare name is looked up in PATH first, then beside the running
+// program; a name with a slash is taken as written.
+TEST_F(PrintCommandFixture, ABareNameIsFoundOnPathThenBesideTheRunningProgram) {
+  const fs::path on_path = folder / "bin";
+  const fs::path beside = folder / "build";
+  fs::create_directories(on_path);
+  fs::create_directories(beside);
+  for (const fs::path& program : {on_path / "both", beside / "both", beside / "lpt2pdf"}) {
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  std::ofstream(beside / "plain") << "not runnable\n";
+  const std::string path_value = "/nonexistent:" + on_path.string();
+
+  EXPECT_EQ(FindProgram("both", path_value.c_str(), beside).path, on_path / "both");
+  EXPECT_EQ(FindProgram("lpt2pdf", path_value.c_str(), beside).path, beside / "lpt2pdf");
+  EXPECT_EQ(FindProgram("./some/where", path_value.c_str(), beside).path, "./some/where");
+
+  for (const char* missing : {"plain", "nowhere"}) {
+    SCOPED_TRACE(missing);
+    const FoundProgram found = FindProgram(missing, path_value.c_str(), beside);
+    EXPECT_TRUE(found.path.empty());
+    EXPECT_EQ(found.reason, "no program " + std::string(missing) + " in PATH (" + path_value +
+                                ") nor beside the diary in " + beside.string());
+  }
+  EXPECT_EQ(FindProgram("nowhere", nullptr, {}).reason, "no program nowhere in PATH (empty)");
+
+  // The running program's own folder: this test program's.
+  const fs::path self = RunningProgramFolder();
+  EXPECT_TRUE(fs::exists(self / "console_printer_tests")) << self;
 }
 
 TEST_F(PrintCommandFixture, OverTheTimeLimitItIsKilledWithWhatItStarted) {

@@ -341,5 +341,29 @@ TEST(TextInput, Utf8BecomesCodePage437) {
   }
 }
 
+// Characters a keyboard types that code page 437 lacks are counted, so that the window refuses
+// them with a beep; broken UTF-8 and control characters are no typed characters and are not.
+TEST(KeyboardMap, CharactersCodePage437LacksAreCounted) {
+  const struct {
+    const char* utf8;
+    const char* cp437;
+    int lacking;
+  } rows[] = {
+      {"\xE2\x82\xAC", "", 1},  // the euro sign
+      {"a\xE2\x80\x93"
+       "b",
+       "ab", 1},                                      // an en dash between letters
+      {"\xE2\x80\x9CHallo\xE2\x80\x9D", "Hallo", 2},  // typographic quotes
+      {"\xC3\xA4", "\x84", 0},                        // a code page 437 letter
+      {"\xC0\xA1\t", "", 0},                          // broken UTF-8 and a control character
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.utf8);
+    int lacking = -1;
+    EXPECT_EQ(Utf8ToCp437(row.utf8, &lacking), row.cp437);
+    EXPECT_EQ(lacking, row.lacking);
+  }
+}
+
 }  // namespace
 }  // namespace console

@@ -42,9 +42,9 @@ bool AudioSubsystemUp() {
 // The speaker works in the background: the value of `probe` once it is `expected`, or what it
 // is after a second.
 template <typename Probe>
-auto OnceSettled(Probe probe, decltype(probe()) expected) {
+auto OnceSettled(Probe probe, decltype(probe()) expected, int within_ms = 1000) {
   auto value = probe();
-  for (int i = 0; i < 100 && value != expected; ++i) {
+  for (int i = 0; i < within_ms / 10 && value != expected; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     value = probe();
   }
@@ -132,11 +132,62 @@ TEST(SpeakerRest, TheFirstToneAfterARestSoundsForAllOfItsTime) {
   }
   ASSERT_LT(first, samples.size()) << "the tone never sounded";
   // The pause at 48 kHz from the first sample to the end of the fade-out, give or take a buffer
-  // (512 samples) at either end for when the pause began and ended against the stream. A busy
+  // (1024 samples) at either end for when the pause began and ended against the stream. A busy
   // machine may run the audio thread late and the pause long, so the lower bound leaves room.
   const auto sounded = static_cast<double>(last - first);
   EXPECT_GT(sounded, 0.6 * 4800);
-  EXPECT_LT(sounded, paused_ms * 48 + 2 * 512);
+  EXPECT_LT(sounded, paused_ms * 48 + 2 * 1024);
+}
+
+TEST(SpeakerRest, TheStreamClosesByItselfOnceTheLastToneHasFaded) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Speaker speaker;
+  ASSERT_TRUE(speaker.HasDevice());
+  // The stream the start opened to look for a device goes when no tone comes.
+  EXPECT_FALSE(OnceSettled([&] { return speaker.Streaming(); }, false, 3000));
+  EXPECT_EQ(OnceSettled(AudioThreads, 0), 0);
+
+  // A tone that goes on keeps the stream for all of its time.
+  speaker.On(440);
+  EXPECT_TRUE(speaker.Streaming());
+  Sleep(1500);
+  EXPECT_TRUE(speaker.Streaming());
+  EXPECT_EQ(AudioThreads(), 1);
+
+  // Once it is off, the stream and SDL's audio subsystem go without a Rest.
+  speaker.Off();
+  EXPECT_FALSE(OnceSettled([&] { return speaker.Streaming(); }, false, 3000));
+  EXPECT_EQ(OnceSettled(AudioThreads, 0), 0);
+  EXPECT_FALSE(OnceSettled(AudioSubsystemUp, false));
+  EXPECT_TRUE(speaker.HasDevice());
+}
+
+// ALSA's null device takes every buffer at once; SDL's audio thread would then render as fast as
+// the CPU goes. The speaker renders no further ahead of the clock than a real device would let it.
+TEST(SpeakerRest, ADeviceThatNeverWaitsIsFedOnlyAsFastAsTheToneLasts) {
+  const test_support::TemporaryFolder temp("speaker_null_alsa");
+  std::ofstream(temp.path() / ".asoundrc") << "pcm.!default {\n  type null\n}\n";
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  ::setenv("HOME", temp.path().c_str(), 1);
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  {
+    Speaker speaker;
+    if (!speaker.HasDevice()) {
+      ::setenv("HOME", home.c_str(), 1);
+      GTEST_SKIP() << "SDL has no ALSA driver here";
+    }
+    speaker.On(440);
+    const auto on = std::chrono::steady_clock::now();
+    Sleep(500);
+    const long long rendered = speaker.RenderedSamples();
+    const double elapsed_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - on).count();
+    speaker.Off();
+    EXPECT_GT(rendered, 0);
+    // The time the stream was open (a little more than the tone) plus what may be rendered ahead.
+    EXPECT_LT(static_cast<double>(rendered), (elapsed_s + 0.5) * 48000);
+  }
+  ::setenv("HOME", home.c_str(), 1);
 }
 
 TEST(SpeakerRest, WithoutASoundDeviceThereIsNothingToRest) {

@@ -135,7 +135,8 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
     const char* stored_after;
     const char* line_two_after;  // empty: as before
     std::vector<std::string> reports;
-    const char* rescued;  // in the rescue file, or null
+    const char* rescued;              // in the rescue file, or null
+    const char* journal_old = "Alt";  // "Neu" too: typed while the month could not be read
   };
   const std::string rescue = RescuePath().string();
   const std::vector<Case> cases = {
@@ -164,6 +165,16 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
         "diarix: 1 line of 1990 changed elsewhere found no empty line on its day; kept in " +
             rescue},
        "\"Fremd\""},
+      {"typed while the month could not be read: rescued, and said so",
+       "Fremd",
+       false,
+       "Fremd",
+       "",
+       {"diarix: 1 line of 1990 typed while the month could not be read; the journal's version "
+        "is kept in " +
+        rescue},
+       "\"Neu\" \"5\" while its month could not be read",
+       "Neu"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -174,7 +185,7 @@ TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {
       for (int line = 2; line <= storage::kLinesPerDay; ++line)
         PutLine(31, 1, 1990, line, "voll" + std::to_string(line), "");
     }
-    WriteJournal(storage::EncodeJournalEntry(EntryOfLineOne("Alt", "Neu")));
+    WriteJournal(storage::EncodeJournalEntry(EntryOfLineOne(test.journal_old, "Neu")));
     // Written before the title: the start-up load of January already shows it.
     StartConsole({1990, 1, 31, 3});
     con().QueueKey('r');

@@ -243,23 +243,27 @@ TEST_F(PrintingTest, PortThatFailedToOpenFailsBothPrintsAtOnce) {
   EXPECT_EQ(HeaderMask(screen()), ReferenceHeader(Date(15, 1, 1990)));
 }
 
-TEST_F(PrintingTest, NothingReachesAPortTheDiaryDidNotOpen) {
-  // Given a diary whose open failed at start-up and a device that would take the bytes by the
-  // time the day is printed.
+// A port that could not be opened at start-up (the printer off, a spooler's pipe not read yet)
+// is tried again at each print, as a PC's LPT1 was there whenever a print began.
+TEST_F(PrintingTest, APortThatFailedAtStartUpIsOpenedAgainForEachPrint) {
   MakeYearFile(1990);
+  PutLine(15, 1, 1990, 1, "Heute", "1");
   auto& c = StartConsole(Date(15, 1, 1990));
   c.FailPrinterOpen(basics::IoResult::kDeviceError);
+  bool open_before_print = true;
   c.SetBeforeReadKey([&](std::size_t keys_read) {
     if (keys_read != 0) return;
-    c.FailPrinterOpen(basics::IoResult::kOk);
-    ASSERT_EQ(c.OpenPrinter(), basics::IoResult::kOk);
+    open_before_print = c.PrinterOpen();
+    c.FailPrinterOpen(basics::IoResult::kOk);  // the printer is switched on
   });
   c.QueueExtended(kF3);
 
   EXPECT_EQ(RunDiary(), 0);
 
-  EXPECT_EQ(c.PrinterBytes(), "");
-  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 2);  // the open at start-up, then the print
+  EXPECT_FALSE(open_before_print);
+  EXPECT_NE(c.PrinterBytes().find("Heute"), std::string::npos) << c.PrinterBytes();
+  EXPECT_EQ(c.PrintJobsEnded().size(), 1u);
+  EXPECT_EQ(CountTone(c.Tones(), kErrorTone), 1);  // the open at start-up only
 }
 
 TEST_F(PrintingTest, EachPrintThatReachedThePortInFullIsHandedOnOnce) {

@@ -139,4 +139,16 @@ done
 # The port file is written as ever: the whole day print, once.
 lpt1=$XDG_DATA_HOME/diarix/LPT1
 [ "$(grep -c 'Kino mit Anna' "$lpt1")" -eq 1 ] || fail "LPT1 does not hold the day print once"
+# The job is titled by the day it holds (cups-pdf names the PDF by the title).
+case "$(basename "$pdf")" in
+  *15*3*1990*) ;;
+  *) fail "the job's title is not the day's: $(basename "$pdf")" ;;
+esac
+# A printer CUPS does not know is named as such, not as a print service out of reach.
+set +e
+said=$("$lpt2pdf" - --print=nonexistent <"$lpt1" 2>&1)
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "--print=nonexistent: exit status $status"
+grep -qF 'printer nonexistent does not exist' <<<"$said" || fail "--print=nonexistent: $said"
 echo "ok: F3 went to LPT1 and through lpt2pdf and CUPS into $(basename "$pdf")"

@@ -173,6 +173,23 @@ case "$case_name" in
     kill -TERM "$diary"
     await_end 5
     [ "$status" -eq 143 ] || fail "a diary with its box open: exit code $status after SIGTERM"
+    # Killed outright with its box open and its output read through a pipe: the box goes with
+    # it, and nothing keeps the pipe open, so the reader ends too.
+    ("$diarix" --date 15.03.1990 2>"$work/fourth.err" | cat >"$work/fourth.out") &
+    pipeline=$!
+    pids+=("$pipeline")
+    for _ in $(seq 100); do
+      xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' && break
+      sleep 0.1
+    done
+    fourth=$(pgrep -P "$pipeline" -x diarix) || fail "no diary in the pipeline"
+    kill -KILL "$fourth"
+    for _ in $(seq 50); do
+      kill -0 "$pipeline" 2>/dev/null || break
+      sleep 0.1
+    done
+    ! kill -0 "$pipeline" 2>/dev/null || fail "diarix | cat still runs 5 s after the diary was killed"
+    ! xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' || fail "the killed diary's box stays open"
     after=$(cd "$work/data" && find . -printf '%p %s %T@\n' | sort)
     [ "$before" = "$after" ] || fail "second diary touched the drives folder"
     # The first goes on undisturbed.
@@ -217,6 +234,9 @@ case "$case_name" in
         [ "$status" -eq 1 ] || fail "trial $trial: exit code $status"
         grep -q '^diarix: .*\(X-Server\|Fenster\)' "$work/diary.err" ||
           fail "trial $trial: no word about the display"
+        # What standard error said is in the log too, for a diary started from a menu.
+        grep -q '^diarix: .*\(X-Server\|Fenster\)' "$XDG_STATE_HOME/diarix/diarix.log" ||
+          fail "trial $trial: the word about the display is not in diarix.log"
       fi
       saved_at_once=yes
       line_in_year_file "$text" || saved_at_once=no
@@ -226,6 +246,12 @@ case "$case_name" in
       start_diary again
       quit_diary
       stop_x
+      if grep -q 'written back from the journal' "$work/again.err" 2>/dev/null; then
+        grep -q 'written back from the journal' "$XDG_STATE_HOME/diarix/diarix.log" ||
+          fail "trial $trial: the lines written back are not in diarix.log"
+      fi
+      [ "$(stat -c %a "$XDG_STATE_HOME/diarix/diarix.log")" = 600 ] ||
+        fail "trial $trial: diarix.log is not 0600"
       if ! line_in_year_file "$text"; then
         losses=$((losses + 1))
         echo "trial $trial: LOST" >&2

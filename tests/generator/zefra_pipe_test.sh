@@ -40,4 +40,12 @@ set +e
 printf 'a19' | "$zefra" >/dev/null 2>&1; status=$?
 set -e
 [ "$status" -eq 130 ] || fail "end of input: exit status $status"
+# A refused year and then the end of input: no file, the reason on standard error, status 1.
+set +e
+said=$(printf 'c1500' | "$zefra" 2>&1 >/dev/null); status=$?
+set -e
+[ "$status" -eq 1 ] || fail "refused year: exit status $status"
+grep -qF 'zefra: the year "1500" was refused (a year from 1583 on is needed); no file was written' \
+  <<<"$said" || fail "refused year: $said"
+[ ! -e "$data/diarix/drive_c/diarix/1500" ] || fail "a file for 1500"
 echo "zefra through a pipe: all checks held"

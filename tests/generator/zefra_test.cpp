@@ -274,6 +274,29 @@ TEST_F(ZefraTest, YearsTheCalendarCannotCountAreRefused) {
   }
 }
 
+// Keys that end while a refused year waits to be typed again (a pipe): the run ends without a
+// file and names the refused year, rather than looking like Ctrl+Break. Keys that end before
+// any year was refused are still the break.
+TEST_F(ZefraTest, KeysThatEndAfterARefusedYearNameIt) {
+  std::string refused;
+  console_.QueueKeys("c1500");
+  EXPECT_EQ(RunZefra(console_, files_, drives_, &refused), kExitRefusedYear);
+  EXPECT_EQ(refused, "1500");
+  EXPECT_FALSE(fs::exists(DriveCFile("")) && !fs::is_empty(DriveCFile("")));
+
+  console::ScriptedConsole later;
+  std::string none;
+  later.QueueKeys("c1500199");  // refused, then three digits of a year and the end
+  EXPECT_EQ(RunZefra(later, files_, drives_, &none), kExitRefusedYear);
+  EXPECT_EQ(none, "1500");
+
+  console::ScriptedConsole unrefused;
+  std::string nothing;
+  unrefused.QueueKeys("c19");
+  EXPECT_EQ(RunZefra(unrefused, files_, drives_, &nothing), kExitBreak);
+  EXPECT_EQ(nothing, "");
+}
+
 TEST_F(ZefraTest, EveryCountableYearGetsItsDaysPlusTwo) {
   struct Case {
     const char* year;

@@ -21,3 +21,16 @@ if(NOT DIARIX_SANITIZE)
   set_tests_properties(packaging.debian_package PROPERTIES LABELS real TIMEOUT 900
     SKIP_RETURN_CODE 77)
 endif()
+
+# dpkg-buildpackage on the source package of debian/, and lintian on all it makes.
+if(NOT DIARIX_SANITIZE)
+  add_test(NAME packaging.debian_source_package
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/debian_source_package_test.sh ${PROJECT_SOURCE_DIR}
+            ${PROJECT_VERSION})
+  set_tests_properties(packaging.debian_source_package PROPERTIES LABELS real TIMEOUT 1200
+    SKIP_RETURN_CODE 77)
+endif()
+
+# No GoogleTest case is registered twice (once discovered, once as a real test).
+add_test(NAME packaging.tests_registered_once
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests_registered_once_test.sh ${PROJECT_BINARY_DIR})

@@ -9,3 +9,9 @@ set_tests_properties(tools.InstallIntoDestdir PROPERTIES LABELS real RESOURCE_LO
 
 add_test(NAME tools.ExportCommandLine
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/export_cli_test.sh $<TARGET_FILE:diarix-export>)
+
+# The real hledger on the export, through the installed rules file.
+add_test(NAME tools.real_export_hledger
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/export_hledger_test.sh $<TARGET_FILE:diarix-export>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(tools.real_export_hledger PROPERTIES LABELS real SKIP_RETURN_CODE 77)

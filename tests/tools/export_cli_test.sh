@@ -31,6 +31,14 @@ grep -q "## Dienstag, 2. 1.1990" <<<"$all"
 grep -q "## Dienstag, 1. 1.1991" <<<"$all"
 grep -q "Milch" <<<"$all"
 
+# A named file that is not there is a missing file (1), as a year of the folder is, not a wrong
+# command line (2).
+set +e
+"$export_tool" "$home/nowhere/1990" >/dev/null 2>"$home/err"
+status=$?
+set -e
+[ $status -eq 1 ] || { echo "missing named file: exit $status, expected 1"; exit 1; }
+grep -q "nowhere/1990 cannot be opened: No such file or directory" "$home/err" || { cat "$home/err"; exit 1; }
 if "$export_tool" --format xml >/dev/null 2>&1; then echo "bad format accepted"; exit 1; fi
 if "$export_tool" -o "$folder/1990" 1990 2>/dev/null; then echo "wrote over a year file"; exit 1; fi
 # A FIFO without a writer must not block the open; a backup is read by its leading year.

@@ -27,6 +27,7 @@ grep -q -- "--format" <<<"$("$dest/usr/bin/diarix-export" --help)"
 grep -q -- "--on-this-day" <<<"$("$dest/usr/bin/diarix-find" --help)"
 grep -q -- "init URL" <<<"$("$dest/usr/bin/diarix-sync" --help)"
 [ -f "$dest/usr/share/applications/diarix.desktop" ] || fail "no desktop entry"
+[ -f "$dest/usr/share/diarix/diarix.csv.rules" ] || fail "no hledger rules"
 icons="$dest/usr/share/icons/hicolor"
 [ -f "$icons/scalable/apps/diarix.svg" ] || fail "no scalable icon"
 for size in 16 32 48 128 256; do
@@ -38,6 +39,9 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$dest/validate.log" 2>&1
   { cat "$dest/validate.log"; fail "the metainfo does not validate"; }
 rm "$dest/validate.log"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lacks release $version"
+for element in '<url type="homepage">' '<developer_name>' '<screenshot type="default">'; do
+  grep -qF "$element" "$metainfo" || fail "the metainfo lacks $element"
+done
 grep -q "<launchable type=\"desktop-id\">diarix.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch the desktop entry"
 [ -f "$dest/usr/share/doc/diarix/NOTICE" ] || fail "no NOTICE"

@@ -54,7 +54,9 @@ TEST(PageLayout, TextAtTenCharactersPerInch) {
   const PlacedText& t = pages[0].texts[0];
   EXPECT_DOUBLE_EQ(t.x_pt - g.LeftMarginPt(), 10 * 7.2);  // blanks advance whole columns
   EXPECT_DOUBLE_EQ(t.size_pt, 12);
-  EXPECT_NEAR(g.LeftMarginPt() * 2 + 80 * 7.2, 595.2756, 1e-9);  // 80 columns centred on A4
+  // Column 1 a quarter inch in, as on a LaserJet's logical page; the 80 columns fit A4.
+  EXPECT_DOUBLE_EQ(g.LeftMarginPt(), 18);
+  EXPECT_LT(g.LeftMarginPt() + 80 * 7.2, 595.2756);
 }
 
 TEST(PageLayout, HeadingAsLargeAsFitsTheLine) {

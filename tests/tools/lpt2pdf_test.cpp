@@ -22,6 +22,7 @@
 #include "storage/year_file.h"
 #include "tests/support/temporary_folder.h"
 #include "tools/lpt2pdf/command_line.h"
+#include "tools/lpt2pdf/job_title.h"
 #include "tools/lpt2pdf/output_file.h"
 #include "tools/lpt2pdf/pdf_output.h"
 
@@ -103,12 +104,14 @@ TEST(Lpt2Pdf, FailuresLeaveNoPdf) {
       {"a device, not a file", "/dev/null", tmp.path() / "null.pdf", "not a file"},
       {"a FIFO, not a file", fifo, tmp.path() / "fifo.pdf", "not a file"},
       {"nothing printed", empty, tmp.path() / "empty.pdf", "nothing was printed"},
-      {"folder of the output missing", day, tmp.path() / "no" / "day.pdf", "day.pdf"},
+      // The missing folder is named, not the temporary file that could not be made in it.
+      {"folder of the output missing", day, tmp.path() / "no" / "day.pdf", "/no: No such file"},
   };
   for (const auto& c : cases) {
     const ConvertResult result = ConvertToPdf(c.input, c.output);
     EXPECT_FALSE(result.ok()) << c.what;
     EXPECT_NE(result.error.find(c.message), std::string::npos) << c.what << ": " << result.error;
+    EXPECT_EQ(result.error.find("XXXXXX"), std::string::npos) << c.what << ": " << result.error;
     EXPECT_FALSE(fs::exists(c.output)) << c.what;
   }
 }
@@ -437,13 +440,35 @@ TEST_F(Lpt2PdfCommandLine, PrintHandsThePdfToThePrintService) {
   EXPECT_EQ(Run({"--print=Office", "-"}), 0) << err_.str();
   ASSERT_EQ(requests_.size(), 2u);
   EXPECT_EQ(requests_[1].printer, "Office");
-  EXPECT_EQ(pages_sent_[1], 1);  // two days fit one page
+  EXPECT_EQ(requests_[1].title, "diarix 5.3.1990");  // a job from the diary: the day it holds
+  EXPECT_EQ(pages_sent_[1], 1);                      // two days fit one page
 
   print_result_ = PrintResult{.job_id = 0, .printer = "Office", .error = "printer Office: gone"};
   EXPECT_EQ(Run({"--print=Office", "--clear"}), 1);
   EXPECT_NE(err_.str().find("printer Office: gone"), std::string::npos) << err_.str();
   EXPECT_EQ(ReadFile(lpt1), day);
   EXPECT_TRUE(fs::is_empty(scratch_));
+}
+
+// A job in the queue is named by what it holds: a day, a month, or neither. The headings are
+// found by the large font they are printed in, so a typed date in a line counts for nothing.
+TEST(JobTitle, NamesTheDayOrTheMonthAJobHolds) {
+  const std::string day = DayPrint("Montag, 24.12.1990", {{"Montag, 3.12.1990", "    1.00"}});
+  const std::string march_5 = DayPrint("Montag, 5. 3.1990", {{"Brot", "    1.00"}});
+  const std::string march_6 = DayPrint("Dienstag, 6. 3.1990", {});
+  const std::string april_1 = DayPrint("Sonntag, 1. 4.1990", {});
+  const struct {
+    std::string job;
+    const char* title;
+  } cases[] = {
+      {day, "diarix 24.12.1990"},           {march_5, "diarix 5.3.1990"},
+      {march_5 + march_6, "diarix 3.1990"}, {march_5 + april_1, "diarix"},
+      {"plain text\r\n", "diarix"},         {"", "diarix"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(JobTitle(c.job), c.title);
+  }
 }
 
 // The real libcups with no print service to reach: a message, no job, and no crash.

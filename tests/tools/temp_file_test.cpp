@@ -77,8 +77,8 @@ TEST(TempFile, NamesTheStepThatFailed) {
   EXPECT_FALSE(TempFile::Create(folder.path() / "missing" / "x.", failure));
   EXPECT_EQ(failure.step, FileError::Step::kCreate);
   EXPECT_EQ(failure.error, ENOENT);
-  EXPECT_EQ(failure.Text(),
-            (folder.path() / "missing" / "x.XXXXXX").string() + ": " + std::strerror(ENOENT));
+  // The folder that is missing is named, not a temporary name the user never gave.
+  EXPECT_EQ(failure.Text(), (folder.path() / "missing").string() + ": " + std::strerror(ENOENT));
 
   // A rename onto a folder that holds a file fails; the folder and its file stay, and the
   // temporary file goes when it is dropped.

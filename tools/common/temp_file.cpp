@@ -20,7 +20,9 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
 std::optional<TempFile> TempFile::Create(const fs::path& prefix, FileError& failure) {
   basics::NewFile file;
   if (basics::NewFile::CreateUnique(basics::PosixFiles(), prefix, file) != basics::IoResult::kOk) {
-    failure = {FileError::Step::kCreate, errno, prefix.string() + "XXXXXX"};
+    // The file's folder is what is missing or refuses it: the temporary name means nothing to
+    // the user.
+    failure = {FileError::Step::kCreate, errno, basics::FolderOf(prefix)};
     return std::nullopt;
   }
   return TempFile(std::move(file));

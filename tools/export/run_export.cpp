@@ -173,6 +173,9 @@ int FindSources(const Options& options, const fs::path& folder, std::ostream& er
                                      : LeadingYearOfFileName(as_path);
                year && bare) {
       sources.push_back({folder / name, *year});
+    } else if (const auto named_year = options.year ? options.year : LeadingYearOfFileName(as_path);
+               named_year && !bare) {
+      sources.push_back({as_path, *named_year});  // a missing file: reported when read, status 1
     } else {
       return Fail(err, name + ": no such year file");
     }

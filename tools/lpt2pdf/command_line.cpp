@@ -14,6 +14,7 @@
 
 #include "diarix_version.h"
 #include "tools/lpt2pdf/input_file.h"
+#include "tools/lpt2pdf/job_title.h"
 #include "tools/lpt2pdf/lpt2pdf.h"
 #include "tools/lpt2pdf/output_file.h"
 
@@ -204,7 +205,16 @@ int RunLpt2Pdf(std::span<const std::string_view> arguments, std::ostream& out, s
     if (!job) return fail(error);
     result = RenderPdf(*input, job->fd(), job->path().string(), options.stream);
     if (!result.ok()) return fail(result.error);
-    const std::string title = from_stdin ? "diarix" : input_path.filename().string();
+    // A job from the diary is named by the day or month it holds; a file of many by its name.
+    std::string title = input_path.filename().string();
+    if (from_stdin) {
+      std::string bytes;
+      input->Read([&bytes](std::string_view chunk) {
+        bytes.append(chunk);
+        return true;
+      });
+      title = JobTitle(bytes);
+    }
     const PrintResult printed = services.submit(PrintRequest{options.printer, job->path(), title});
     if (!printed.ok()) return fail(printed.error);
     out << title << ": " << Pages(result.pages) << " sent to " << printed.printer << " (job "

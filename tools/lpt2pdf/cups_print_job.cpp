@@ -12,6 +12,8 @@ namespace lpt2pdf {
 
 namespace {
 
+constexpr int kConnectTimeoutMs = 5000;
+
 // libcups reports a server it cannot reach with the errno text of the failed connection
 // ("No such file or directory" for a missing socket): say what that means.
 std::string LastCupsError(const char* otherwise) {
@@ -36,6 +38,20 @@ PrintResult SubmitToCups(const PrintRequest& request) {
       return result;
     }
     result.printer = name;
+  }
+  // CUPS answers a job for a printer it does not know as it answers a server it cannot reach;
+  // asking the server that answers for the printer first tells the two apart.
+  if (http_t* server = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                    1, kConnectTimeoutMs, nullptr)) {
+    cups_dest_t* dest = cupsGetNamedDest(server, result.printer.c_str(), nullptr);
+    const bool known = dest != nullptr;
+    if (dest != nullptr) cupsFreeDests(1, dest);
+    httpClose(server);
+    if (!known) {
+      result.error =
+          "printer " + result.printer + " does not exist (lpstat -p lists the printers CUPS knows)";
+      return result;
+    }
   }
   std::ifstream pdf(request.pdf, std::ios::binary);
   if (!pdf) {

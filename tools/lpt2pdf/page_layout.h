@@ -2,9 +2,9 @@
 #pragma once
 // Places the lines of a printer stream on A4 pages as a PCL printer would: 6 lines per inch,
 // 10 characters per inch, a text length of 64 lines below a top margin of half an inch (the
-// LaserJet's default for A4). Every line in a heading font is set in one bold font, as large as
-// lets the widest of them fit the page's width (at most the height asked for); such a line takes
-// as many rows as that font needs.
+// LaserJet's default for A4), column 1 at the left edge of its logical page, a quarter inch in.
+// Every line in a heading font is set in one bold font, as large as lets the widest of them fit the
+// page's width (at most the height asked for); such a line takes as many rows as that font needs.
 
 #include <functional>
 #include <string>
@@ -23,8 +23,10 @@ struct PageGeometry {
   double row_pt = 12;  // 6 lines per inch
   int columns = 80;
   double column_pt = 7.2;  // 10 characters per inch
-  // The 80 columns centred on the sheet.
-  double LeftMarginPt() const { return (width_pt - columns * column_pt) / 2; }
+  // A LaserJet's logical page, where column 1 stands, begins a quarter inch from the sheet's
+  // left edge; the 80 columns (8 inches) then end 0.27 inch from its right one on A4.
+  double left_margin_pt = 18;
+  double LeftMarginPt() const { return left_margin_pt; }
   double LineWidthPt() const { return columns * column_pt; }
 };
 
