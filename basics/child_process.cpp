@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -106,9 +107,13 @@ std::string ChildResult::Describe(std::chrono::milliseconds time_limit) const {
       return "exit status " + std::to_string(exit_code);
     case End::kKilledBySignal:
       return "killed by signal " + std::to_string(signal);
-    case End::kTimedOut:
-      return "still running after " + std::to_string((time_limit.count() + 999) / 1000) +
-             " s, stopped";
+    case End::kTimedOut: {
+      // In seconds as a user reads them: "10 s", "0.2 s".
+      char text[64];
+      std::snprintf(text, sizeof text, "still running after %.3g s, stopped",
+                    static_cast<double>(time_limit.count()) / 1000.0);
+      return text;
+    }
     case End::kNotStarted:
       break;
   }

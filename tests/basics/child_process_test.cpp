@@ -47,7 +47,7 @@ TEST(ChildProcess, ARunOverItsLimitIsStoppedWithItsGroup) {
     const ChildResult result = RunChild({"sh", "-c", "sleep 60 & sleep 60; echo never"}, options);
     EXPECT_EQ(result.end, ChildResult::End::kTimedOut);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.Describe(options.time_limit), "still running after 1 s, stopped");
+    EXPECT_EQ(result.Describe(options.time_limit), "still running after 0.2 s, stopped");
   }
 }
 
@@ -55,6 +55,9 @@ TEST(ChildProcess, SaysWhyItDidNotRunOrWasKilled) {
   const ChildResult missing = RunChild({"diarix-no-such-program"});
   EXPECT_EQ(missing.end, ChildResult::End::kNotStarted);
   EXPECT_EQ(missing.Describe(0ms).rfind("cannot start: ", 0), 0u);
+  ChildResult late;
+  late.end = ChildResult::End::kTimedOut;
+  EXPECT_EQ(late.Describe(10s), "still running after 10 s, stopped");
   const ChildResult killed = RunChild({"sh", "-c", "kill -TERM $$"});
   EXPECT_EQ(killed.end, ChildResult::End::kKilledBySignal);
   EXPECT_EQ(killed.signal, SIGTERM);
