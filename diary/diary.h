@@ -23,6 +23,7 @@
 #include "storage/file_system.h"
 #include "storage/held_month.h"
 #include "storage/journal.h"
+#include "storage/journal_adoption.h"
 #include "storage/word_search.h"
 
 namespace diary {
@@ -67,6 +68,10 @@ struct Session {
   bool journal_flashed =
       false;  // a failed journal write was shown; shown again only after one works
 };
+
+// What the user must know after a journal written before entries named their drives folder
+// was taken over (storage/journal_adoption.h): one line each, none when all went well.
+std::vector<std::string> AdoptionMessages(const storage::AdoptionReport& report);
 
 class Diary {
  public:
