@@ -21,25 +21,29 @@
 #include "storage/journal.h"
 #include "storage/journal_adoption.h"
 #include "storage/journal_files.h"
-#include "storage/program_log.h"
 #include "storage/journal_place.h"
+#include "storage/program_log.h"
 
 namespace {
 
 // diarix-sync, beside the diary or on PATH, within the diary's limit: its network steps get a
 // little less, so it ends by itself and never has to be stopped in the middle of a merge. What
-// it says goes to standard error.
-diary::Diary::SyncOutcome RunFolderSync() {
+// it says goes to standard error and into the diary's log.
+diary::Diary::SyncOutcome RunFolderSync(storage::ProgramLog& log) {
   using namespace std::chrono_literals;
   const auto program = basics::FindProgram("diarix-sync");
   basics::ChildOptions options;
   options.time_limit = 10s;
   const auto result = basics::RunChild(
       {program.empty() ? std::string("diarix-sync") : program.string(), "--timeout", "8"}, options);
-  std::fwrite(result.output.data(), 1, result.output.size(), stderr);
-  std::fwrite(result.errors.data(), 1, result.errors.size(), stderr);
+  std::string said = result.output + result.errors;
   if (result.end != basics::ChildResult::End::kExited || result.exit_code > 1)
-    std::fprintf(stderr, "diarix: diarix-sync: %s\n", result.Describe(options.time_limit).c_str());
+    said += "diarix: diarix-sync: " + result.Describe(options.time_limit) + "\n";
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    log.Append(line);
+  }
   std::fflush(stderr);
   if (result.Succeeded()) return diary::Diary::SyncOutcome::kSynced;
   if (result.end == basics::ChildResult::End::kExited && result.exit_code == 1)
@@ -123,7 +127,8 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     log.Append(line);
   });
-  if (configuration.sync == settings::FolderSync::kGit) diary.SetSync(RunFolderSync);
+  if (configuration.sync == settings::FolderSync::kGit)
+    diary.SetSync([&log] { return RunFolderSync(log); });
   const int code = diary.Run();
   if (console->DisplayLost()) {
     const std::string loss = "diarix: " + console->DisplayLoss() + "; beendet" +

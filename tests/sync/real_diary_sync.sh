@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # `sync = git` on the real diary: started with a line that another machine pushed after this one
 # last synced, the diary shows it (its day print has it), and a line typed and saved at exit
-# reaches the remote.
+# reaches the remote; what diarix-sync said is in the diary's log.
 #   real_diary_sync.sh <folder of the programs> <year-lines>
 set -euo pipefail
 bin=$1
@@ -63,4 +63,7 @@ git -C "$work/remote.git" show main:1990 >"$work/remote-1990"
   fail "the remote lacks the desk's line: $(cat "$work/diarix.err")"
 "$lines" day "$work/remote-1990" 24.12.1990 | grep -q '^1|Vom Laptop|3$' ||
   fail "the remote lost the laptop's line"
+# What diarix-sync said (the commit it made at exit) is in the diary's log too.
+grep -q '^diarix: 1990 from ' "$work/desk/state/diarix/diarix.log" ||
+  fail "diarix-sync's commit is not in the diary's log: $(cat "$work/desk/state/diarix/diarix.log" 2>&1)"
 echo "ok: the diary synced at start and at exit"
