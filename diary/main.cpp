@@ -15,9 +15,11 @@
 #include "diary/command_line.h"
 #include "diary/diary.h"
 #include "settings/configuration.h"
+#include "storage/conflict_copies.h"
 #include "storage/drives.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
+#include "storage/folder_watch.h"
 #include "storage/journal.h"
 #include "storage/journal_adoption.h"
 #include "storage/journal_files.h"
@@ -127,6 +129,11 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     log.Append(line);
   });
+  // What sync tools and git change in the folder meanwhile is merged in, and their conflict
+  // copies are kept in the state folder once merged.
+  storage::FolderWatch watch(folder);
+  diary.FollowFolder(&watch, storage::StateFolder() / storage::kConflictBackups,
+                     journal_files.get());
   if (configuration.sync == settings::FolderSync::kGit)
     diary.SetSync([&log] { return RunFolderSync(log); });
   const int code = diary.Run();
