@@ -43,7 +43,9 @@ totals of the day and of the month, and prints the day or the whole month.
 It keeps the keys, the German texts, the sounds and the file format of the
 DOS program it continues. zefra creates the file of a year, diarix-export
 writes the entries as CSV, Markdown or JSON, diarix-find finds lines in every
-year, and lpt2pdf turns printed pages into PDF.")
+year, lpt2pdf turns printed pages into PDF, and diarix-sync shares the diary
+between machines through git, merging the year files line by line with
+diarix-merge.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # diarix_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -51,7 +53,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Found at run time, not linked: the fonts lpt2pdf draws with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # SDL draws its message boxes (a second diary says so in one) with zenity or the X core fonts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | xfonts-base")
+# diarix-sync runs git.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | xfonts-base, git")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, cups-client")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://diarix.org/")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -91,6 +91,11 @@ ScanCodeMeaning MeaningOfScanCode(std::uint8_t scan_code) {
   }
 }
 
+// While the sync runs, and when it failed.
+constexpr std::string_view kSyncing = "ABGLEICH";
+constexpr std::string_view kSyncFailed = "ABGLEICH?";
+constexpr std::string_view kLinesRescued = "GERETTET !";
+
 // The year right-aligned in four characters: the name of its year file.
 std::string YearText(std::uint16_t year) {
   std::string text = std::to_string(year);
@@ -142,10 +147,23 @@ void Diary::StartUp() {
   ShowTitle();
   DrawFrame();
   DrawDateHeader();
+  // What the other machines wrote comes in before the first month is read.
+  SyncFolder();
   LoadMonth(working_day_, YearText(working_day_.year));
   DrawDayLines();
   MoveLineCursor();
   if (merged_at_start_) ShowStatusBriefly(kMergedX, kMerged);
+}
+
+void Diary::SyncFolder() {
+  if (!sync_) return;
+  auto& c = con();
+  EraseInsertLabel(c);
+  DrawStatusText(c, kLoadingX, kSyncing);
+  const SyncOutcome outcome = sync_();
+  EraseStatusText(c, kLoadingX, kSyncing);
+  if (outcome == SyncOutcome::kFailed) ErrorFlash(kSyncFailed);
+  if (outcome == SyncOutcome::kLinesRescued) ErrorFlash(kLinesRescued);
 }
 
 void Diary::ShowTitle() {
@@ -311,6 +329,9 @@ int Diary::ExitSequence() {
   SaveMonth();
   // Nothing of the exit depends on the screen: it may be gone already.
   const bool all_written = ReportUnwritten(last_save_written_);
+  // After the save, so what goes to the other machines is what was typed; lines that could not
+  // be saved are in the journal and go with a later sync.
+  SyncFolder();
   // A quit during the printer's flash comes before the start-up date was read: the date was
   // never changed then, and there is nothing to put back.
   if (session_.start_date.year != 0) {

@@ -16,6 +16,10 @@ void Diary::SetReporter(std::function<void(std::string_view line)> reporter) {
   reporter_ = std::move(reporter);
 }
 
+void Diary::SetSync(std::function<SyncOutcome()> sync) {
+  sync_ = std::move(sync);
+}
+
 void Diary::Report(const std::string& line) {
   if (reporter_) reporter_(line);
 }

@@ -89,6 +89,13 @@ class Diary {
   // prints them on standard error; without a reporter they are dropped.
   void SetReporter(std::function<void(std::string_view line)> reporter);
 
+  // A sync of the diary folder with other machines (`sync = git`), run before the first month is
+  // read and after the last save at exit; it must end on its own within its time limit. While it
+  // runs ABGLEICH stands on the status row; a failure flashes "ABGLEICH?" and the diary goes on
+  // with the files as they are, lines the merge put into the rescue file flash "GERETTET !".
+  enum class SyncOutcome { kSynced, kLinesRescued, kFailed };
+  void SetSync(std::function<SyncOutcome()> sync);
+
   // Follows what other programs do to the diary folder while the diary runs (sync tools, git):
   // a new version of the held month's year file is merged in and the day redrawn when its lines
   // changed, at the next return to the command loop or as soon as the diary waits there for a
@@ -123,6 +130,9 @@ class Diary {
   // Switches insert mode and shows or takes away the INSERT label: for Insert, F10 and the other
   // keys that toggle it in the command loop, and for Insert in the line editor.
   void ToggleInsertMode();
+
+  // Runs the sync, when there is one, with what the user sees of it.
+  void SyncFolder();
 
   // --- month book ---
   // Reads the month of `day` from the year file of its year named `file_name` into the month
@@ -253,6 +263,7 @@ class Diary {
   EditorState editor_;
   Session session_;
   std::function<void(std::string_view)> reporter_;
+  std::function<SyncOutcome()> sync_;
   bool last_save_written_ = true;
 
   storage::FolderWatch* watch_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basics/child_process.h"
 #include "console/sdl/window_console.h"
 #include "console/terminal/terminal_diary_console.h"
 #include "diary/command_line.h"
@@ -27,6 +29,35 @@
 #include "storage/journal_files.h"
 #include "storage/journal_place.h"
 #include "storage/program_log.h"
+
+namespace {
+
+// diarix-sync, beside the diary or on PATH, within the diary's limit: its network steps get a
+// little less, so it ends by itself and never has to be stopped in the middle of a merge. What
+// it says goes to standard error and into the diary's log.
+diary::Diary::SyncOutcome RunFolderSync(storage::ProgramLog& log) {
+  using namespace std::chrono_literals;
+  const auto program = basics::FindProgram("diarix-sync");
+  basics::ChildOptions options;
+  options.time_limit = 10s;
+  const auto result = basics::RunChild(
+      {program.empty() ? std::string("diarix-sync") : program.string(), "--timeout", "8"}, options);
+  std::string said = result.output + result.errors;
+  if (result.end != basics::ChildResult::End::kExited || result.exit_code > 1)
+    said += "diarix: diarix-sync: " + result.Describe(options.time_limit) + "\n";
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    log.Append(line);
+  }
+  std::fflush(stderr);
+  if (result.Succeeded()) return diary::Diary::SyncOutcome::kSynced;
+  if (result.end == basics::ChildResult::End::kExited && result.exit_code == 1)
+    return diary::Diary::SyncOutcome::kLinesRescued;
+  return diary::Diary::SyncOutcome::kFailed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const auto command_line = diary::ParseCommandLine(argc, argv);
@@ -129,6 +160,8 @@ int main(int argc, char** argv) {
   storage::FolderWatch watch(folder);
   diary.FollowFolder(&watch, storage::StateFolder() / storage::kConflictBackups,
                      journal_files.get());
+  if (configuration.sync == settings::FolderSync::kGit)
+    diary.SetSync([&log] { return RunFolderSync(log); });
   const int code = diary.Run();
   for (const auto& line : held_lines) report(line);
   if (console->DisplayLost()) {

@@ -17,6 +17,7 @@ namespace {
 // A configuration file is a few lines; anything this large is not one.
 constexpr off_t kLargestFile = 64 * 1024;
 constexpr std::string_view kPrintCommand = "print-command";
+constexpr std::string_view kSync = "sync";
 
 std::string_view Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -101,6 +102,14 @@ Configuration ParseConfiguration(std::string_view text,
         configuration.print_command = std::move(*words);
       } else {
         problems.push_back({number, std::string(kPrintCommand) + ": " + problem});
+      }
+    } else if (key == kSync) {
+      if (value == "git") {
+        configuration.sync = FolderSync::kGit;
+      } else if (value.empty() || value == "none") {
+        configuration.sync = FolderSync::kNone;
+      } else {
+        problems.push_back({number, "sync: \"" + std::string(value) + "\" is not git or none"});
       }
     } else {
       problems.push_back({number, "unknown key \"" + std::string(key) + "\""});

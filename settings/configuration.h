@@ -9,6 +9,9 @@
 //   print-command  a command (split into words as a shell would, nothing expanded) that gets
 //                  every print job that reached the printer port in full on its standard input,
 //                  e.g. `print-command = lpt2pdf - --print`. Empty or absent: none.
+//   sync           `git`: the diary folder is shared through git (diarix-sync), synced before
+//                  the first month is read and after the last save at exit. `none`, empty or
+//                  absent: no sync.
 
 #include <filesystem>
 #include <ostream>
@@ -18,8 +21,11 @@
 
 namespace settings {
 
+enum class FolderSync { kNone, kGit };
+
 struct Configuration {
   std::vector<std::string> print_command;  // program and arguments; empty: no command
+  FolderSync sync = FolderSync::kNone;
 };
 
 struct ConfigurationProblem {

@@ -41,6 +41,16 @@ diarix-find   |                        | 2 | err | nothing to find
 diarix-find   | --amount 5..1          | 2 | err | --amount takes
 diarix-find   | --on-this-day=30.02    | 2 | err | --on-this-day takes
 diarix-find   | --from 31.02.1990 a    | 2 | err | not .31\.02\.1990.
+diarix-sync   | --help                 | 0 | out | ^Usage: diarix-sync
+diarix-sync   | --version              | 0 | out | ^diarix-sync \(diarix\) VERSION$
+diarix-sync   | --bogus                | 2 | err | unknown option .--bogus.
+diarix-sync   | init                   | 2 | err | init takes one URL
+diarix-sync   | pull                   | 2 | err | unknown command .pull.
+diarix-sync   | --timeout 0            | 2 | err | --timeout takes 1 to 600 seconds
+diarix-merge  | --help                 | 0 | out | ^Usage: diarix-merge
+diarix-merge  | --version              | 0 | out | ^diarix-merge \(diarix\) VERSION$
+diarix-merge  | --bogus a b c          | 2 | err | unknown option .--bogus.
+diarix-merge  | a b                    | 2 | err | BASE OURS THEIRS
 lpt2pdf       | --help                 | 0 | out | ^Usage: lpt2pdf
 lpt2pdf       | --version              | 0 | out | ^lpt2pdf \(diarix\) VERSION$
 lpt2pdf       | --bogus                | 2 | err | unknown option .--bogus.

@@ -58,6 +58,9 @@ printf 'c1990' | XDG_DATA_HOME="$data" /usr/bin/zefra >/dev/null || fail "zefra 
 [ "$(stat -c %s "$data/diarix/drive_c/diarix/1990")" -eq 359660 ] || fail "zefra's year file"
 grep -q '^Usage: diarix-export' <<<"$(/usr/bin/diarix-export --help)" || fail "diarix-export --help"
 grep -q '^Usage: diarix-find' <<<"$(/usr/bin/diarix-find --help)" || fail "diarix-find --help"
+for program in diarix-sync diarix-merge; do
+  grep -q "^Usage: $program" <<<"$(/usr/bin/$program --help)" || fail "$program --help"
+done
 [ "$(man -w diarix)" = /usr/share/man/man1/diarix.1.gz ] || fail "man diarix: $(man -w diarix)"
 for path in /usr/share/doc/diarix/copyright /usr/share/applications/diarix.desktop \
   /usr/share/icons/hicolor/256x256/apps/diarix.png /usr/share/metainfo/org.diarix.diarix.metainfo.xml; do

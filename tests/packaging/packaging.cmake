@@ -10,7 +10,7 @@ if(NOT DIARIX_SANITIZE)
   set_tests_properties(packaging.build_without_tests PROPERTIES TIMEOUT 900)
 endif()
 
-# The command lines of the four programs, as a table of cases run on the real programs.
+# The command lines of the programs, as a table of cases run on the real programs.
 add_test(NAME packaging.command_lines
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/command_line_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
 

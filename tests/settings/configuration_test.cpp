@@ -90,6 +90,28 @@ TEST(Configuration, KeyValueLinesCommentsAndBadLinesWithTheirNumbers) {
   EXPECT_NE(problems[4].what.find("quote"), std::string::npos) << problems[4].what;
 }
 
+TEST(Configuration, SyncIsGitOrNone) {
+  struct Case {
+    const char* text;
+    FolderSync sync;
+    std::size_t problems;
+  };
+  const Case cases[] = {
+      {"", FolderSync::kNone, 0},
+      {"sync = git\n", FolderSync::kGit, 0},
+      {"sync = git\nsync =\n", FolderSync::kNone, 0},
+      {"sync = git\nsync = none\n", FolderSync::kNone, 0},
+      {"sync = git\nsync = syncthing\n", FolderSync::kGit, 1},  // a bad line changes nothing
+      {"sync = Git\n", FolderSync::kNone, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<ConfigurationProblem> problems;
+    EXPECT_EQ(ParseConfiguration(c.text, problems).sync, c.sync);
+    EXPECT_EQ(problems.size(), c.problems);
+  }
+}
+
 TEST(Configuration, DefaultsAndAnEmptyValue) {
   std::vector<ConfigurationProblem> problems;
   EXPECT_TRUE(ParseConfiguration("", problems).print_command.empty());

@@ -15,7 +15,7 @@ mkdir -p "$dest/usr/share/applications"
 echo other >"$dest/usr/share/applications/other.desktop"
 
 make -s -C "$source_dir" install BUILD="$build_dir" DESTDIR="$dest" PREFIX=/usr >/dev/null
-for program in diarix zefra lpt2pdf diarix-export diarix-find; do
+for program in diarix zefra lpt2pdf diarix-export diarix-find diarix-sync diarix-merge; do
   [ -x "$dest/usr/bin/$program" ] || fail "missing $program"
   page="$dest/usr/share/man/man1/$program.1.gz"
   [ -f "$page" ] || fail "missing man page $program.1.gz"
@@ -25,6 +25,7 @@ for program in diarix zefra lpt2pdf diarix-export diarix-find; do
 done
 grep -q -- "--format" <<<"$("$dest/usr/bin/diarix-export" --help)"
 grep -q -- "--on-this-day" <<<"$("$dest/usr/bin/diarix-find" --help)"
+grep -q -- "init URL" <<<"$("$dest/usr/bin/diarix-sync" --help)"
 [ -f "$dest/usr/share/applications/diarix.desktop" ] || fail "no desktop entry"
 [ -f "$dest/usr/share/diarix/diarix.csv.rules" ] || fail "no hledger rules"
 icons="$dest/usr/share/icons/hicolor"
