@@ -92,7 +92,11 @@ set_line b 20.1.1990 1 "Zeile 1 von b"
 sync b 1
 grep -q 'Zeile 1 von a' "$work/b.err" || fail "the rescued line is not on stderr: $(cat "$work/b.err")"
 grep -q '20.1.1990 line 1' "$work/b.err" || fail "the rescued line's date is not on stderr"
-grep -q 'Zeile 1 von a' "$work/b/state/diarix/rescue.txt" || fail "the line is not in rescue.txt"
+# The driver's rescue file is the one the diary of that drives folder keeps beside its journal.
+rescue_files=("$work"/b/state/diarix/drives-*/rescue.txt)
+[ "${#rescue_files[@]}" -eq 1 ] && [ -f "${rescue_files[0]}" ] ||
+  fail "no rescue.txt in the drives folder's state folder: ${rescue_files[*]}"
+grep -q 'Zeile 1 von a' "${rescue_files[0]}" || fail "the line is not in rescue.txt"
 sync a 0
 cmp -s "$(year_file a)" "$(year_file b)" || fail "the year files differ after the rescue"
 [ "$(day a 20.1.1990 | head -n 2)" = $'1|Zeile 1 von b|\n2|Zeile 2 von a|' ] ||
