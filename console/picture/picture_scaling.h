@@ -58,6 +58,11 @@ class PictureScaler {
   void Scale(const Surface& surface, const PixelRect& area, std::uint32_t* out,
              std::ptrdiff_t stride) const;
 
+  // The same pixels as Scale, each computed from all its weights without Scale's shortcuts
+  // (rows and pixels of one colour taken whole): what Scale is checked and measured against.
+  void ScalePlain(const Surface& surface, const PixelRect& area, std::uint32_t* out,
+                  std::ptrdiff_t stride) const;
+
  private:
   struct Tap {
     int source = 0;
@@ -84,6 +89,10 @@ class PictureScaler {
   mutable std::vector<std::uint16_t> across_;
   mutable std::vector<std::uint32_t> packed_;
   mutable std::vector<std::uint8_t> is_packed_;
+  mutable std::vector<std::size_t> same_as_;  // per source row: the first equal row above it
+  mutable std::vector<std::uint16_t> plain_across_;
+  mutable std::vector<std::uint32_t> plain_packed_;
+  mutable std::vector<std::uint8_t> plain_is_packed_;
 };
 
 // The surface as it shows at `width` x `height`, pixels 0xRRGGBB; PictureScaler over all of it.
