@@ -97,6 +97,17 @@ PictureScaler::Axis PictureScaler::MakeAxis(int source_size, int factor, int out
     axis.outputs[Index(i)].count =
         static_cast<int>(axis.taps.size()) - axis.outputs[Index(i)].first;
   }
+  axis.two_taps = std::all_of(axis.outputs.begin(), axis.outputs.end(),
+                              [](const Taps& taps) { return taps.count <= 2; });
+  if (axis.two_taps) {
+    for (int i = 0; i < out_size; ++i) {
+      const Tap* tap = axis.TapsOf(i);
+      const int count = axis.outputs[Index(i)].count;
+      axis.first_source.push_back(tap[0].source);
+      axis.second_source.push_back(tap[count - 1].source);
+      axis.first_weight.push_back(count == 1 ? kOne : tap[0].weight);
+    }
+  }
   return axis;
 }
 
@@ -132,11 +143,13 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   // A whole pixel of each colour, in 256ths per channel: what every output pixel that sees only
   // one colour gets, since its weights add up to exactly 256.
   std::array<std::array<std::uint16_t, 3>, 16> whole{};
+  std::array<std::uint32_t, 16> opaque{};
   for (int i = 0; i < 16; ++i) {
     const std::uint32_t rgb = surface.Rgb(i);
     whole[Index(i)] = {static_cast<std::uint16_t>(((rgb >> 16) & 0xFF) * kOne),
                        static_cast<std::uint16_t>(((rgb >> 8) & 0xFF) * kOne),
                        static_cast<std::uint16_t>((rgb & 0xFF) * kOne)};
+    opaque[Index(i)] = 0xFF000000u | rgb;
   }
 
   const Taps& top = rows_.outputs[Index(y0)];
@@ -155,6 +168,8 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   const std::size_t row_values = Index(w) * 3;
   across_.resize(source_rows * row_values);
   same_as_.resize(source_rows);
+  packed_.resize(source_rows * Index(w));
+  is_packed_.assign(source_rows, 0);
   std::uint16_t* const across = across_.data();
   const std::uint8_t* pixels = surface.Pixels().data();
   for (int s = s0; s <= s1; ++s) {
@@ -167,6 +182,36 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
     }
     same_as_[k] = k;
     std::uint16_t* out = across + k * row_values;
+    std::uint32_t* packed = packed_.data() + k * Index(w);
+    if (columns_.two_taps) {
+      // At most two source pixels per output pixel, wherever the picture is no narrower than
+      // the surface: the taps from flat tables, and the packed pixel at once.
+      const int* first = columns_.first_source.data();
+      const int* second = columns_.second_source.data();
+      const int* weight = columns_.first_weight.data();
+      for (int x = x0; x < x1; ++x, out += 3, ++packed) {
+        const unsigned a = source_row[first[x]] & 15u;
+        const unsigned b = source_row[second[x]] & 15u;
+        if (a == b) {
+          const auto& c = whole[a];
+          out[0] = c[0];
+          out[1] = c[1];
+          out[2] = c[2];
+          *packed = opaque[a];
+          continue;
+        }
+        const int wa = weight[x];
+        const int wb = kOne - wa;
+        const auto& ca = whole[a];
+        const auto& cb = whole[b];
+        out[0] = static_cast<std::uint16_t>((wa * ca[0] + wb * cb[0]) / kOne);
+        out[1] = static_cast<std::uint16_t>((wa * ca[1] + wb * cb[1]) / kOne);
+        out[2] = static_cast<std::uint16_t>((wa * ca[2] + wb * cb[2]) / kOne);
+        *packed = Pack(out);
+      }
+      is_packed_[k] = 1;
+      continue;
+    }
     for (int x = x0; x < x1; ++x, out += 3) {
       const Taps& taps = columns_.outputs[Index(x)];
       const Tap* tap = columns_.TapsOf(x);
@@ -201,8 +246,6 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   // from one source row alone and are copies of it. A blended output pixel whose source pixels
   // pack to the same value is that value too: the blend lies between them, within the same
   // rounding step; so only pixels where the rows differ are blended.
-  packed_.resize(source_rows * Index(w));
-  is_packed_.assign(source_rows, 0);
   auto packed_row = [&](int source) {
     const std::size_t k = same_as_[Index(source - s0)];
     std::uint32_t* row = packed_.data() + k * Index(w);
@@ -224,6 +267,26 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
     }
     if (one_row) {
       std::memcpy(out, first, Index(w) * sizeof(std::uint32_t));
+      continue;
+    }
+    if (taps.count == 2) {
+      // The usual blend, between two rows: the rows' pointers once, not per pixel.
+      const std::uint32_t* pa = packed_row(tap[0].source);
+      const std::uint32_t* pb = packed_row(tap[1].source);
+      const std::uint16_t* ia = across + same_as_[Index(tap[0].source - s0)] * row_values;
+      const std::uint16_t* ib = across + same_as_[Index(tap[1].source - s0)] * row_values;
+      const int wa = tap[0].weight;
+      const int wb = tap[1].weight;
+      constexpr int kHalf = kOne * kOne / 2;
+      for (int x = 0; x < w; ++x, ia += 3, ib += 3) {
+        if (pa[x] == pb[x]) {
+          out[x] = pa[x];
+          continue;
+        }
+        out[x] = PackRgb((wa * ia[0] + wb * ib[0] + kHalf) / (kOne * kOne),
+                         (wa * ia[1] + wb * ib[1] + kHalf) / (kOne * kOne),
+                         (wa * ia[2] + wb * ib[2] + kHalf) / (kOne * kOne));
+      }
       continue;
     }
     const bool compare = taps.count <= kMaxBlendedRows;

@@ -77,6 +77,12 @@ class PictureScaler {
     std::vector<Tap> taps;          // all of them, output by output
     std::vector<int> first_output;  // per source pixel
     std::vector<int> last_output;   // per source pixel
+    // When no output pixel has more than two taps: per output pixel the first and the last
+    // source pixel (the same for one tap) and the first one's weight.
+    bool two_taps = false;
+    std::vector<int> first_source;
+    std::vector<int> second_source;
+    std::vector<int> first_weight;
     const Tap* TapsOf(int output) const { return taps.data() + outputs[output].first; }
   };
   static Axis MakeAxis(int source_size, int factor, int out_size);
