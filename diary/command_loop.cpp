@@ -135,14 +135,17 @@ void Diary::StartUp() {
   const SystemDate& today = session_.start_date;
   working_day_ = {today.year, today.month, today.day, today.weekday};
   held_.Forget();
-  // What earlier runs left in the journal goes into the year files before any month is read.
+  // What earlier runs left in the journal goes into the year files before any month is read,
+  // and so do the sync tools' conflict copies.
   ReplayJournal();
+  StartFollowingFolder();
   ShowTitle();
   DrawFrame();
   DrawDateHeader();
   LoadMonth(working_day_, YearText(working_day_.year));
   DrawDayLines();
   MoveLineCursor();
+  if (merged_at_start_) ShowStatusBriefly(kMergedX, kMerged);
 }
 
 void Diary::ShowTitle() {
@@ -177,7 +180,11 @@ void Diary::CommandLoop() {
     }
     // Esc asks to end; only a second Esc ends. One key is read as it comes: of an extended key
     // only its first byte is taken here, its scan code reaches the next ReadCommand.
-    if (con().ReadKey() == keys::kEsc) return;
+    TakeInFolderChanges();
+    awaiting_command_ = true;
+    const std::uint8_t next = con().ReadKey();
+    awaiting_command_ = false;
+    if (next == keys::kEsc) return;
   }
 }
 
@@ -186,8 +193,15 @@ Command Diary::ReadCommand() {
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
   std::uint8_t key = 0;
   do {
+    // What another program changed in the folder meanwhile (during an edit, a message) comes in
+    // now, and while the diary waits here it comes in as soon as it happens.
+    TakeInFolderChanges();
+    awaiting_command_ = true;
     key = UpperCase(c.ReadKey());
+    awaiting_command_ = false;
   } while (!InKeySet(key));
+  // A console that cannot wake the diary brings what changed with the key, before its command.
+  TakeInFolderChanges();
   switch (key) {
     case keys::kExtended:
       break;
@@ -289,6 +303,9 @@ void Diary::ExecuteCommand(Command command) {
 int Diary::ExitSequence() {
   auto& c = con();
   session_.exiting = true;
+  // The console may outlive the diary: its wake must not call into it any more.
+  awaiting_command_ = false;
+  if (watch_ != nullptr) c.WakeOnReadable(-1, {});
   LoadMonthRange();
   last_save_written_ = true;
   SaveMonth();

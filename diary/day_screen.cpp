@@ -95,11 +95,14 @@ std::string Diary::ShownAmount(const storage::DiaryLine& line) {
 }
 
 void Diary::EraseDayLines() {
+  EraseLines(held_.Book().lines[static_cast<std::size_t>(BookDay() - 1)]);
+}
+
+void Diary::EraseLines(const std::array<storage::DiaryLine, storage::kLinesPerDay>& shown) {
   auto& c = con();
   c.SetTextStyle(Font::kBitmap, TextDirection::kHorizontal, 0);
-  const int day = BookDay();
   for (int i = 1; i <= storage::kLinesPerDay; ++i) {
-    const auto& line = held_.Line(day, i);
+    const auto& line = shown[static_cast<std::size_t>(i - 1)];
     const int y = LineY(i);
     c.SetColor(console::kBlack);
     if (!line.text.empty()) c.DrawText(kLineTextX, y, line.text);

@@ -7,10 +7,12 @@
 // line_editor.cpp, date_commands.cpp, totals.cpp and printing.cpp. Where things stand on the
 // screen is screen_layout.h; main.cpp and command_line.h are the program around it.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +23,11 @@
 #include "diary/screen_layout.h"
 #include "diary/working_day.h"
 #include "storage/file_system.h"
+#include "storage/folder_watch.h"
 #include "storage/held_month.h"
 #include "storage/journal.h"
+#include "storage/journal_adoption.h"
+#include "storage/journal_files.h"
 #include "storage/word_search.h"
 
 namespace diary {
@@ -68,6 +73,10 @@ struct Session {
       false;  // a failed journal write was shown; shown again only after one works
 };
 
+// What the user must know after a journal written before entries named their drives folder
+// was taken over (storage/journal_adoption.h): one line each, none when all went well.
+std::vector<std::string> AdoptionMessages(const storage::AdoptionReport& report);
+
 class Diary {
  public:
   // `diary_folder` holds the year files (drive_c/diarix of the drives folder). Every line taken
@@ -79,6 +88,16 @@ class Diary {
   // written back from the journal at start-up, what could not be written at exit. The program
   // prints them on standard error; without a reporter they are dropped.
   void SetReporter(std::function<void(std::string_view line)> reporter);
+
+  // Follows what other programs do to the diary folder while the diary runs (sync tools, git):
+  // a new version of the held month's year file is merged in and the day redrawn when its lines
+  // changed, at the next return to the command loop or as soon as the diary waits there for a
+  // key; conflict copies of year files are merged into them at start-up and when one appears,
+  // and kept in `conflict_backups`, their lines without a place going to the rescue file of
+  // `rescue`. `watch` (null: no watch, the saves still merge) and `rescue` must outlive the
+  // diary; an empty `conflict_backups` or a null `rescue` leaves conflict copies alone.
+  void FollowFolder(storage::FolderWatch* watch, std::filesystem::path conflict_backups,
+                    storage::JournalFiles* rescue);
 
   // Start-up, command loop and exit sequence; returns the exit code. A QuitRequested from the
   // console runs the exit sequence from wherever the diary is.
@@ -135,6 +154,27 @@ class Diary {
   // the rescue file, which the user must be told, on the screen and on standard error.
   void ReportUnplaced(int unplaced);
 
+  // --- the folder's changes ---
+  // Start-up, after the journal's replay and before the first read: merges the conflict copies
+  // found, and has the console wake the diary when the folder changes.
+  void StartFollowingFolder();
+  // The console's wake: the folder changed while the diary waited for a key.
+  void OnFolderWake();
+  // What changed in the folder since the last look, taken in: in the command loop only.
+  void TakeInFolderChanges();
+  struct MergedCopies {
+    bool any = false;
+    std::set<std::string> year_files;  // those a copy was merged into
+  };
+  // Merges the folder's conflict copies into their year files and says so (a copy whose year
+  // file is missing only `at_start`).
+  MergedCopies MergeConflictCopies(bool at_start);
+  // Merges the held month's year file as it is now into the month held, redrawing the day when
+  // its lines changed; true when lines came in.
+  bool TakeInHeldMonth();
+  // A short text on the status row for a while, then the row as it was.
+  void ShowStatusBriefly(int x, std::string_view text);
+
   // --- day screen ---
   void DrawFrame();
   // Builds the working day's header text; draws it when screen.header_redraw is set (and clears
@@ -143,6 +183,8 @@ class Diary {
   void DrawDateHeader(OldHeader old_header = OldHeader::kKeep);
   void DrawDayLines();
   void EraseDayLines();
+  // Takes `shown`, the lines standing on the screen, away.
+  void EraseLines(const std::array<storage::DiaryLine, storage::kLinesPerDay>& shown);
   void DrawMarker(int x, int y);
   // Applies `move` to the line cursor and draws the marker where it now belongs. The very first
   // call only places the marker on line 1 of the text column.
@@ -212,6 +254,15 @@ class Diary {
   Session session_;
   std::function<void(std::string_view)> reporter_;
   bool last_save_written_ = true;
+
+  storage::FolderWatch* watch_ = nullptr;
+  std::filesystem::path conflict_backups_;
+  storage::JournalFiles* rescue_files_ = nullptr;
+  // Conflict copies left in the folder that were told already.
+  std::set<std::string> reported_copies_;
+  bool merged_at_start_ = false;  // shown once the first day is on the screen
+  // The command loop waits for a key: what the folder's watch wakes is taken in at once.
+  bool awaiting_command_ = false;
 };
 
 }  // namespace diary

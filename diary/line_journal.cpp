@@ -4,6 +4,7 @@
 // written back at start-up. What the user must know goes to the reporter, one line each.
 
 #include <string>
+#include <string_view>
 
 #include "diary/diary.h"
 
@@ -22,6 +23,11 @@ std::string Lines(int count) {
   return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
+// The word that agrees with `count` lines: "is" or "are", "it" or "they".
+std::string_view Agreeing(int count, std::string_view one, std::string_view more) {
+  return count == 1 ? one : more;
+}
+
 // The year a journal's year file path ends with ("drive_c/diarix/1990" gives "1990").
 std::string YearOf(const std::string& year_file) {
   const std::size_t slash = year_file.rfind('/');
@@ -33,6 +39,37 @@ std::string MonthName(int month) {
 }
 
 }  // namespace
+
+std::vector<std::string> AdoptionMessages(const storage::AdoptionReport& report) {
+  std::vector<std::string> lines;
+  const std::string journal = report.journal_path.string();
+  if (report.opened.read != basics::IoResult::kOk) {
+    lines.push_back("diarix: the journal " + journal + " cannot be read (" +
+                    basics::IoResultMeaning(report.opened.read) + "); it is kept as it is");
+    return lines;
+  }
+  if (report.opened.damaged_parts > 0) {
+    lines.push_back("diarix: " + std::to_string(report.opened.damaged_bytes) +
+                    " damaged bytes of the journal " + journal + " were skipped" +
+                    (report.opened.rescue == basics::IoResult::kOk
+                         ? "; they are kept in " + report.rescue_path.string()
+                         : "; they stay there"));
+  }
+  if (report.rescued > 0) {
+    const int n = report.rescued;
+    lines.push_back(
+        "diarix: " + Lines(n) + " of the journal " + journal + " did not say which drives folder " +
+        std::string(Agreeing(n, "it belongs to and matches", "they belong to and match")) +
+        " no line of this one; " + std::string(Agreeing(n, "it was", "they were")) +
+        " written into no year file and " + std::string(Agreeing(n, "is", "are")) + " kept in " +
+        report.rescue_path.string());
+  }
+  if (report.failure != basics::IoResult::kOk) {
+    lines.push_back("diarix: the journal " + journal + " could not be taken over (" +
+                    basics::IoResultMeaning(report.failure) + "); it is kept as it is");
+  }
+  return lines;
+}
 
 void Diary::TakeLine(int line_number, const storage::DiaryLine& before) {
   switch (held_.TakeLine(BookDay(), line_number, before)) {
@@ -80,6 +117,24 @@ void Diary::ReplayJournal() {
            basics::IoResultMeaning(opened.read) + "); it is kept as it is");
     return;
   }
+  if (opened.too_large) {
+    Report("diarix: the journal " + journal->Path().string() +
+           " is larger than any journal the diary writes; its first " +
+           std::to_string(storage::kMaxJournalBytes >> 20) + " MB were read" +
+           (opened.moved == basics::IoResult::kOk
+                ? ", and it is kept whole as " + journal->TooLargePath().string()
+                : "; it cannot be moved aside (" +
+                      std::string(basics::IoResultMeaning(opened.moved)) +
+                      "), so it is kept as it is and takes no more lines"));
+  }
+  if (opened.foreign > 0) {
+    Report("diarix: " + Lines(opened.foreign) + " in the journal " + journal->Path().string() +
+           std::string(Agreeing(opened.foreign, " belongs to ", " belong to ")) +
+           (opened.foreign_folder.empty() ? std::string("no known drives folder")
+                                          : "the drives folder " + opened.foreign_folder) +
+           ", not to this one; " + std::string(Agreeing(opened.foreign, "it stays", "they stay")) +
+           " in the journal");
+  }
   if (opened.damaged_parts > 0) {
     Report("diarix: " + std::to_string(opened.damaged_bytes) +
            " damaged bytes of the journal were skipped" +
@@ -115,7 +170,8 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
              held_.journal()->RescuePath().string());
     if (outcome.kept > 0)
       Report("diarix: " + Lines(outcome.kept) + " of " + year + " could not be written (" +
-             basics::IoResultMeaning(outcome.failure) + "); they stay in the journal " +
+             basics::IoResultMeaning(outcome.failure) + "); " +
+             std::string(Agreeing(outcome.kept, "it stays", "they stay")) + " in the journal " +
              held_.journal()->Path().string());
   }
 }
@@ -148,8 +204,9 @@ bool Diary::ReportUnwritten(bool last_save_written) {
     if (!last_save_written && pending.year_file == held && pending.month == month.month) continue;
     all_written = false;
     Report("diarix: " + Lines(pending.lines) + " of " + MonthName(pending.month) + " " +
-           YearOf(pending.year_file) + " are not in " +
-           (held_.DrivesFolder() / pending.year_file).string() + " yet; they are in the journal " +
+           YearOf(pending.year_file) + std::string(Agreeing(pending.lines, " is", " are")) +
+           " not in " + (held_.DrivesFolder() / pending.year_file).string() + " yet; " +
+           std::string(Agreeing(pending.lines, "it is", "they are")) + " in the journal " +
            journal_path + " and will be written by the next start that can");
   }
   return all_written;

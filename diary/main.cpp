@@ -2,6 +2,7 @@
 // diarix: the diary on the SDL window, its year files in drive C's folder diarix.
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -12,11 +13,15 @@
 #include "diary/command_line.h"
 #include "diary/diary.h"
 #include "settings/configuration.h"
+#include "storage/conflict_copies.h"
 #include "storage/drives.h"
 #include "storage/file_system.h"
 #include "storage/folder_lock.h"
+#include "storage/folder_watch.h"
 #include "storage/journal.h"
+#include "storage/journal_adoption.h"
 #include "storage/journal_files.h"
+#include "storage/journal_place.h"
 #include "storage/program_log.h"
 
 int main(int argc, char** argv) {
@@ -44,6 +49,17 @@ int main(int argc, char** argv) {
   storage::EnsureDiaryFolder(drives);
   const auto folder = storage::DiaryFolder(drives);
   const storage::FolderLock lock(folder);
+  if (!lock.Held() && !lock.HeldElsewhere()) {
+    // No other diary: the folder itself cannot be opened or locked.
+    const std::string reason = std::strerror(lock.Error());
+    std::fprintf(stderr, "diarix: der Ordner %s kann nicht geöffnet werden: %s\n", folder.c_str(),
+                 reason.c_str());
+    std::fflush(stderr);
+    console->ShowMessageBox(
+        "Diarix kann nicht starten",
+        "Der Ordner " + folder.string() + " kann nicht geöffnet werden:\n" + reason + ".");
+    return 1;
+  }
   if (!lock.Held()) {
     const std::string who =
         lock.HolderPid() > 0 ? " (Prozess " + std::to_string(lock.HolderPid()) + ")" : "";
@@ -59,9 +75,20 @@ int main(int argc, char** argv) {
   std::istringstream told(configuration_errors.str());
   for (std::string line; std::getline(told, line);) log.Append(line);
   auto files = storage::MakePosixFileSystem();
-  // Only the diary that holds the lock touches the journal.
-  auto journal_files = storage::MakePosixJournalFiles(storage::StateFolder());
-  storage::Journal journal(*journal_files);
+  // Only the diary that holds the lock touches the journal of its drives folder; other drives
+  // folders that share the state folder have journals of their own.
+  const storage::DrivesIdentity identity = storage::IdentifyDrivesFolder(drives);
+  const auto state = storage::StateFolder();
+  auto journal_files = storage::MakePosixJournalFiles(storage::JournalFolder(state, identity));
+  {
+    auto old_files = storage::MakePosixJournalFiles(state);
+    const auto adopted = storage::AdoptJournalWithoutDrives(*old_files, *journal_files, identity,
+                                                            *files, identity.path);
+    for (const std::string& line : diary::AdoptionMessages(adopted))
+      std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
+  storage::Journal journal(*journal_files, identity);
   diary::Diary diary(*console, *files, folder, &journal);
   // What the diary has to say (lines written back from the journal, a month not written at
   // exit) goes to standard error, one line each.
@@ -71,6 +98,11 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     log.Append(line);
   });
+  // What sync tools and git change in the folder meanwhile is merged in, and their conflict
+  // copies are kept in the state folder once merged.
+  storage::FolderWatch watch(folder);
+  diary.FollowFolder(&watch, storage::StateFolder() / storage::kConflictBackups,
+                     journal_files.get());
   const int code = diary.Run();
   if (console->DisplayLost()) {
     const std::string loss = "diarix: " + console->DisplayLoss() + "; beendet" +

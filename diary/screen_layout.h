@@ -72,6 +72,9 @@ inline constexpr int kLoadingX = 560;  // EINLESEN, while a month is read
 inline constexpr int kSavingX = 555;   // SPEICHERN, while a month is written
 inline constexpr int kFlashX = 556;    // the message of an error flash
 inline constexpr int kPromptX = 562;   // the date entry's TTMMJJJJ
+// ABGLEICH, for a while after lines that another machine wrote came in from the folder.
+inline constexpr int kMergedX = 560;
+inline constexpr std::string_view kMerged = "ABGLEICH";
 // The bar that clears those texts: x 560 to 630 of the status row's eight pixel rows.
 inline constexpr int kStatusSlotLeftX = 560;
 inline constexpr int kStatusSlotRightX = 630;

@@ -38,6 +38,8 @@ constexpr int kMessageRow = 12;
 
 // The run-time error's text when a diary holds the folder.
 constexpr std::string_view kDiaryOpenMeaning = "Diary is open, the year stays as it is";
+constexpr std::string_view kZefraRunningMeaning =
+    "Another zefra is at work, the year stays as it is";
 
 // 1 January of an earlier year lies before the calendar reform: its days cannot be counted.
 constexpr long kFirstCountableYear = 1583;
@@ -172,15 +174,28 @@ bool HoldsEntries(storage::FileSystem& files, const std::filesystem::path& path,
 
 // Keeps the file at `path` under the first free name of <name>.BAK, <name>.BAK.2, ... as a second
 // name of the same file: the year's name stays on the old file until the new one replaces it.
-IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& path) {
+// `backup` is the name it took.
+IoResult KeepBackup(storage::FileSystem& files, const std::filesystem::path& path,
+                    std::filesystem::path& backup) {
   constexpr int kMostBackups = 9999;
   for (int number = 1; number <= kMostBackups; ++number) {
-    std::filesystem::path backup = path;
+    backup = path;
     backup += number == 1 ? std::string(".BAK") : ".BAK." + std::to_string(number);
     const IoResult result = files.Link(path, backup);
     if (result != basics::IoResult::kFileExists) return result;
   }
   return basics::IoResult::kFileExists;
+}
+
+// After a replacement that failed: while the backup is still a second name of the year's file,
+// the diary would change it with every save, so it goes again; the year keeps its name and
+// bytes. Once the new file holds the year's name the backup is the old file's only name.
+void DropBackupOfLiveFile(storage::FileSystem& files, const std::filesystem::path& path,
+                          const std::filesystem::path& backup) {
+  std::error_code error;
+  if (std::filesystem::equivalent(path, backup, error) && !error &&
+      files.Remove(backup) == IoResult::kOk)
+    files.SyncFolder(path.parent_path());
 }
 
 int Run(TextConsole& console, storage::FileSystem& files,
@@ -209,18 +224,27 @@ int Run(TextConsole& console, storage::FileSystem& files,
     if (!std::filesystem::is_directory(folder, error)) {
       return ReportRuntimeError(console, basics::IoResult::kPathNotFound, file_name);
     }
-    return ReportRuntimeError(console, basics::IoResult::kAccessDenied, kDiaryOpenMeaning,
-                              file_name);
+    if (!lock.HeldElsewhere()) {
+      return ReportRuntimeError(
+          console, basics::IoResultFromErrno(lock.Error(), basics::IoResult::kAccessDenied),
+          file_name);
+    }
+    // Another zefra at work on the folder is no diary.
+    return ReportRuntimeError(
+        console, basics::IoResult::kAccessDenied,
+        lock.HolderName() == "zefra" ? kZefraRunningMeaning : kDiaryOpenMeaning, file_name);
   }
   const std::filesystem::path path = folder / year.text.str();
+  std::filesystem::path backup;
   if (files.Exists(path) && HoldsEntries(files, path, year.value)) {
-    if (const IoResult result = KeepBackup(files, path); result != IoResult::kOk) {
+    if (const IoResult result = KeepBackup(files, path, backup); result != IoResult::kOk) {
       return ReportRuntimeError(console, result, file_name);
     }
   }
   if (const IoResult result =
           storage::WriteNewYearFile(files, path, year.value, storage::ExistingYearFile::kReplace);
       result != IoResult::kOk) {
+    if (!backup.empty()) DropBackupOfLiveFile(files, path, backup);
     return ReportRuntimeError(console, result, file_name);
   }
 

@@ -64,6 +64,8 @@ class FileSystem {
                           std::unique_ptr<RecordFile>& file) = 0;
   // Renames, replacing `to` when it exists.
   virtual IoResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // False only when the name is certainly free (ENOENT, ENOTDIR): a name whose look-up fails
+  // otherwise may hold a file and counts as taken.
   virtual bool Exists(const std::filesystem::path& path) = 0;
 
   // Calls for making a file whole before it takes its name; what new_year_file.h builds on.

@@ -117,7 +117,10 @@ class LayerFileSystem final : public FileSystem {
 
   bool Exists(const std::filesystem::path& path) override {
     basics::FileStatus status;
-    return files_.StatusOf(path, true, status) == IoResult::kOk;
+    if (files_.StatusOf(path, true, status) == IoResult::kOk) return true;
+    // Only "no such file" says there is none: a name that cannot be looked at (EIO, EACCES, a
+    // symlink loop) may stand for a file with entries.
+    return errno != ENOENT && errno != ENOTDIR;
   }
 
   IoResult CreateNew(const std::filesystem::path& path, std::size_t record_size,
@@ -154,7 +157,10 @@ class LayerFileSystem final : public FileSystem {
     file.reset();
     if (record_size == 0) return basics::IoResult::kAccessDenied;
     basics::Descriptor opened;
-    if (const IoResult result = files_.Open(path, flags, 0600, opened); result != IoResult::kOk) {
+    // Non-blocking, so that a named pipe or a device at the name cannot hold the open; the
+    // check below refuses them before a byte is read or written.
+    if (const IoResult result = files_.Open(path, flags | O_NONBLOCK | O_NOCTTY, 0600, opened);
+        result != IoResult::kOk) {
       // ENOENT alone means "not made yet": the file, or a folder on its way, does not exist. A
       // dangling link is there, though: it is a failure, never a file to be made.
       if (errno == ENOENT && (flags & O_ACCMODE) == O_RDONLY) {
@@ -165,6 +171,9 @@ class LayerFileSystem final : public FileSystem {
       }
       return result;
     }
+    basics::FileStatus status;
+    if (const IoResult result = opened.Status(status); result != IoResult::kOk) return result;
+    if (!status.IsRegular()) return basics::IoResult::kAccessDenied;
     file = std::make_unique<LayerRecordFile>(std::move(opened), record_size);
     return basics::IoResult::kOk;
   }

@@ -55,14 +55,37 @@ pid_t FlockHolder(int fd, const std::string& locks) {
 }
 
 FolderLock::FolderLock(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) holder_pid_ = FlockHolder(fd, ReadProcLocks());
+  int fd = -1;
+  do {
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error_ = errno;
+    return;
+  }
+  int locked = -1;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    if (errno == EWOULDBLOCK) {
+      held_elsewhere_ = true;
+      holder_pid_ = FlockHolder(fd, ReadProcLocks());
+    } else {
+      error_ = errno;
+    }
     ::close(fd);
     return;
   }
   fd_ = fd;
+}
+
+std::string FolderLock::HolderName() const {
+  if (holder_pid_ <= 0) return {};
+  std::ifstream in("/proc/" + std::to_string(holder_pid_) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
 }
 
 FolderLock::~FolderLock() {

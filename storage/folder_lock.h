@@ -21,12 +21,21 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   bool Held() const { return fd_ >= 0; }
+  // Not got because another process (or another lock of this one) holds it. Otherwise a lock
+  // that is not held could not be tried at all, and Error() says why.
+  bool HeldElsewhere() const { return held_elsewhere_; }
+  // The errno of the open or the flock that failed; 0 when the lock is held or held elsewhere.
+  int Error() const { return error_; }
   // When another process holds the lock: its process id, or 0 when it cannot be told (the
   // folder is missing, or /proc/locks does not show it).
   pid_t HolderPid() const { return holder_pid_; }
+  // That process's program name (/proc/PID/comm: "diarix", "zefra"); empty when unknown.
+  std::string HolderName() const;
 
  private:
   int fd_ = -1;
+  bool held_elsewhere_ = false;
+  int error_ = 0;
   pid_t holder_pid_ = 0;
 };
 

@@ -73,19 +73,23 @@ IoResult RescueUnplacedLines(JournalFiles& files, std::string_view year_file, in
   return files.Append(kRescueName, AsBytes(text));
 }
 
-std::string RescueText(const DamagedPart& part) {
+std::string RescueText(const DamagedPart& part, std::size_t dump_bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text = "damaged journal bytes at offset " + std::to_string(part.offset) + " (" +
                      std::to_string(part.bytes.size()) + " bytes):";
-  for (std::uint8_t b : part.bytes) {
+  const std::size_t shown = std::min(dump_bytes, part.bytes.size());
+  for (std::size_t i = 0; i < shown; ++i) {
     text += ' ';
-    text += kHex[b >> 4];
-    text += kHex[b & 15];
+    text += kHex[part.bytes[i] >> 4];
+    text += kHex[part.bytes[i] & 15];
   }
+  if (shown < part.bytes.size())
+    text += " ... (" + std::to_string(part.bytes.size() - shown) + " more bytes not shown)";
   return text + "\n";
 }
 
-Journal::Journal(JournalFiles& files) : files_(files) {}
+Journal::Journal(JournalFiles& files, DrivesIdentity drives)
+    : files_(files), drives_(std::move(drives)) {}
 
 std::filesystem::path Journal::Path() const {
   return files_.PathOf(kJournalName);
@@ -93,11 +97,16 @@ std::filesystem::path Journal::Path() const {
 std::filesystem::path Journal::RescuePath() const {
   return files_.PathOf(kRescueName);
 }
+std::filesystem::path Journal::TooLargePath() const {
+  return files_.PathOf(kTooLargeName);
+}
 
 Journal::OpenReport Journal::Open() {
   OpenReport report;
   pending_.clear();
+  foreign_.clear();
   keep_file_ = false;
+  no_appends_ = false;
   std::vector<std::uint8_t> bytes;
   const IoResult read = files_.Read(kJournalName, bytes);
   if (read == basics::IoResult::kFileNotFound) return report;
@@ -106,18 +115,60 @@ Journal::OpenReport Journal::Open() {
     keep_file_ = true;
     return report;
   }
+  if (bytes.size() > kMaxJournalBytes) {
+    // What lies past the bound is never read: the file goes aside whole, and what was read of
+    // it makes the new journal.
+    report.too_large = true;
+    bytes.resize(kMaxJournalBytes);
+    report.moved = files_.Rename(kJournalName, kTooLargeName);
+    if (report.moved != basics::IoResult::kOk) {
+      keep_file_ = true;
+      no_appends_ = true;
+    }
+  }
   DecodedJournal decoded = DecodeJournal(bytes);
-  pending_ = std::move(decoded.entries);
-  if (decoded.damaged.empty()) return report;
+  bytes = {};
+  for (std::size_t i = 0; i < decoded.entries.size(); ++i) {
+    if (!drives_.Known() || SameDrivesFolder(decoded.drives[i], drives_)) {
+      pending_.push_back(std::move(decoded.entries[i]));
+      continue;
+    }
+    if (report.foreign++ == 0) report.foreign_folder = decoded.drives[i].path;
+    foreign_.push_back({std::move(decoded.entries[i]), std::move(decoded.drives[i])});
+  }
+  // A journal moved aside whole is replaced at once by what was read of it.
+  const bool moved_aside = report.too_large && report.moved == basics::IoResult::kOk;
+  if (decoded.damaged.empty()) {
+    // An empty file is left by a run killed between making the journal and its first entry.
+    if (moved_aside || (pending_.empty() && foreign_.empty())) Rewrite();
+    return report;
+  }
 
+  // The rescue file shows where the damage lay and the first bytes of it, not all of a journal
+  // that may be nothing but damage.
+  constexpr std::size_t kMostBytesShown = 4096;
+  constexpr int kMostPartsShown = 64;
   std::string rescue;
+  std::size_t shown = 0;
+  std::size_t left_out = 0;
   for (const DamagedPart& part : decoded.damaged) {
     ++report.damaged_parts;
     report.damaged_bytes += part.bytes.size();
-    rescue += RescueText(part);
+    if (report.damaged_parts > kMostPartsShown) {
+      left_out += part.bytes.size();
+      continue;
+    }
+    const std::size_t dump = std::min(part.bytes.size(), kMostBytesShown - shown);
+    shown += dump;
+    rescue += RescueText(part, dump);
   }
+  if (report.damaged_parts > kMostPartsShown) {
+    rescue += "damaged journal bytes: " + std::to_string(report.damaged_parts - kMostPartsShown) +
+              " more parts (" + std::to_string(left_out) + " bytes) not shown\n";
+  }
+  decoded.damaged.clear();
   report.rescue = files_.Append(kRescueName, AsBytes(rescue));
-  if (report.rescue != basics::IoResult::kOk) {
+  if (report.rescue != basics::IoResult::kOk && !moved_aside) {
     // The damaged bytes have no other copy: the journal stays as it is.
     keep_file_ = true;
     return report;
@@ -130,7 +181,8 @@ Journal::OpenReport Journal::Open() {
 
 IoResult Journal::Append(const JournalEntry& entry) {
   pending_.push_back(entry);
-  return files_.Append(kJournalName, EncodeJournalEntry(entry));
+  if (no_appends_) return basics::IoResult::kAccessDenied;
+  return files_.Append(kJournalName, EncodeJournalEntry(entry, drives_));
 }
 
 IoResult Journal::Settle(const std::vector<bool>& leave, std::span<const Rescued> rescued) {
@@ -160,10 +212,12 @@ IoResult Journal::Rewrite() {
   // time, which changes nothing: their records already hold them.
   if (keep_file_) return basics::IoResult::kOk;
   std::vector<std::uint8_t> bytes;
-  for (const JournalEntry& entry : pending_) {
-    const auto frame = EncodeJournalEntry(entry);
+  const auto add = [&bytes](const JournalEntry& entry, const DrivesIdentity& drives) {
+    const auto frame = EncodeJournalEntry(entry, drives);
     bytes.insert(bytes.end(), frame.begin(), frame.end());
-  }
+  };
+  for (const Foreign& foreign : foreign_) add(foreign.entry, foreign.drives);
+  for (const JournalEntry& entry : pending_) add(entry, drives_);
   return files_.Replace(kJournalName, bytes);
 }
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -25,7 +26,9 @@ class LayerJournalFiles final : public JournalFiles {
   IoResult Read(std::string_view name, std::vector<std::uint8_t>& bytes) override {
     bytes.clear();
     basics::Descriptor file;
-    if (files_.Open(PathOf(name), O_RDONLY | O_NOFOLLOW, 0, file) != IoResult::kOk) {
+    // Non-blocking: a named pipe in the journal's place must not hold the diary at its start.
+    if (files_.Open(PathOf(name), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, file) !=
+        IoResult::kOk) {
       if (errno == ENOENT) return basics::IoResult::kFileNotFound;
       return basics::IoResultFromErrno(errno, basics::IoResult::kAccessDenied);
     }
@@ -33,13 +36,21 @@ class LayerJournalFiles final : public JournalFiles {
     if (const IoResult result = file.Status(status); result != IoResult::kOk) return result;
     if (!status.IsRegular()) return basics::IoResult::kAccessDenied;
     std::uint8_t chunk[8192];
-    for (;;) {
+    while (bytes.size() <= kMaxJournalBytes) {
       std::size_t n = 0;
-      if (const IoResult read = file.ReadSome(chunk, n); read != IoResult::kOk) return read;
+      const std::size_t wanted = std::min(sizeof chunk, kMaxJournalBytes + 1 - bytes.size());
+      if (const IoResult read = file.ReadSome(std::span(chunk, wanted), n); read != IoResult::kOk)
+        return read;
       if (n == 0) break;
       bytes.insert(bytes.end(), chunk, chunk + n);
     }
     return basics::IoResult::kOk;
+  }
+
+  IoResult Rename(std::string_view from, std::string_view to) override {
+    if (const IoResult renamed = files_.Rename(PathOf(from), PathOf(to)); renamed != IoResult::kOk)
+      return renamed;
+    return files_.SyncFolder(folder_);
   }
 
   IoResult Append(std::string_view name, std::span<const std::uint8_t> bytes) override {
@@ -51,7 +62,8 @@ class LayerJournalFiles final : public JournalFiles {
     IoResult opened = files_.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, file);
     if (opened != IoResult::kOk && errno == EEXIST) {
       created = false;
-      opened = files_.Open(path, O_WRONLY | O_NOFOLLOW, 0, file);
+      // A named pipe without a reader fails at once (ENXIO) instead of waiting for one.
+      opened = files_.Open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, file);
     }
     if (opened != IoResult::kOk) return opened;
     basics::FileStatus status;

@@ -179,6 +179,16 @@ std::vector<ReplayOutcome> ReplayJournal(Journal& journal, FileSystem& files,
   std::vector<Journal::Rescued> rescued;
   std::vector<ReplayOutcome> outcomes;
   for (const std::string& name : order) {
+    // Only a year file itself is written into, never what a symlink at its name points to.
+    std::error_code error;
+    if (std::filesystem::is_symlink(drives / name, error)) {
+      ReplayOutcome refused;
+      refused.year_file = name;
+      refused.kept = static_cast<int>(by_file[name].size());
+      refused.failure = basics::IoResult::kAccessDenied;
+      outcomes.push_back(std::move(refused));
+      continue;
+    }
     ReplayOutcome outcome =
         ReplayFile(journal, name, by_file[name], files, drives / name, make, leave, rescued);
     outcome.year_file = name;

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/printer/program_lookup.h"
@@ -35,6 +41,49 @@ constexpr auto kLookEvery = std::chrono::milliseconds(10);
 constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
                                    SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
 
+// This process's children, from /proc: with the diary as the subreaper of what it starts, a
+// helper that left the print command's process group (setsid) comes back here when the command
+// ends, and so can be found and ended.
+std::vector<pid_t> Children() {
+  std::vector<pid_t> children;
+  const pid_t self = ::getpid();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const std::size_t end = line.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(line.substr(end + 1));
+    char state = 0;
+    long parent = 0;
+    if (fields >> state >> parent && parent == self) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// Kills and reaps the children that were not there before the command started (`before`);
+// true when there were any. Their own children come back here in turn, so it looks again.
+bool EndNewChildren(const std::vector<pid_t>& before) {
+  bool any = false;
+  for (int round = 0; round < 16; ++round) {
+    bool found = false;
+    for (const pid_t child : Children()) {
+      if (std::find(before.begin(), before.end(), child) != before.end()) continue;
+      found = true;
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (!found) break;
+    any = true;
+  }
+  return any;
+}
+
 void Tell(const std::string& program, const std::string& what) {
   std::fprintf(stderr, "diarix: print command %s: %s\n", program.c_str(), what.c_str());
 }
@@ -46,6 +95,7 @@ class Spawned {
   Spawned& operator=(const Spawned&) = delete;
   ~Spawned() {
     if (input_ >= 0) ::close(input_);
+    if (unread_ >= 0) ::close(unread_);
     if (pid_ > 0) KillAndReap();
   }
 
@@ -79,9 +129,12 @@ class Spawned {
         ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[0]);
+    // The reading end stays open here (never read): what the command left in the pipe when it
+    // ended shows there. The command's end of file does not depend on it.
+    unread_ = pipe_fds[0];
     if (error != 0) return error;
     pid_ = pid;
+    group_ = pid;
     ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
     return 0;
   }
@@ -107,9 +160,26 @@ class Spawned {
     pid_ = -1;
   }
 
+  // Bytes of the job still in the pipe, which the command never read.
+  int Unread() const {
+    int bytes = 0;
+    if (unread_ < 0 || ::ioctl(unread_, FIONREAD, &bytes) != 0) return 0;
+    return bytes;
+  }
+
+  // After the command ended: kills what it left running in its process group; true when there
+  // was something.
+  bool EndLeftovers() const {
+    if (group_ <= 0 || ::kill(-group_, 0) != 0) return false;
+    ::kill(-group_, SIGKILL);
+    return true;
+  }
+
  private:
   pid_t pid_ = -1;
+  pid_t group_ = -1;
   int input_ = -1;
+  int unread_ = -1;
 };
 
 }  // namespace
@@ -126,6 +196,8 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     Tell(program, "cannot start: " + found.reason);
     return basics::IoResult::kFileNotFound;
   }
+  static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  const std::vector<pid_t> before = subreaper ? Children() : std::vector<pid_t>{};
   Spawned command;
   if (const int error = command.Start(found.path, words_); error != 0) {
     Tell(program, std::string("cannot start: ") + std::strerror(error));
@@ -143,11 +215,15 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     }
     int status = 0;
     if (command.Ended(status)) {
+      // Helpers it started and left behind would outlive the diary.
+      const bool in_group = command.EndLeftovers();
+      const bool elsewhere = subreaper && EndNewChildren(before);
+      if (in_group || elsewhere) Tell(program, "left processes running; they were ended");
       if (WIFSIGNALED(status)) {
         Tell(program, std::string("killed by signal ") + std::to_string(WTERMSIG(status)));
       } else if (WEXITSTATUS(status) != 0) {
         Tell(program, "exit status " + std::to_string(WEXITSTATUS(status)));
-      } else if (input_failed || !job.empty()) {
+      } else if (input_failed || !job.empty() || command.Unread() > 0) {
         Tell(program, "ended before it read the whole job");
       } else {
         return basics::IoResult::kOk;
@@ -156,11 +232,13 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     }
     if (quit_requested && quit_requested()) {
       command.KillAndReap();
+      if (subreaper) EndNewChildren(before);
       throw QuitRequested{};
     }
     const auto now = Clock::now();
     if (now >= give_up) {
       command.KillAndReap();
+      if (subreaper) EndNewChildren(before);
       Tell(program, "still running after " + std::to_string(time_limit_.count()) + " ms, killed");
       return basics::IoResult::kDeviceError;
     }

@@ -25,11 +25,13 @@ class PrintCommand {
   explicit PrintCommand(std::vector<std::string> words,
                         std::chrono::milliseconds time_limit = kTimeLimit);
 
-  // Runs the command with `job` on its standard input and waits for it. IoResult::kOk when it took
+  // Runs the command with `job` on its standard input and waits for it. IoResult::kOk when it read
   // the whole job and exited with status 0; a failure otherwise (it could not start, stopped
-  // reading, exited with another status, was killed, or ran over the limit). Each failure is also
-  // told on standard error. While it waits, `quit_requested` is asked now and then; when it says
-  // yes, the command is killed and QuitRequested thrown.
+  // reading or never read, exited with another status, was killed, or ran over the limit). Each
+  // failure is also told on standard error. What the command leaves running when it ends, in its
+  // process group or in a session of its own (the diary is the subreaper of what it starts), is
+  // killed, and that is told too. While it waits, `quit_requested` is asked now and then; when it
+  // says yes, the command is killed and QuitRequested thrown.
   basics::IoResult Run(std::string_view job, const QuitCheck& quit_requested = {}) const;
 
  private:

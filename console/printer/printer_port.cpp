@@ -24,6 +24,15 @@ constexpr auto kQuitCheckEvery = std::chrono::milliseconds(100);
 // again after this rest, not in a busy loop.
 constexpr auto kRetryRest = std::chrono::milliseconds(20);
 
+// What a diary year file looks like from outside: a name of four digits, or the size of the
+// file of a common or a leap year (367 or 368 days of 14 records of 70 bytes).
+bool LooksLikeAYearFile(const std::filesystem::path& target, std::uint64_t size) {
+  const std::string name = target.filename().string();
+  const bool year_name =
+      name.size() == 4 && name.find_first_not_of("0123456789") == std::string::npos;
+  return year_name || size == 367U * 14U * 70U || size == 368U * 14U * 70U;
+}
+
 }  // namespace
 
 PrinterPort::PrinterPort(std::filesystem::path path, QuitCheck quit_requested,
@@ -35,6 +44,25 @@ PrinterPort::PrinterPort(std::filesystem::path path, QuitCheck quit_requested,
 
 basics::IoResult PrinterPort::Open() {
   if (IsOpen()) Close();
+  const basics::IoResult opened = OpenPort();
+  if (opened != basics::IoResult::kOk) return opened;
+  // LPT1 follows a symlink on purpose (to /dev/usb/lp0), but a print appended to a year file
+  // would damage it: a regular file that looks like one is no printer.
+  basics::FileStatus status;
+  if (port_.Status(status) != basics::IoResult::kOk) {
+    port_.Close();
+    return basics::IoResult::kDeviceError;
+  }
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path_, error);
+  if (status.IsRegular() && LooksLikeAYearFile(error ? path_ : target, status.size)) {
+    port_.Close();
+    return basics::IoResult::kAccessDenied;
+  }
+  return basics::IoResult::kOk;
+}
+
+basics::IoResult PrinterPort::OpenPort() {
   // Non-blocking: a named pipe without a reader fails at once (ENXIO) instead of waiting for
   // one, and a device that is busy cannot hold the open. The writes wait with a bound instead.
   constexpr int kFlags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK;

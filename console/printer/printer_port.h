@@ -3,7 +3,8 @@
 // The printer port LPT1 as a file: opened for appending (created 0600 when missing), every
 // write handed to the descriptor before it returns. A symlink in its place to a printer device
 // such as /dev/usb/lp0, or a named pipe that a print spooler reads, prints there; while that
-// device is missing, or nobody reads the pipe, opening fails.
+// device is missing, or nobody reads the pipe, opening fails. A regular file that looks like a
+// diary year file (a four-digit name, a year file's size) is refused: a print would damage it.
 //
 // Nothing here can hang the diary: the open never waits, a printer that takes no byte for the
 // stall limit (10 s) fails the write, a reader that goes away fails it at once (never SIGPIPE),
@@ -39,6 +40,7 @@ class PrinterPort {
   bool IsOpen() const { return port_.IsOpen(); }
 
  private:
+  basics::IoResult OpenPort();
   // Waits until the port takes bytes again; false when the stall limit passes first.
   bool WaitUntilWritable(std::chrono::steady_clock::time_point give_up, bool ready_but_refused);
 

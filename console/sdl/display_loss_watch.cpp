@@ -114,15 +114,17 @@ bool DisplayLossWatch::Lost() {
   return g_loss != kNoLoss;
 }
 
-bool DisplayLossWatch::WaitOnConnection(int wake_fd, int timeout_ms) {
+bool DisplayLossWatch::WaitOnConnection(int wake_fd, int timeout_ms, int input_fd) {
   if (g_display == nullptr || Lost()) return false;
   XFlush(g_display);
   // Events Xlib has read already would not make the connection readable.
   if (Lost() || XEventsQueued(g_display, QueuedAlready) > 0) return true;
-  std::array<pollfd, 2> watched{};
-  watched[0] = {ConnectionNumber(g_display), POLLIN, 0};
-  watched[1] = {wake_fd, POLLIN, 0};
-  const nfds_t count = wake_fd >= 0 ? 2 : 1;
+  std::array<pollfd, 3> watched{};
+  nfds_t count = 0;
+  watched[count++] = {ConnectionNumber(g_display), POLLIN, 0};
+  for (const int fd : {wake_fd, input_fd}) {
+    if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
+  }
   // An interrupted wait simply ends early: the caller looks at what came and waits again.
   ::poll(watched.data(), count, timeout_ms);
   return true;

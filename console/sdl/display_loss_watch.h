@@ -33,10 +33,11 @@ class DisplayLossWatch {
   // What happened, in words for the user; empty while nothing did.
   static std::string Reason();
   // Sends what Xlib holds back, then waits until the X connection has something to read (or
-  // hangs up), `wake_fd` becomes readable or `timeout_ms` (-1: none) runs out. A broken
-  // connection is seen by the next SDL call that reads it. False when there is no X connection
-  // to wait on (another window system, or the display lost): the caller uses SDL's own wait.
-  static bool WaitOnConnection(int wake_fd, int timeout_ms);
+  // hangs up), `wake_fd` or `input_fd` (-1: none) becomes readable or `timeout_ms` (-1: none)
+  // runs out. A broken connection is seen by the next SDL call that reads it. False when there
+  // is no X connection to wait on (another window system, or the display lost): the caller uses
+  // SDL's own wait.
+  static bool WaitOnConnection(int wake_fd, int timeout_ms, int input_fd = -1);
 };
 
 }  // namespace console

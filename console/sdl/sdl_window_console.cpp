@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/sdl/sdl_window_console.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -225,7 +226,7 @@ void SdlWindowConsole::SaveScreenshot() {
 
 // --- events ---
 
-void SdlWindowConsole::WaitForEvents(int timeout_ms) {
+void SdlWindowConsole::WaitForEvents(int timeout_ms, int input_fd) {
   Present();
   SDL_Event event{};
   bool handled = false;
@@ -237,7 +238,7 @@ void SdlWindowConsole::WaitForEvents(int timeout_ms) {
   // timeout of its own: an idle diary then never wakes. What came is taken at the next call.
   const int wake_fd = quit_signals_ != nullptr ? quit_signals_->WakeFd() : -1;
   if (handled || DisplayLost() || (quit_signals_ != nullptr && quit_signals_->Requested()) ||
-      DisplayLossWatch::WaitOnConnection(wake_fd, timeout_ms)) {
+      DisplayLossWatch::WaitOnConnection(wake_fd, timeout_ms, input_fd)) {
     while (!DisplayLost() && SDL_PollEvent(&event) != 0) HandleEvent(event);
     FlushPendingAlt();
     if (quit_signals_ != nullptr && quit_signals_->TakeRequest()) quit_pending_ = true;
@@ -245,7 +246,7 @@ void SdlWindowConsole::WaitForEvents(int timeout_ms) {
     return;
   }
   // Elsewhere SDL waits, never without a timeout: a connection that breaks during the wait is
-  // seen only after it.
+  // seen only after it, and `input_fd` at the end of the slice.
   const int slice =
       timeout_ms < 0 || timeout_ms > kLongestEventWait ? kLongestEventWait : timeout_ms;
   const Uint64 start = SDL_GetTicks64();
@@ -394,6 +395,25 @@ bool SdlWindowConsole::QuitRequestedWhilePrinting() {
 
 // --- keyboard, speaker, pauses, text ---
 
+void SdlWindowConsole::WakeOnReadable(int fd, std::function<void()> work) {
+  wake_fd_ = fd;
+  wake_work_ = fd >= 0 ? std::move(work) : std::function<void()>();
+}
+
+bool SdlWindowConsole::RunWakeWork() {
+  if (!wake_work_ || in_wake_work_ || wake_fd_ < 0) return false;
+  pollfd input{wake_fd_, POLLIN, 0};
+  if (::poll(&input, 1, 0) != 1 || (input.revents & POLLIN) == 0) return false;
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  } running(in_wake_work_);
+  const auto work = wake_work_;  // it may give a new one
+  work();
+  return true;
+}
+
 std::uint8_t SdlWindowConsole::ReadKey() {
   BeforeDrawing();  // keys come from the window
   using Clock = std::chrono::steady_clock;
@@ -408,22 +428,26 @@ std::uint8_t SdlWindowConsole::ReadKey() {
       Pause(kRefusalMs);
       SoundOff();
     }
+    // The wake work's descriptor is watched in this wait only: not in a pause, nor in a wait
+    // within the work.
+    const int input_fd = in_wake_work_ || !wake_work_ ? -1 : wake_fd_;
     if (!keys_.empty()) {
       const std::uint8_t byte = keys_.front();
       keys_.pop_front();
       return byte;
     }
+    if (RunWakeWork()) continue;  // it took its time: keys and quits first
     // A while without keys lets the speaker close its sound stream; then the wait costs nothing.
     if (speaker_->Streaming()) {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(speaker_rest - Clock::now()).count();
       if (left > 0) {
-        WaitForEvents(static_cast<int>(left));
+        WaitForEvents(static_cast<int>(left), input_fd);
         continue;
       }
       speaker_->Rest();
     }
-    WaitForEvents(-1);
+    WaitForEvents(-1, input_fd);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,7 @@ class SdlWindowConsole final : public WindowConsole {
   basics::IoResult ClosePrinter() override { return printer_.Close(); }
   void BeginPrintJob() override { printer_.BeginJob(); }
   basics::IoResult EndPrintJob() override { return printer_.EndJob(); }
+  void WakeOnReadable(int fd, std::function<void()> work) override;
 
   // Also true when the first drawing operation found no display to open the window on.
   bool DisplayLost() const override { return !no_window_.empty() || DisplayLossWatch::Lost(); }
@@ -85,7 +87,10 @@ class SdlWindowConsole final : public WindowConsole {
 
   void CloseWindow();
   void Present();
-  void WaitForEvents(int timeout_ms);
+  // Waits for events, a quit signal or `timeout_ms`, and for `input_fd` to become readable.
+  void WaitForEvents(int timeout_ms, int input_fd = -1);
+  // Runs the wake work when its descriptor is readable; true when it ran.
+  bool RunWakeWork();
   void HandleEvent(const SDL_Event& event);
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
@@ -112,6 +117,10 @@ class SdlWindowConsole final : public WindowConsole {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPresenter> presenter_;
   bool picture_stale_ = true;  // the window system needs the whole picture again
+
+  int wake_fd_ = -1;
+  std::function<void()> wake_work_;
+  bool in_wake_work_ = false;
 
   std::deque<std::uint8_t> keys_;
   bool quit_pending_ = false;

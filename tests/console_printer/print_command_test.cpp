@@ -95,17 +95,22 @@ TEST_F(PrintCommandFixture, EveryWayToFailIsAFailure) {
   struct Case {
     const char* what;
     Words words;
+    bool reads_a_small_job = false;
   };
   const Case cases[] = {
       {"cannot start", {"diarix-no-such-print-command"}},
       {"not a program", {folder.string()}},
       {"exit status 3", {"sh", "-c", "cat > /dev/null; exit 3"}},
       {"killed by a signal", {"sh", "-c", "kill -9 $$"}},
-      {"stops reading and exits 0", {"sh", "-c", "head -c 10 > /dev/null"}},
+      {"stops reading and exits 0", {"sh", "-c", "head -c 10 > /dev/null"}, true},
+      {"reads nothing and exits 0", {"true"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_NE(PrintCommand(c.words, milliseconds(5000)).Run(BigJob()), basics::IoResult::kOk);
+    // A small job fits into the pipe whole, read or not.
+    EXPECT_EQ(PrintCommand(c.words, milliseconds(5000)).Run("job\r\n") == basics::IoResult::kOk,
+              c.reads_a_small_job);
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
 }
@@ -151,6 +156,21 @@ TEST_F(PrintCommandFixture, OverTheTimeLimitItIsKilledWithWhatItStarted) {
   const auto started = Pids(pids);
   ASSERT_EQ(started.size(), 2u);
   for (const pid_t pid : started) EXPECT_TRUE(EndsSoon(pid)) << pid;
+}
+
+TEST_F(PrintCommandFixture, WhatTheCommandLeavesRunningIsEndedWithIt) {
+  // The command reads the whole job and exits 0, leaving a helper in its process group, and
+  // one in a session of its own (setsid), outside the group.
+  for (const char* start : {"sleep 300", "setsid sleep 300"}) {
+    SCOPED_TRACE(start);
+    const fs::path pids = folder / "pids";
+    const Words words = {"sh", "-c", std::string(start) + " & echo $! > \"$0\"; cat > /dev/null",
+                         pids};
+    EXPECT_EQ(PrintCommand(words, milliseconds(5000)).Run("job\r\n"), basics::IoResult::kOk);
+    const auto started = Pids(pids);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(EndsSoon(started[0]));
+  }
 }
 
 TEST_F(PrintCommandFixture, AQuitRequestKillsTheCommandAndIsPassedOn) {

@@ -98,6 +98,37 @@ TEST_F(PrinterFixture, ASymlinkLeadsToTheDevice) {
   EXPECT_EQ(fs::file_size(folder / "device"), 1u);
 }
 
+TEST_F(PrinterFixture, AYearFileIsNeverPrintedInto) {
+  // A year file reached through the link, by its name or by its size, and an LPT1 of a year
+  // file's size itself (a hard link to one): each open fails and no byte changes.
+  fs::create_directories(folder / "diarix");
+  const std::string year(359660, '\0');
+  const std::string leap(360640, '\0');
+  { std::ofstream(folder / "diarix" / "1990", std::ios::binary) << "short"; }
+  { std::ofstream(folder / "copy", std::ios::binary) << leap; }
+  { std::ofstream(folder / "alone", std::ios::binary) << year; }
+  struct Case {
+    const char* name;
+    fs::path target;  // empty: LPT1 is a hard link of "alone"
+    std::uintmax_t size;
+  };
+  const Case cases[] = {{"by name", folder / "diarix" / "1990", 5},
+                        {"by size", folder / "copy", leap.size()},
+                        {"hard link", {}, year.size()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder / "LPT1");
+    if (c.target.empty())
+      fs::create_hard_link(folder / "alone", folder / "LPT1");
+    else
+      fs::create_symlink(c.target, folder / "LPT1");
+    PrinterPort port(folder / "LPT1");
+    EXPECT_EQ(port.Open(), basics::IoResult::kAccessDenied);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(fs::file_size(folder / "LPT1"), c.size);
+  }
+}
+
 TEST_F(PrinterFixture, ASymlinkToACharacterDeviceOrAPipeKeepsWorking) {
   fs::create_symlink("/dev/null", folder / "LPT1");
   PrinterPort device(folder / "LPT1");

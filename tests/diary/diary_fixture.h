@@ -242,6 +242,7 @@ class DiaryTest : public ::testing::Test {
   storage::FileSystem& files_ref() { return override_files_ ? *override_files_ : *files_; }
   // The journal's files for the diaries started from now on (the state folder's by default).
   void UseJournalFiles(storage::JournalFiles& files) { override_journal_files_ = &files; }
+  void UseStateFolderJournalFiles() { override_journal_files_ = nullptr; }
   storage::JournalFiles& journal_files_ref() {
     if (override_journal_files_) return *override_journal_files_;
     if (!journal_files_) journal_files_ = storage::MakePosixJournalFiles(StateFolder());

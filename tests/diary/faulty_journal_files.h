@@ -37,6 +37,9 @@ class FaultyJournalFiles final : public storage::JournalFiles {
   storage::IoResult Replace(std::string_view name, std::span<const std::uint8_t> bytes) override {
     return inner_.Replace(name, bytes);
   }
+  storage::IoResult Rename(std::string_view from, std::string_view to) override {
+    return inner_.Rename(from, to);
+  }
 
  private:
   storage::JournalFiles& inner_;

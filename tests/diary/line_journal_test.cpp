@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,68 @@ TEST_F(LineJournalTest, AJournalThatCannotBeReadIsKeptAndTheDiaryGoesOn) {
                                                "it is"});
   EXPECT_EQ(ReadAll(JournalPath()), bytes);
   EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 2);  // the load and the save, as always
+}
+
+TEST_F(LineJournalTest, AHugeJournalIsReadOnlyInPartAndMovedAside) {
+  // A sparse journal of 1 GB: an entry, then zeros, and an entry past what is read. The start
+  // reads a bounded part, writes its line back, dumps only the first damaged bytes and keeps the
+  // whole file aside; the next start finds a journal of the usual size.
+  const auto line_one = [](int day, std::string_view text) {
+    return storage::EncodeJournalEntry(
+        {"drive_c/diarix/1990", static_cast<std::uint32_t>(storage::RecordNumber(day, 1, 1990, 1)),
+         storage::EmptyRecord(), storage::FormRecord(text, "")});
+  };
+  const auto first = line_one(31, "vorn");
+  const auto past = line_one(1, "hinten");
+  WriteJournal(first);
+  const std::uintmax_t end = std::uintmax_t{1} << 30;
+  std::filesystem::resize_file(JournalPath(), end);
+  {
+    std::fstream io(JournalPath(), std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(static_cast<std::streamoff>(end));
+    io.write(reinterpret_cast<const char*>(past.data()), static_cast<std::streamsize>(past.size()));
+  }
+  const auto too_large = StateFolder() / storage::kTooLargeName;
+
+  EXPECT_EQ(StartAndQuit(), 0);
+
+  EXPECT_EQ(StoredText(31, 1, 1), "vorn");
+  EXPECT_EQ(StoredText(1, 1, 1), "");
+  ASSERT_GE(reports_.size(), 2U);
+  EXPECT_EQ(reports_[0], "diarix: the journal " + JournalPath().string() +
+                             " is larger than any journal the diary writes; its first 8 MB were "
+                             "read, and it is kept whole as " +
+                             too_large.string());
+  EXPECT_EQ(std::filesystem::file_size(too_large), end + past.size());
+  EXPECT_LT(std::filesystem::file_size(RescuePath()), 16U << 10);
+  EXPECT_NE(test_support::ReadText(RescuePath()).find("more bytes not shown"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+}
+
+TEST_F(LineJournalTest, ANamedPipeAsJournalOrRescueFileHoldsNothingUp) {
+  // Nobody writes to or reads from the pipes: the start, every line and the exit go on as with
+  // a journal that cannot be read or written, and the pipes stay as they are.
+  for (const std::string_view name : {storage::kJournalName, storage::kRescueName}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(StateFolder());
+    std::filesystem::create_directories(StateFolder());
+    const auto pipe = StateFolder() / std::string(name);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    if (name == storage::kRescueName) {
+      // A damaged journal, whose bytes have to go to the rescue file.
+      WriteJournal({'D', 'X', 'J', '2', 1, 2, 3});
+    }
+    auto& c = StartConsole({1990, 1, 31, 3});
+    c.QueueKey(kEnter);
+    c.QueueKeys("eins");
+    c.QueueKey(kEnter);
+    c.QueueKey(kEsc);
+    c.QueueKey(kEsc);
+    EXPECT_EQ(RunDiary(), 0);
+    EXPECT_EQ(StoredText(31, 1, 1), "eins");
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(reports_.empty());  // the journal that cannot be read, or its damage kept
+  }
 }
 
 TEST_F(LineJournalTest, AJournalThatCannotBeWrittenFlashesOnceAndTheLinesAreStillSaved) {

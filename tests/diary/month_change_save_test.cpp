@@ -73,6 +73,18 @@ TEST_F(MonthChangeSaveTest, NextDayGoesOnAndTheNextSaveWritesTheLineBackFromTheJ
             std::vector<std::string>{"diarix: 1 line of 1990 written back from the journal"});
 }
 
+TEST_F(MonthChangeSaveTest, AMonthLeftUnwrittenIsSaidAtTheExitInTheSingular) {
+  faulty_->FailFrom(Op::kWrite, 1, basics::IoResult::kWriteFailed);
+  TypeOnLineTwoThen({0, kEnd});
+
+  EXPECT_EQ(RunDiary(), 1);
+
+  ASSERT_EQ(reports_.size(), 2U);
+  EXPECT_EQ(reports_[1], "diarix: 1 line of January 1990 is not in " + (folder_ / "1990").string() +
+                             " yet; it is in the journal " + JournalPath().string() +
+                             " and will be written by the next start that can");
+}
+
 TEST_F(MonthChangeSaveTest, BackInTheMonthItsLinesComeFromTheJournal) {
   faulty_->FailNth(Op::kWrite, 1, basics::IoResult::kWriteFailed);
   TypeOnLineTwoThen({0, kEnd, 0, kHome});

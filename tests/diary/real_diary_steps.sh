@@ -61,3 +61,40 @@ quit_with_esc_esc() {  # [what]
   xdotool key --window "$window" Escape
   ends_within 20 "${1:-Esc Esc}"
 }
+
+# Takes a PrintScreen picture of the diary's window in the drives folder `drives` and sets
+# `shot` to it once it is written whole (its last chunk is IEND). The key stays in the window
+# console: the diary itself sees no key.
+screenshot() {  # drives
+  local folder=$1/screenshots before candidate
+  before=$(ls "$folder" 2>/dev/null | wc -l)
+  xdotool key --window "$window" Print
+  shot=
+  for _ in $(seq 100); do
+    if [ "$(ls "$folder" 2>/dev/null | wc -l)" -gt "$before" ]; then
+      candidate=$folder/$(ls -t "$folder" | head -n 1)
+      if tail -c 12 "$candidate" | grep -q IEND; then
+        shot=$candidate
+        return 0
+      fi
+    fi
+    sleep 0.1
+  done
+  fail "PrintScreen saved no whole picture in $folder"
+}
+
+# The text of day line `line` on a PrintScreen picture (needs `screen_text`, the reader).
+line_shown() {  # picture line
+  "$screen_text" "$1" "$2"
+}
+
+# Waits up to `seconds` until `command...` succeeds.
+within() {  # seconds command...
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}

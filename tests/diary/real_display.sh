@@ -11,7 +11,10 @@
 #   x-server-killed the X server dies under a diary with an unsaved line
 #   windowkill      `xdotool windowkill` on the diary's window (the X server cuts the client off)
 #   sigkill         SIGKILL 50 ms after the Enter that took the line
-# For the last three the line must be in the YearFile after the next start at the latest.
+#   unopenable-folder the diary folder cannot be opened (XDG_DATA_HOME or drive_c/diarix a
+#                   file): exit 1, the reason on standard error and in a box, never "läuft schon"
+# After a lost display the line must be in the YearFile before any next start; after SIGKILL,
+# after the next start at the latest.
 set -euo pipefail
 case_name=$1
 diarix=$2
@@ -104,6 +107,16 @@ line_in_year_file() {  # text: line 1 of 15 March holds exactly it, with no amou
     od -An -tx1)" = "$expected" ]
 }
 
+find_box() {  # title-pattern pid: sets $box to the window of that title, empty when none came
+  box=
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -tree | awk -v title="\"$1\"" '$0 ~ title {print $1; exit}')
+    [ -n "$box" ] && return 0
+    kill -0 "$2" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 make_year() {
   rm -rf "$work/data" "$work/state"
   make_year_file 1990
@@ -142,13 +155,7 @@ case "$case_name" in
     second=$!
     pids+=("$second")
     # The message box, found by its title; closed with Return as a user would.
-    box=
-    for _ in $(seq 100); do
-      box=$(xwininfo -root -tree | awk '/"Diarix l.*uft schon"/ {print $1; exit}')
-      [ -n "$box" ] && break
-      kill -0 "$second" 2>/dev/null || break
-      sleep 0.1
-    done
+    find_box 'Diarix l.*uft schon' "$second"
     [ -n "$box" ] || fail "no message box"
     # Return until the box is gone: a key sent before it takes keys is lost.
     for _ in $(seq 20); do
@@ -201,6 +208,36 @@ case "$case_name" in
     echo "ok: second diary refused ($(cat "$work/second.err")); the first saved"
     ;;
 
+  unopenable-folder)
+    start_x
+    for where in data-home diary-folder; do
+      rm -rf "$work/data"
+      if [ "$where" = data-home ]; then
+        echo "no folder" >"$work/data"
+      else
+        mkdir -p "$work/data/diarix/drive_c"
+        echo "no folder" >"$work/data/diarix/drive_c/diarix"
+      fi
+      "$diarix" --date 15.03.1990 >"$work/$where.out" 2>"$work/$where.err" &
+      diary=$!
+      pids+=("$diary")
+      # Its line comes before its box; the box of the case before may not be gone yet.
+      for _ in $(seq 100); do
+        [ -s "$work/$where.err" ] && break
+        sleep 0.1
+      done
+      find_box 'Diarix kann nicht starten' "$diary"
+      [ -n "$box" ] || fail "$where: no message box"
+      kill -TERM "$diary"
+      await_end 5
+      [ "$status" -eq 143 ] || fail "$where: exit code $status after SIGTERM"
+      grep -q "^diarix: der Ordner .* kann nicht ge.*ffnet werden: Not a directory$" \
+        "$work/$where.err" || fail "$where: no reason on standard error"
+      ! grep -q "uft schon" "$work/$where.err" || fail "$where: said a diary runs"
+      echo "ok: $where: $(cat "$work/$where.err")"
+    done
+    ;;
+
   x-server-killed | windowkill | sigkill)
     losses=0
     for trial in $(seq "$trials"); do
@@ -223,7 +260,12 @@ case "$case_name" in
           xdotool windowkill "$window"
           ;;
         sigkill)
-          sleep 0.05
+          # The guarantee is for a line whose Enter was taken: under load the key can still be
+          # on its way, so the kill waits until the journal holds the line.
+          for _ in $(seq 50); do
+            grep -rqF "$text" "$XDG_STATE_HOME" 2>/dev/null && break
+            sleep 0.1
+          done
           kill -9 "$diary"
           ;;
       esac
@@ -232,8 +274,12 @@ case "$case_name" in
         [ "$status" -eq 137 ] || fail "trial $trial: exit code $status, not SIGKILL's"
       else
         [ "$status" -eq 1 ] || fail "trial $trial: exit code $status"
-        grep -q '^diarix: .*\(X-Server\|Fenster\)' "$work/diary.err" ||
-          fail "trial $trial: no word about the display"
+        grep -q '^diarix: .*\(X-Server\|Fenster\).*; beendet, alles gespeichert$' \
+          "$work/diary.err" || fail "trial $trial: no word about the display and the save"
+        # The save at the loss of the display, before any second start could write the line
+        # back from the journal.
+        line_in_year_file "$text" ||
+          fail "trial $trial: the line is not in the YearFile after the display was lost"
         # What standard error said is in the log too, for a diary started from a menu.
         grep -q '^diarix: .*\(X-Server\|Fenster\)' "$XDG_STATE_HOME/diarix/diarix.log" ||
           fail "trial $trial: the word about the display is not in diarix.log"

@@ -2,6 +2,8 @@
 #include "generator/zefra.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -467,12 +469,18 @@ TEST_F(ZefraTest, AFailedFileOperationLeavesTheOldFileWhole) {
     } else {
       EXPECT_EQ(ReadBytes(DriveCFile("1990")), old);
     }
-    if (c.op == Operation::kLink) {
-      EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
-      EXPECT_EQ(files.Calls(Operation::kCreateNew), 0);  // nothing written without a backup
-    } else {
+    // A backup that would still be a second name of the year's file (which the diary writes in
+    // place) is removed again; one that outlived the rename is the old file's only name.
+    if (c.new_file_in_place) {
       EXPECT_EQ(NamesIn(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
       EXPECT_EQ(ReadBytes(DriveCFile("1990.BAK")), old);
+      EXPECT_EQ(fs::hard_link_count(DriveCFile("1990.BAK")), 1U);
+    } else {
+      EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
+      EXPECT_EQ(fs::hard_link_count(DriveCFile("1990")), 1U);
+    }
+    if (c.op == Operation::kLink) {
+      EXPECT_EQ(files.Calls(Operation::kCreateNew), 0);  // nothing written without a backup
     }
   }
 }
@@ -634,6 +642,17 @@ TEST_F(ZefraTest, KilledBetweenAnyTwoWritesTheOldYearSurvives) {
   }
 }
 
+TEST_F(ZefraTest, ANameThatCannotBeLookedAtIsKeptAsABackup) {
+  // A symlink loop: stat fails with ELOOP, not "no such file", so what stands at the name may
+  // hold entries and is kept before the new file takes the name.
+  fs::create_directories(DriveCFile(""));
+  fs::create_symlink("1990", DriveCFile("1990"));
+  EXPECT_EQ(Run("c1990"), 0);
+  EXPECT_EQ(NamesIn(DriveCFile("")), (std::vector<std::string>{"1990", "1990.BAK"}));
+  EXPECT_TRUE(fs::is_symlink(DriveCFile("1990.BAK")));
+  EXPECT_TRUE(IsEmptyYear(DriveCFile("1990")));
+}
+
 TEST_F(ZefraTest, WhileADiaryHoldsTheFolderNothingIsTouched) {
   fs::create_directories(DriveCFile(""));
   test_support::WriteBytes(DriveCFile("1990"), Year1990With("Eintrag"));
@@ -647,6 +666,41 @@ TEST_F(ZefraTest, WhileADiaryHoldsTheFolderNothingIsTouched) {
   EXPECT_EQ(NamesIn(DriveCFile("")), std::vector<std::string>{"1990"});
   EXPECT_EQ(ReadBytes(DriveCFile("1990")), Year1990With("Eintrag"));
   EXPECT_EQ(files_.Calls(Operation::kOpen) + files_.Calls(Operation::kCreateNew), 0);
+}
+
+TEST_F(ZefraTest, AnotherZefraAtWorkIsNamedAsSuch) {
+  fs::create_directories(DriveCFile(""));
+  test_support::WriteBytes(DriveCFile("1990"), Year1990With("Eintrag"));
+  // A process called zefra holds the folder's lock until the pipe closes.
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(done[1]);
+    ::prctl(PR_SET_NAME, "zefra");
+    const storage::FolderLock lock(DriveCFile(""));
+    const char held = lock.Held() ? 'y' : 'n';
+    if (::write(ready[1], &held, 1) != 1) std::_Exit(1);
+    char end = 0;
+    std::_Exit(::read(done[0], &end, 1) >= 0 ? 0 : 1);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  EXPECT_EQ(held, 'y');
+
+  EXPECT_EQ(Run("c1990"), 5);
+  const std::string report =
+      "Runtime error 5: Another zefra is at work, the year stays as it is (C:1990)";
+  EXPECT_EQ(console_.TextRow(13).substr(0, report.size()), report);
+  ::close(done[1]);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::close(done[0]);
+  EXPECT_EQ(ReadBytes(DriveCFile("1990")), Year1990With("Eintrag"));
 }
 
 TEST_F(ZefraTest, ADriveLetterWithoutADriveIsAMissingPath) {

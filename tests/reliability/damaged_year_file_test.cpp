@@ -4,6 +4,8 @@
 // can read, does not crash, and writes nothing outside the records of the month it loaded; what
 // it writes there is well formed and agrees with its MonthBook.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -211,13 +213,21 @@ namespace {
 class UnopenableYearFileTest : public ReliabilityTest {};
 
 TEST_F(UnopenableYearFileTest, AFolderOrADanglingLinkInItsPlaceFlashesAndIsLeftAlone) {
-  for (const bool folder : {true, false}) {
-    SCOPED_TRACE(folder ? "folder" : "dangling link");
+  // A named pipe nobody writes to and a device are no year files either: neither may hold the
+  // diary in an open or a read, nor take a save.
+  enum class Kind { kFolder, kDanglingLink, kPipe, kDevice };
+  for (const Kind kind : {Kind::kFolder, Kind::kDanglingLink, Kind::kPipe, Kind::kDevice}) {
+    const bool folder = kind == Kind::kFolder;
+    SCOPED_TRACE(static_cast<int>(kind));
     std::filesystem::remove_all(YearFile(1990));
     if (folder) {
       std::filesystem::create_directory(YearFile(1990));
-    } else {
+    } else if (kind == Kind::kDanglingLink) {
       std::filesystem::create_symlink(root_ / "nowhere", YearFile(1990));
+    } else if (kind == Kind::kPipe) {
+      ASSERT_EQ(::mkfifo(YearFile(1990).c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", YearFile(1990));  // endless zeros
     }
     StartConsoleWithSnapshots(Date(2, 1, 1990));
     TypeLine("Neu");

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Saves onto a full file system and into a read-only one, for real: the diary folder is a small
-// tmpfs of its own (mounting needs root, as in CI; elsewhere these tests skip and say why). A
-// save rewrites its records in place, so a full disk stops it only where the file has holes.
-// One case needs no mount: a YearFile that is /dev/full, whose every write fails with ENOSPC.
+// tmpfs of its own (mounted as root, as in CI, or in a user namespace of the test's own; where
+// neither is allowed these tests skip and say why). A save rewrites its records in place, so a
+// full disk stops it only where the file has holes. One case needs no mount: a YearFile that is
+// /dev/full, a device, which the diary neither reads nor writes.
 
+#include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -21,6 +25,24 @@ namespace {
 
 constexpr int kJanuaryRecords = 434;
 
+// Makes this process root of a user namespace of its own with a mount namespace of its own, so
+// that it may mount there; false when the kernel does not allow it.
+bool EnterOwnMountNamespace() {
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  const auto write = [](const char* path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    out.flush();
+    return static_cast<bool>(out);
+  };
+  return write("/proc/self/setgroups", "deny") &&
+         write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+         write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") &&
+         ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 class FullAndReadOnlyTest : public ReliabilityTest {
  protected:
   void TearDown() override {
@@ -28,11 +50,18 @@ class FullAndReadOnlyTest : public ReliabilityTest {
     ReliabilityTest::TearDown();
   }
   // A tmpfs of `size` on the diary folder; false (with the reason) where mounting is not allowed.
+  // Without the right to mount, a user and mount namespace of this test process's own gives it
+  // (ctest runs every case in a process of its own). Where neither works the case skips, which
+  // ctest shows as a skip; under CI (DIARIX_CI set, run as root) it fails instead.
   bool MountTmpfs(const std::string& size) {
     const std::string options = "size=" + size + ",mode=0755";
-    if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    const auto mount = [&] {
+      return ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    };
+    if (!mount() && !(EnterOwnMountNamespace() && mount())) {
       skip_reason_ = "cannot mount a tmpfs here (" + std::string(std::strerror(errno)) +
-                     "): needs root or CAP_SYS_ADMIN";
+                     "): needs root, CAP_SYS_ADMIN or user namespaces";
+      if (std::getenv("DIARIX_CI") != nullptr) ADD_FAILURE() << skip_reason_;
       return false;
     }
     mounted_ = true;
@@ -168,15 +197,16 @@ TEST_F(FullAndReadOnlyTest, AReadOnlyFileSystemFlashesAndWritesNothing) {
   EXPECT_EQ(FileBytes(1990), before);
 }
 
-TEST_F(FullAndReadOnlyTest, AYearFileThatIsDevFullFlashesAtTheSave) {
-  // No mount needed: /dev/full reads as zeros and fails every write with ENOSPC.
+TEST_F(FullAndReadOnlyTest, AYearFileThatIsDevFullIsNeitherReadNorWritten) {
+  // /dev/full would read as zeros and fail every write with ENOSPC; a device is no year file,
+  // so the load fails already and nothing is written to it.
   std::error_code error;
   std::filesystem::create_symlink("/dev/full", YearFile(1990), error);
   if (error) GTEST_SKIP() << "no /dev/full here: " << error.message();
 
   EXPECT_EQ(RunEditAndQuit(), 1);
 
-  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 1);  // the load of zeros went through
+  EXPECT_EQ(CountTone(con().Tones(), {440, 100}), 0);  // no load went through
   EXPECT_EQ(FlashMessages(), std::vector<std::string>{"DATEI !!!"});
   EXPECT_EQ(std::filesystem::status(YearFile(1990)).type(), std::filesystem::file_type::character);
 }

@@ -122,9 +122,9 @@ TEST_F(FileSystemTest, FailuresGiveTheirDosNumbers) {
   EXPECT_EQ(files_->Rename(folder_ / "missing", folder_ / "other"),
             basics::IoResult::kPathNotFound);
 
-  // /dev/full fails every write with ENOSPC: the full disk.
-  ASSERT_EQ(files_->OpenExisting("/dev/full", kSize, file), basics::IoResult::kOk);
-  EXPECT_EQ(file->Write(Filled(1)), basics::IoResult::kWriteFailed);
+  // A device, such as /dev/full, is no file of records: refused before a byte moves.
+  EXPECT_EQ(files_->OpenExisting("/dev/full", kSize, file), basics::IoResult::kAccessDenied);
+  EXPECT_EQ(files_->OpenReadOnly("/dev/zero", kSize, file), basics::IoResult::kAccessDenied);
 
   // A closed file refuses everything.
   ASSERT_EQ(files_->OpenExisting(folder_ / "plain", kSize, file), basics::IoResult::kOk);

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -56,10 +57,32 @@ TEST_F(FolderLockTest, IsExclusiveAndNamesItsHolder) {
   EXPECT_TRUE(after_release.Held());
 }
 
-TEST_F(FolderLockTest, AMissingFolderIsNotHeldAndHasNoHolder) {
-  const FolderLock missing(folder_ / "no-such-folder");
-  EXPECT_FALSE(missing.Held());
-  EXPECT_EQ(missing.HolderPid(), 0);
+TEST_F(FolderLockTest, AFolderThatCannotBeOpenedIsNotHeldElsewhere) {
+  // A missing folder and a file in a folder's place: the lock is not got, but by nobody, and
+  // the reason is kept for the message.
+  {
+    std::FILE* file = std::fopen((folder_ / "a file").c_str(), "w");
+    std::fclose(file);
+  }
+  struct Case {
+    fs::path folder;
+    int error;
+  };
+  for (const Case& c : {Case{folder_ / "no-such-folder", ENOENT}, Case{folder_ / "a file", ENOTDIR},
+                        Case{folder_ / "a file" / "diarix", ENOTDIR}}) {
+    SCOPED_TRACE(c.folder);
+    const FolderLock lock(c.folder);
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(lock.HeldElsewhere());
+    EXPECT_EQ(lock.Error(), c.error);
+    EXPECT_EQ(lock.HolderPid(), 0);
+  }
+  const FolderLock first(folder_);
+  const FolderLock second(folder_);
+  EXPECT_TRUE(second.HeldElsewhere());
+  EXPECT_EQ(second.Error(), 0);
+  EXPECT_EQ(second.HolderPid(), ::getpid());
+  EXPECT_EQ(second.HolderName(), "storage_tests");  // this program
 }
 
 TEST_F(FolderLockTest, TheHolderIsTheFlockOnTheSameDeviceAndInode) {

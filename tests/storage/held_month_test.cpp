@@ -62,6 +62,9 @@ class UnwritableJournalFiles final : public JournalFiles {
   IoResult Replace(std::string_view name, std::span<const std::uint8_t> bytes) override {
     return inner_.Replace(name, bytes);
   }
+  IoResult Rename(std::string_view from, std::string_view to) override {
+    return inner_.Rename(from, to);
+  }
 
  private:
   JournalFiles& inner_;

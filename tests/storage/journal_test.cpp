@@ -83,7 +83,9 @@ TEST(JournalFormat, DamageIsSkippedAndReportedWhereItLies) {
 
 TEST(JournalFormat, APathThatLeavesTheDrivesFolderIsNoEntry) {
   for (const char* path :
-       {"/etc/passwd", "../1990", "drive_c/../../x", "drive_c//1990", "", "a/"}) {
+       {"/etc/passwd", "../1990", "drive_c/../../x", "drive_c//1990", "", "a/",
+        "drive_c/diarix/1990.BAK", "notes.txt", "drive_c/diarix/notes", "drive_c/1990",
+        "drive_C/diarix/1990", "drive_c/diarix/19900", "drive_c/other/1990"}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(IsSafeYearFilePath(path));
     const auto decoded = DecodeJournal(EncodeJournalEntry(Entry(path, 1, "", "x")));
@@ -91,6 +93,29 @@ TEST(JournalFormat, APathThatLeavesTheDrivesFolderIsNoEntry) {
     EXPECT_EQ(decoded.damaged.size(), 1u);
   }
   EXPECT_TRUE(IsSafeYearFilePath("drive_c/diarix/1990"));
+  EXPECT_TRUE(IsSafeYearFilePath("drive_a/diarix/2100"));
+}
+
+TEST(JournalFormat, AnEntryNamesItsDrivesFolderAndOldEntriesStillRead) {
+  const auto a = Entry("drive_c/diarix/1990", 420, "Alt", "Neu");
+  const DrivesIdentity drives{"/home/u/.local/share/diarix", 0x803, 1234567};
+  const auto decoded = DecodeJournal(Join({EncodeJournalEntry(a, drives), EncodeJournalEntry(a)}));
+  EXPECT_EQ(decoded.entries, (std::vector<JournalEntry>{a, a}));
+  EXPECT_EQ(decoded.drives, (std::vector<DrivesIdentity>{drives, DrivesIdentity{}}));
+  EXPECT_TRUE(decoded.damaged.empty());
+
+  // The same folder: by path and inode (a disk mounted again gets another device number), or by
+  // device and inode (another path to it). A path made anew is another folder.
+  DrivesIdentity remounted = drives;
+  remounted.device = 0x811;
+  DrivesIdentity other_path = drives;
+  other_path.path = "/mnt/diarix";
+  DrivesIdentity made_anew = drives;
+  made_anew.inode = 99;
+  EXPECT_TRUE(SameDrivesFolder(drives, remounted));
+  EXPECT_TRUE(SameDrivesFolder(drives, other_path));
+  EXPECT_FALSE(SameDrivesFolder(drives, made_anew));
+  EXPECT_FALSE(SameDrivesFolder(DrivesIdentity{}, drives));
 }
 
 }  // namespace

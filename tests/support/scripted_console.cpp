@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/scripted_console.h"
 
+#include <poll.h>
+
 #include <array>
 #include <chrono>
 #include <deque>
+#include <utility>
 
 #include "console/keys.h"
 #include "console/offset_clock.h"
@@ -27,11 +30,24 @@ std::int64_t FloorDays(std::int64_t ms) {
   return (ms >= 0 ? ms : ms - (kDayMs - 1)) / kDayMs;
 }
 
+bool Readable(int fd) {
+  pollfd watched{fd, POLLIN, 0};
+  return fd >= 0 && ::poll(&watched, 1, 0) == 1 && (watched.revents & POLLIN) != 0;
+}
+
 }  // namespace
 
 struct ScriptedConsole::State {
   std::deque<std::uint8_t> keys;
   std::size_t keys_read = 0;
+  struct Wait {
+    std::size_t before_key;  // keys read when it comes
+    std::function<void()> happening;
+  };
+  std::deque<Wait> waits;
+  int wake_fd = -1;
+  std::function<void()> wake_work;
+  int wake_runs = 0;
   std::function<void(std::size_t)> before_read_key;
   std::function<void()> before_pause;
 
@@ -100,9 +116,33 @@ void ScriptedConsole::SetBeforeReadKey(std::function<void(std::size_t keys_read)
   state_->before_read_key = std::move(hook);
 }
 
+void ScriptedConsole::QueueWait(std::function<void()> happening) {
+  state_->waits.push_back({state_->keys_read + state_->keys.size(), std::move(happening)});
+}
+int ScriptedConsole::WakeWorkRuns() const {
+  return state_->wake_runs;
+}
+
+void ScriptedConsole::WakeOnReadable(int fd, std::function<void()> work) {
+  state_->wake_fd = fd;
+  state_->wake_work = fd >= 0 ? std::move(work) : std::function<void()>();
+}
+
 std::uint8_t ScriptedConsole::ReadKey() {
   State& s = *state_;
   if (s.before_read_key) s.before_read_key(s.keys_read);
+  while (!s.waits.empty() && s.waits.front().before_key <= s.keys_read) {
+    const auto happening = std::move(s.waits.front().happening);
+    s.waits.pop_front();
+    if (happening) happening();
+    // A work that leaves its descriptor readable would keep a real wait busy: a bounded number
+    // of runs shows it in WakeWorkRuns.
+    for (int run = 0; run < 100 && s.wake_work && Readable(s.wake_fd); ++run) {
+      ++s.wake_runs;
+      auto work = s.wake_work;  // it may replace itself
+      work();
+    }
+  }
   if (s.keys.empty()) {
     // Like a closed window: the program is asked to end. The screen is kept as the user last
     // saw it, before the exit path draws anything.

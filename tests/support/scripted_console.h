@@ -48,6 +48,13 @@ class ScriptedConsole final : public SurfaceConsole {
   // Runs before each ReadKey takes a key (with the number of keys read so far); lets a test
   // look at the screen or change the clock at a chosen point.
   void SetBeforeReadKey(std::function<void(std::size_t keys_read)> hook);
+  // A wait for the key after those queued so far, as when the user stops typing: `happening`
+  // runs (another program changes the diary's folder), then, as the real consoles' wait does,
+  // the work given to WakeOnReadable runs while its descriptor is readable. Only waits run it:
+  // keys queued are keys typed ahead, which a real ReadKey gives without waiting.
+  void QueueWait(std::function<void()> happening = {});
+  // How often the wake work ran.
+  int WakeWorkRuns() const;
 
   // --- clock ---
   std::int64_t NowMs() const;         // virtual time since the console was made
@@ -109,6 +116,7 @@ class ScriptedConsole final : public SurfaceConsole {
   basics::IoResult ClosePrinter() override;
   void BeginPrintJob() override;
   basics::IoResult EndPrintJob() override;
+  void WakeOnReadable(int fd, std::function<void()> work) override;
 
  protected:
   void OnOpenGraphics() override;

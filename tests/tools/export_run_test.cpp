@@ -181,6 +181,20 @@ TEST_F(RunExportTest, OutputReplacesItsFileWholeWithOwnerOnlyAccess) {
   EXPECT_EQ(out_.str(), kCsvHeader + "1991-01-01,1,Neujahr,,,0\r\n");
 }
 
+TEST_F(RunExportTest, AYearThatCannotBeReadLeavesTheEarlierExport) {
+  const fs::path target = elsewhere_ / "all.csv";
+  std::ofstream(target) << "earlier export";
+  ASSERT_EQ(::mkfifo((elsewhere_ / "1991.fifo").c_str(), 0600), 0);
+  EXPECT_EQ(Run({"-o", target.string(), (folder_ / "1990").string(),
+                 (elsewhere_ / "1991.fifo").string()}),
+            1);
+  EXPECT_NE(err_.str().find("1991.fifo is not a regular file"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("all.csv was not written"), std::string::npos) << err_.str();
+  EXPECT_EQ(FileText(target), "earlier export");
+  EXPECT_EQ(test_support::NamesIn(elsewhere_),
+            (std::vector<std::string>{"1991.fifo", "all.csv"}));  // no temporary file left
+}
+
 TEST_F(RunExportTest, OnlyRegularFilesAreReadAndNoMoreThanAYear) {
   ASSERT_EQ(::mkfifo((elsewhere_ / "1990.fifo").c_str(), 0600), 0);  // nobody writes to it
   // 20 GB, sparse: one year of it holds an entry, the rest is never read.

@@ -195,10 +195,11 @@ int FindSources(const Options& options, const fs::path& folder, std::ostream& er
 }
 
 // Reads each year and writes its days before the next is read. Returns 1 when a file was
-// missing or damaged, else 0.
+// missing or damaged, else 0; `unread` tells whether a file could not be read at all.
 int ExportYears(const Options& options, const std::vector<Source>& sources, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, bool& unread) {
   int status = 0;
+  unread = false;
   DayWriter writer(out, options.format);
   YearReader reader;
   for (const Source& source : sources) {
@@ -207,6 +208,7 @@ int ExportYears(const Options& options, const std::vector<Source>& sources, std:
     if (!contents.error.empty()) {
       err << "diarix-export: " << name << " " << contents.error << "\n";
       status = 1;
+      unread = true;
       continue;
     }
     if (contents.damaged_at_record) {
@@ -239,7 +241,8 @@ int RunExport(const std::vector<std::string>& arguments, std::ostream& out, std:
     return status;
 
   if (!options.output) {
-    const int status = ExportYears(options, sources, out, err);
+    bool unread = false;
+    const int status = ExportYears(options, sources, out, err, unread);
     out.flush();
     if (!out) {
       err << "diarix-export: writing the export failed\n";
@@ -260,7 +263,15 @@ int RunExport(const std::vector<std::string>& arguments, std::ostream& out, std:
     err << "diarix-export: " << target.string() << " " << error << "\n";
     return 1;
   }
-  const int status = ExportYears(options, sources, file.Stream(), err);
+  bool unread = false;
+  const int status = ExportYears(options, sources, file.Stream(), err, unread);
+  // An export without a year that could not be read is no replacement for the file there: the
+  // temporary file goes and the earlier export stays. A damaged year still gives its readable
+  // part.
+  if (unread) {
+    err << "diarix-export: " << target.string() << " was not written; it stays as it was\n";
+    return 1;
+  }
   if (const std::string error = file.Commit(); !error.empty()) {
     err << "diarix-export: " << target.string() << " " << error << "\n";
     return 1;

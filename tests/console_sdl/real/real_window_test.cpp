@@ -20,6 +20,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 // clang-format on
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -668,6 +669,69 @@ TEST_F(RealWindow, WaitingUsesNoProcessorTime) {
   EXPECT_THROW(console->ReadKey(), QuitRequested);
   sender.join();
   EXPECT_LT(ProcessCpuSeconds() - cpu, 0.1) << "seconds of processor time waiting 1 s for a key";
+}
+
+// The diary's folder watch in the key wait: the work runs on the waiting thread as soon as the
+// descriptor becomes readable, never while it is not, and never in a pause.
+TEST_F(RealWindow, AReadableDescriptorWakesTheKeyWaitForItsWork) {
+  DrawShowcase();
+  console->Pause(100);
+  int pipe_fds[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC), 0);
+  const auto waiting_thread = std::this_thread::get_id();
+  int runs = 0;
+  bool on_waiting_thread = false;
+  Clock::duration ran_after{};
+  const auto start = Clock::now();
+  console->WakeOnReadable(pipe_fds[0], [&] {
+    ++runs;
+    on_waiting_thread = std::this_thread::get_id() == waiting_thread;
+    ran_after = Clock::now() - start;
+    char bytes[16];
+    while (::read(pipe_fds[0], bytes, sizeof bytes) > 0) {
+    }
+  });
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(pipe_fds[1], &byte, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ::kill(::getpid(), SIGTERM);
+  });
+  const double cpu = ProcessCpuSeconds();
+  EXPECT_THROW(console->ReadKey(), QuitRequested);
+  other.join();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(on_waiting_thread);
+  EXPECT_GE(ran_after, std::chrono::milliseconds(150));
+  EXPECT_LT(ran_after, std::chrono::milliseconds(1000));
+  EXPECT_LT(ProcessCpuSeconds() - cpu, 0.1) << "seconds of processor time in a 600 ms wait";
+
+  // Readable during a pause: the pause ends on time and leaves the work to the next key wait.
+  const auto read_key_until_quit = [&] {
+    std::thread quit([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::kill(::getpid(), SIGTERM);
+    });
+    EXPECT_THROW(console->ReadKey(), QuitRequested);
+    quit.join();
+  };
+  const char byte = 1;
+  ASSERT_EQ(::write(pipe_fds[1], &byte, 1), 1);
+  const auto pause_start = Clock::now();
+  console->Pause(200);
+  EXPECT_LT(Clock::now() - pause_start, std::chrono::milliseconds(400));
+  EXPECT_EQ(runs, 1);
+  read_key_until_quit();
+  EXPECT_EQ(runs, 2);
+
+  // No longer watched: a readable descriptor wakes nothing.
+  console->WakeOnReadable(-1, {});
+  ASSERT_EQ(::write(pipe_fds[1], &byte, 1), 1);
+  read_key_until_quit();
+  EXPECT_EQ(runs, 2);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
 }
 
 TEST_F(RealWindow, PauseWaitsItsTime) {
