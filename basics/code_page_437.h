@@ -24,9 +24,9 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
 std::string Cp437ToUtf8(std::string_view bytes);
 
 // UTF-8 text as code page 437 bytes; characters that code page 437 lacks, control characters
-// and broken UTF-8 are dropped. What typed text and words from a command line become.
-// `lacking`, when given, is set to the number of characters that code page 437 lacks (the euro
-// sign, dashes, typographic quotes): typed, they are refused.
+// and broken UTF-8 are dropped. What typed text (in a window or a terminal) and words from a
+// command line become. `lacking`, when given, is set to the number of characters that code
+// page 437 lacks (the euro sign, dashes, typographic quotes): typed, they are refused.
 std::string Utf8ToCp437(std::string_view utf8, int* lacking = nullptr);
 
 }  // namespace basics

@@ -4,12 +4,12 @@
 # SDL peer and xterm: start-up, memory, keys, idle after the speaker's rest), the real window
 # through the SDL trace, diarix-export against python and cat, diarix-find against grep and the
 # diary's Shift+F5 across 30 years, the scripted diary's keys per second, the line merge and the
-# merging save, and zefra against dd.
+# merging save, zefra against dd, and the terminal diary per key.
 #   bench/run.sh [build folder] [idle seconds]
 # The build folder needs diarix, diarix-export, diarix-find, bench/window_probe, bench/sdl_peer,
-# bench/diary_bench, bench/merge_bench, bench/search_bench, bench/zefra_bench and
-# bench/sdl_trace.so (configure with
-# -DCMAKE_BUILD_TYPE=RelWithDebInfo, as `make build` does).
+# bench/diary_bench, bench/merge_bench, bench/search_bench, bench/zefra_bench, bench/curses_peer
+# and bench/sdl_trace.so (configure with -DCMAKE_BUILD_TYPE=RelWithDebInfo, as `make build`
+# does).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -50,3 +50,6 @@ echo "== zefra"
 
 echo "== window"
 "$here/window.sh" "$build" "$idle_s"
+
+echo "== terminal"
+"$here/terminal.sh" "$build"

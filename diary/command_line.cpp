@@ -11,7 +11,7 @@ namespace diary {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: diarix [--date DAY]\n"
+    "Usage: diarix [--date DAY] [--terminal]\n"
     "\n"
     "The diary and small-expense book: one day per screen, 14 lines of text with an\n"
     "amount each. Its year files are in $XDG_DATA_HOME/diarix/drive_c/diarix\n"
@@ -19,6 +19,8 @@ constexpr std::string_view kUsage =
     "\n"
     "  -d, --date DAY  open on DAY (24.12.1990 or 1990-12-24) as if it were today;\n"
     "                  the computer's clock is not changed\n"
+    "  -t, --terminal  run in the terminal instead of a window (also without a\n"
+    "                  display, when standard input and output are a terminal)\n"
     "  -h, --help      this text\n"
     "      --version   the version\n"
     "\n"
@@ -37,6 +39,7 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
   enum { kVersionOption = 256 };
   static const option kOptions[] = {{"date", required_argument, nullptr, 'd'},
                                     {"help", no_argument, nullptr, 'h'},
+                                    {"terminal", no_argument, nullptr, 't'},
                                     {"version", no_argument, nullptr, kVersionOption},
                                     {nullptr, 0, nullptr, 0}};
   CommandLine result;
@@ -50,7 +53,7 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
   opterr = 0;
   int option_index = 0;
   for (;;) {
-    const int c = getopt_long(argc, argv, ":d:h", kOptions, &option_index);
+    const int c = getopt_long(argc, argv, ":d:ht", kOptions, &option_index);
     if (c == -1) break;
     switch (c) {
       case 'd':
@@ -64,6 +67,9 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         // Answered at once: nothing after it is looked at.
         result.action = CommandLine::Action::kHelp;
         return result;
+      case 't':
+        result.terminal = true;
+        break;
       case kVersionOption:
         result.action = CommandLine::Action::kVersion;
         break;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// diarix's command line: --help, --version and --date DAY. Parsed before anything else runs, so
-// asking for help or giving a wrong option opens no window and touches no file.
+// diarix's command line: --help, --version, --date DAY and --terminal. Parsed before anything else
+// runs, so asking for help or giving a wrong option opens no window and touches no file.
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +22,8 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kWrong };
   Action action = Action::kRun;
   std::optional<StartDay> start_day;
-  std::string problem;  // what was wrong, for kWrong
+  bool terminal = false;  // the terminal's screen, not a window
+  std::string problem;    // what was wrong, for kWrong
 };
 
 // TT.MM.JJJJ (24.12.1990) or JJJJ-MM-TT (1990-12-24), a day that exists in the years the date

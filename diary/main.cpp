@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// diarix: the diary on the SDL window, its year files in drive C's folder diarix.
+// diarix: the diary in an SDL window or on a terminal, its year files in drive C's folder diarix.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,8 +10,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/sdl/window_console.h"
+#include "console/terminal/terminal_diary_console.h"
 #include "diary/command_line.h"
 #include "diary/diary.h"
 #include "settings/configuration.h"
@@ -35,9 +39,21 @@ int main(int argc, char** argv) {
   const auto configuration =
       settings::ReadConfiguration(settings::ConfigurationPath(), configuration_errors);
   std::cerr << configuration_errors.str() << std::flush;
-  // The window first: without a display nothing is touched, not even the diary's folder.
+  // The screen first: without one nothing is touched, not even the diary's folder. A window
+  // unless the terminal is asked for; without a display, a terminal on both standard input and
+  // output serves as well.
   std::string no_display;
-  auto console = console::OpenWindowConsole(drives, no_display, configuration.print_command);
+  std::unique_ptr<console::ProgramConsole> console;
+  if (command_line.terminal) {
+    console = console::OpenTerminalDiaryConsole(drives, no_display, configuration.print_command);
+  } else {
+    console = console::OpenWindowConsole(drives, no_display, configuration.print_command);
+    if (console == nullptr && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+      std::string no_terminal;
+      console = console::OpenTerminalDiaryConsole(drives, no_terminal, configuration.print_command);
+      if (console == nullptr) no_display += "; " + no_terminal;
+    }
+  }
   if (console == nullptr) {
     std::fprintf(stderr, "diarix: kein Bildschirm: %s\n", no_display.c_str());
     return 1;
@@ -91,11 +107,21 @@ int main(int argc, char** argv) {
   storage::Journal journal(*journal_files, identity);
   diary::Diary diary(*console, *files, folder, &journal);
   // What the diary has to say (lines written back from the journal, a month not written at
-  // exit) goes to standard error, one line each.
-  diary.SetReporter([&log](std::string_view line) {
+  // exit) goes to standard error, one line each, and into the log; on a terminal to standard
+  // error once its screen is given back.
+  std::vector<std::string> held_lines;
+  const bool hold = console->HoldsMessagesUntilClosed();
+  const auto report = [](std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+  };
+  diary.SetReporter([&](std::string_view line) {
+    if (hold) {
+      held_lines.emplace_back(line);
+    } else {
+      report(line);
+    }
     log.Append(line);
   });
   // What sync tools and git change in the folder meanwhile is merged in, and their conflict
@@ -104,6 +130,7 @@ int main(int argc, char** argv) {
   diary.FollowFolder(&watch, storage::StateFolder() / storage::kConflictBackups,
                      journal_files.get());
   const int code = diary.Run();
+  for (const auto& line : held_lines) report(line);
   if (console->DisplayLost()) {
     const std::string loss = "diarix: " + console->DisplayLoss() + "; beendet" +
                              (code == 0 ? ", alles gespeichert" : "");

@@ -18,14 +18,15 @@ deb_packages=(dpkg-dev file debhelper)
 # make test: test libraries, a private X server and its tools (with the fonts SDL's message box
 # needs where no zenity shows it), the checkers of the package, the man pages, the AppStream
 # data and the PDFs, hledger that reads the export, a private CUPS server with a PDF printer,
-# Syncthing for two diaries that share their folders, and clang-format (make format-check).
+# a private tmux server and sshd for the diary on a terminal, Syncthing for two diaries that
+# share their folders, and clang-format (make format-check).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool x11-utils faketime man-db poppler-utils
   xfonts-base xfonts-75dpi
   lintian appstream hledger
   cups cups-client cups-bsd printer-driver-cups-pdf
-  syncthing
+  tmux openssh-server openssh-client syncthing
 )
 # make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, the
 # sound server of the idle measurement, and GNU time for peak memory.

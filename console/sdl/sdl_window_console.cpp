@@ -8,15 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "basics/code_page_437.h"
-#include "basics/private_folders.h"
-#include "console/picture/png_writer.h"
+#include "console/picture/screenshot.h"
 #include "console/sdl/message_box.h"
 #include "console/sdl/window_icon.h"
 
@@ -24,9 +21,6 @@ namespace console {
 namespace {
 
 constexpr const char* kWindowTitle = "Diarix";
-// Screenshots keep the monitor's 4:3 shape at twice the 640 x 480 size.
-constexpr int kScreenshotWidth = 2 * kPictureWidth;
-constexpr int kScreenshotHeight = 2 * kPictureHeight;
 // How long ReadKey waits for a key before the speaker closes its sound stream. Only the first
 // tone after such a rest waits for the device to open again.
 constexpr auto kSpeakerRestAfter = std::chrono::seconds(10);
@@ -201,27 +195,7 @@ void SdlWindowConsole::ToggleFullscreen() {
 }
 
 void SdlWindowConsole::SaveScreenshot() {
-  namespace fs = std::filesystem;
-  const fs::path folder = drives_folder_ / "screenshots";
-  std::error_code error;
-  if (basics::MakePrivateFolders(folder) != basics::IoResult::kOk) {
-    std::fprintf(stderr, "Screenshot not saved: cannot make %s\n", folder.c_str());
-    return;
-  }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32] = {};
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-  fs::path path = folder / (std::string("diarix_") + stamp + ".png");
-  // A name that is taken, by a dangling symlink too, is not used.
-  for (int n = 2; fs::exists(fs::symlink_status(path, error)); ++n) {
-    path = folder / (std::string("diarix_") + stamp + "_" + std::to_string(n) + ".png");
-  }
-  const auto rgb = SharpScale(surface(), kScreenshotWidth, kScreenshotHeight);
-  if (!WriteRgbPng(path.string(), kScreenshotWidth, kScreenshotHeight, rgb)) {
-    std::fprintf(stderr, "Screenshot not saved: cannot write %s\n", path.c_str());
-  }
+  console::SaveScreenshot(drives_folder_, surface());
 }
 
 // --- events ---

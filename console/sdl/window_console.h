@@ -10,23 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "console/picture/surface_console.h"
+#include "console/program_console.h"
 
 namespace console {
 
-// What the diary program needs of its window beyond the console operations.
-class WindowConsole : public SurfaceConsole {
- public:
-  // True once the display went away (connection broken, window destroyed from outside). The
-  // waits then throw QuitRequested at once and nothing more is drawn or read.
-  virtual bool DisplayLost() const = 0;
-  // How it went away, in words for the user; empty while it has not.
-  virtual std::string DisplayLoss() const = 0;
-  // The program's last word: closes the window and shows `text` in a message box; returns when
-  // the user closed it, or at once when no box can be shown. From then on quit signals end the
-  // process as they do by default.
-  virtual void ShowMessageBox(const std::string& title, const std::string& text) = 0;
-};
+// The window's ProgramConsole: ShowMessageBox closes the window and shows a message box.
+class WindowConsole : public ProgramConsole {};
 
 // The console with its window open. Only window systems that show a window are tried (X11,
 // Wayland) unless SDL_VIDEODRIVER names another. Without one: nullptr, and `reason` says why.

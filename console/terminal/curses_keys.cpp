@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "basics/code_page_437.h"
 #include "console/keys.h"
 
 namespace console {
@@ -30,10 +31,31 @@ int FunctionKeyScanCode(int number) {
 
 std::vector<std::uint8_t> PcKeyBytes(int curses_key) {
   static constexpr std::pair<int, std::uint8_t> kEditingKeys[] = {
-      {KEY_HOME, kHome},   {KEY_UP, kUp},     {KEY_PPAGE, kPageUp}, {KEY_LEFT, kLeft},
-      {KEY_RIGHT, kRight}, {KEY_END, kEnd},   {KEY_DOWN, kDown},    {KEY_NPAGE, kPageDown},
-      {KEY_IC, kInsert},   {KEY_DC, kDelete}, {KEY_B2, kKeypad5},   {KEY_BTAB, kShiftTab},
-      {KEY_A1, kHome},     {KEY_A3, kPageUp}, {KEY_C1, kEnd},       {KEY_C3, kPageDown},
+      {KEY_HOME, kHome},
+      {KEY_UP, kUp},
+      {KEY_PPAGE, kPageUp},
+      {KEY_LEFT, kLeft},
+      {KEY_RIGHT, kRight},
+      {KEY_END, kEnd},
+      {KEY_DOWN, kDown},
+      {KEY_NPAGE, kPageDown},
+      {KEY_IC, kInsert},
+      {KEY_DC, kDelete},
+      {KEY_B2, kKeypad5},
+      {KEY_BTAB, kShiftTab},
+      {KEY_A1, kHome},
+      {KEY_A3, kPageUp},
+      {KEY_C1, kEnd},
+      {KEY_C3, kPageDown},
+      // Shift gives the same codes.
+      {KEY_SHOME, kHome},
+      {KEY_SEND, kEnd},
+      {KEY_SLEFT, kLeft},
+      {KEY_SRIGHT, kRight},
+      {KEY_SIC, kInsert},
+      {KEY_SDC, kDelete},
+      {KEY_SPREVIOUS, kPageUp},
+      {KEY_SNEXT, kPageDown},
   };
   switch (curses_key) {
     case '\n':
@@ -56,6 +78,18 @@ std::vector<std::uint8_t> PcKeyBytes(int curses_key) {
     if (key == curses_key) return {kExtended, scan_code};
   }
   return {};
+}
+
+std::vector<std::uint8_t> PcKeyBytesOfCharacter(char32_t character) {
+  if (character < 128) return PcKeyBytes(static_cast<int>(character));
+  if (const auto byte = basics::UnicodeToCp437(character); byte && *byte >= 128) return {*byte};
+  return {};
+}
+
+std::vector<std::uint8_t> PcAltKeyBytes(int curses_key) {
+  if (curses_key < KEY_F(1) || curses_key > KEY_F(12)) return {};
+  const int scan_code = FunctionKeyScanCode(curses_key - KEY_F0 + 48);
+  return {kExtended, static_cast<std::uint8_t>(scan_code)};
 }
 
 }  // namespace console

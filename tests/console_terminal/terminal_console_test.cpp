@@ -95,10 +95,33 @@ TEST(CursesKeys, PcKeyboardBytes) {
       {KEY_IC, {kExtended, kInsert}},
       {KEY_DC, {kExtended, kDelete}},
       {KEY_NPAGE, {kExtended, kPageDown}},
+      {KEY_PPAGE, {kExtended, kPageUp}},
+      {KEY_F(13), {kExtended, kShiftF1}},
+      {KEY_F(22), {kExtended, kShiftF10}},
+      {KEY_SPREVIOUS, {kExtended, kPageUp}},  // Shift gives the same codes
+      {KEY_SNEXT, {kExtended, kPageDown}},
+      {KEY_SHOME, {kExtended, kHome}},
+      {KEY_SDC, {kExtended, kDelete}},
       {KEY_RESIZE, {}},
       {KEY_MOUSE, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(PcKeyBytes(c.key), c.bytes) << c.key;
+}
+
+TEST(CursesKeys, TypedCharactersBecomeCodePage437AndEscFKeysAlt) {
+  using namespace keys;
+  // What wget_wch gives for typed text: UTF-8 decoded by the terminal's locale.
+  EXPECT_EQ(PcKeyBytesOfCharacter(U'a'), (std::vector<std::uint8_t>{'a'}));
+  EXPECT_EQ(PcKeyBytesOfCharacter(U'\r'), (std::vector<std::uint8_t>{kEnter}));
+  EXPECT_EQ(PcKeyBytesOfCharacter(U'\u00E4'), (std::vector<std::uint8_t>{0x84}));  // a umlaut
+  EXPECT_EQ(PcKeyBytesOfCharacter(U'\u00DF'), (std::vector<std::uint8_t>{0xE1}));  // sharp s
+  EXPECT_EQ(PcKeyBytesOfCharacter(U'\u00D6'), (std::vector<std::uint8_t>{0x99}));
+  EXPECT_TRUE(PcKeyBytesOfCharacter(U'\u20AC').empty());  // the euro sign: not on the PC
+  // Esc and a function key: the terminal's Alt with it.
+  EXPECT_EQ(PcAltKeyBytes(KEY_F(3)), (std::vector<std::uint8_t>{kExtended, kAltF3}));
+  EXPECT_EQ(PcAltKeyBytes(KEY_F(12)), (std::vector<std::uint8_t>{kExtended, kAltF12}));
+  EXPECT_TRUE(PcAltKeyBytes(KEY_UP).empty());
+  EXPECT_TRUE(PcAltKeyBytes('x').empty());
 }
 
 // A stream console on two pipes: the test writes the keys and reads the lines.

@@ -82,6 +82,20 @@ TEST(CommandLineTest, DateInEveryFormGetoptTakes) {
   EXPECT_FALSE(plain.command_line.start_day.has_value());
 }
 
+TEST(CommandLineTest, TerminalAsksForTheTerminalScreen) {
+  EXPECT_FALSE(Parse({"--date", "24.12.1990"}).command_line.terminal);
+  for (const auto& words :
+       std::vector<std::vector<std::string>>{{"--terminal"},
+                                             {"-t"},
+                                             {"-t", "-d", "24.12.1990"},
+                                             {"--date=24.12.1990", "--terminal"}}) {
+    const auto a = Parse(words);
+    ASSERT_EQ(a.command_line.action, CommandLine::Action::kRun) << words[0];
+    EXPECT_TRUE(a.command_line.terminal) << words[0];
+  }
+  EXPECT_EQ(Parse({"--terminal=yes"}).status, 2);
+}
+
 TEST(CommandLineTest, EachParseStartsAfreshAfterAWrongLine) {
   EXPECT_EQ(Parse({"--date", "24.12.1990", "--bogus"}).status, 2);
   // A parser left in the middle of the last line would see nothing here, or a stale option.
