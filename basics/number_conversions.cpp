@@ -316,6 +316,35 @@ ParsedReal ParseRealWith(std::string_view text, bool shortcut) {
   return {real.negative ? -value : value, 0};
 }
 
+// An amount as the diary writes one, "12.50" or "-3.05": an optional minus, one to thirteen
+// digits, a full stop and two decimals; read without ScanReal's general syntax. It is the
+// shortcut of ParseRealWith for such a text: the digits make a whole number below 2^53, and a
+// division by 100 gives its nearest double. False, with `parsed` untouched, for any other text
+// and for a 40-bit tie, which the general path decides.
+bool ParseTwoDecimals(std::string_view text, ParsedReal& parsed) {
+  constexpr std::size_t kMaxDigits = 15;  // 13 before the full stop, 2 after it
+  const std::size_t n = text.size();
+  if (n < 4 || text[n - 3] != '.') return false;
+  const bool negative = text[0] == '-';
+  const std::size_t first = negative ? 1 : 0;
+  if (n - first < 4 || n - first > kMaxDigits + 1) return false;
+  std::uint64_t whole = 0;
+  for (std::size_t i = first; i < n; ++i) {
+    if (i == n - 3) continue;
+    if (!IsDigit(text[i])) return false;
+    whole = whole * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  if (whole == 0) {
+    parsed = {0, 0};
+    return true;
+  }
+  const double value = static_cast<double>(whole) / kExactPowersOfTen[2];
+  if (OnRealTie(value)) return false;
+  const double rounded = RoundToReal(value, 0);
+  parsed = {negative ? -rounded : rounded, 0};
+  return true;
+}
+
 }  // namespace
 
 ParsedInteger ParseInteger(std::string_view text) {
@@ -340,6 +369,7 @@ ParsedInteger ParseInteger(std::string_view text) {
 }
 
 ParsedReal ParseReal(std::string_view text) {
+  if (ParsedReal parsed; ParseTwoDecimals(text, parsed)) return parsed;
   return ParseRealWith(text, true);
 }
 

@@ -48,6 +48,22 @@ days=365
 if ((year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))); then days=366; fi
 mkdir -p "$XDG_DATA_HOME/diarix/drive_c/diarix"
 head -c $(((days + 2) * 14 * 70)) /dev/zero >"$XDG_DATA_HOME/diarix/drive_c/diarix/$year"
+# The same year with every line of every day in use (varied texts with umlauts and amounts), for
+# day changes that redraw all 14 lines.
+full_home=$work/full
+mkdir -p "$full_home/diarix/drive_c/diarix"
+python3 - "$full_home/diarix/drive_c/diarix/$year" "$days" <<'PY'
+import sys
+texts = [b"Kaffee und Kuchen bei Tante Erna", b"B\x84cker, Br\x94tchen und Milch",
+         b"M\x81ller Stra\xe1e 12, Miete", b"Zeitung und Zigaretten", b"Tanken Super bleifrei",
+         b"Fahrkarte M\x81nchen - K\x94ln", b"Blumen f\x81r Oma"]
+out = bytearray()
+for i in range((int(sys.argv[2]) + 2) * 14):
+    n = (i * 7919) % 10000
+    line = texts[(i // 14 + i) % len(texts)] + b"\x7f" + b"%d.%02d" % (n // 100, n % 100)
+    out += bytes([len(line)]) + line + bytes(69 - len(line))
+open(sys.argv[1], "wb").write(out)
+PY
 # Day changes stay inside the month whatever today is.
 if ((10#$(date +%d) <= 15)); then day_keys=(--key End --key Home); else day_keys=(--key Home --key End); fi
 
@@ -115,6 +131,7 @@ if ((have_xterm)); then startup xterm -- xterm -e cat; fi
 echo "== keys ($key_runs x 20)"
 keys diarix_cursor 2500 80 --key Down --key Up -- "$diarix"
 keys diarix_day 2500 300 "${day_keys[@]}" -- "$diarix"
+keys diarix_full_day 2500 300 "${day_keys[@]}" -- env XDG_DATA_HOME="$full_home" "$diarix"
 keys sdl_peer 300 80 --key a -- "$peer"
 if ((have_xterm)); then keys xterm 300 80 --key a -- xterm -e cat; fi
 
@@ -150,6 +167,8 @@ row "key to first damage, median (ms)" "$result_diarix_cursor_key_to_damage_medi
 row "CPU per key (ms)" "$(ms "$result_diarix_cursor_cpu_per_key_us")" "$(ms "$result_sdl_peer_cpu_per_key_us")" "$(ms "${result_xterm_cpu_per_key_us:-}")"
 row "key to first damage, day change (ms)" "$result_diarix_day_key_to_damage_median_ms" "" ""
 row "CPU per key, day change (ms)" "$(ms "$result_diarix_day_cpu_per_key_us")" "" ""
+row "key to first damage, day change, full days (ms)" "$result_diarix_full_day_key_to_damage_median_ms" "" ""
+row "CPU per key, day change, full days (ms)" "$(ms "$result_diarix_full_day_cpu_per_key_us")" "" ""
 for backend in none dummy disk alsa pulseaudio; do
   cpu_var=result_idle_${backend}_cpu_us
   [ -n "${!cpu_var:-}" ] || continue

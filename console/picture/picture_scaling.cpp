@@ -20,6 +20,20 @@ std::size_t Index(int i) {
   return static_cast<std::size_t>(i);
 }
 
+// Output rows blended from more source rows than this (pictures far smaller than the surface)
+// are computed without the shortcut that compares the rows' packed pixels.
+constexpr int kMaxBlendedRows = 4;
+
+std::uint32_t PackRgb(int r, int g, int b) {
+  return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) |
+         (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+}
+
+// Three channels of 256ths, rounded to 0xFFRRGGBB.
+std::uint32_t Pack(const std::uint16_t* in) {
+  return PackRgb((in[0] + kOne / 2) / kOne, (in[1] + kOne / 2) / kOne, (in[2] + kOne / 2) / kOne);
+}
+
 }  // namespace
 
 int DefaultWindowScale(int usable_width, int usable_height) {
@@ -83,6 +97,17 @@ PictureScaler::Axis PictureScaler::MakeAxis(int source_size, int factor, int out
     axis.outputs[Index(i)].count =
         static_cast<int>(axis.taps.size()) - axis.outputs[Index(i)].first;
   }
+  axis.two_taps = std::all_of(axis.outputs.begin(), axis.outputs.end(),
+                              [](const Taps& taps) { return taps.count <= 2; });
+  if (axis.two_taps) {
+    for (int i = 0; i < out_size; ++i) {
+      const Tap* tap = axis.TapsOf(i);
+      const int count = axis.outputs[Index(i)].count;
+      axis.first_source.push_back(tap[0].source);
+      axis.second_source.push_back(tap[count - 1].source);
+      axis.first_weight.push_back(count == 1 ? kOne : tap[0].weight);
+    }
+  }
   return axis;
 }
 
@@ -115,6 +140,196 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_ || x0 >= x1 || y0 >= y1) return;
   const int w = x1 - x0;
 
+  // A whole pixel of each colour, in 256ths per channel: what every output pixel that sees only
+  // one colour gets, since its weights add up to exactly 256.
+  std::array<std::array<std::uint16_t, 3>, 16> whole{};
+  std::array<std::uint32_t, 16> opaque{};
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t rgb = surface.Rgb(i);
+    whole[Index(i)] = {static_cast<std::uint16_t>(((rgb >> 16) & 0xFF) * kOne),
+                       static_cast<std::uint16_t>(((rgb >> 8) & 0xFF) * kOne),
+                       static_cast<std::uint16_t>((rgb & 0xFF) * kOne)};
+    opaque[Index(i)] = 0xFF000000u | rgb;
+  }
+
+  const Taps& top = rows_.outputs[Index(y0)];
+  const Taps& bottom = rows_.outputs[Index(y1 - 1)];
+  const int s0 = rows_.taps[Index(top.first)].source;
+  const int s1 = rows_.taps[Index(bottom.first + bottom.count - 1)].source;
+  const std::size_t source_rows = Index(s1 - s0 + 1);
+  const Taps& left = columns_.outputs[Index(x0)];
+  const Taps& right = columns_.outputs[Index(x1 - 1)];
+  const int c0 = columns_.taps[Index(left.first)].source;
+  const int c1 = columns_.taps[Index(right.first + right.count - 1)].source;
+
+  // Each source row the area needs, first scaled across: three channels of sums of 256ths. A row
+  // equal to the one above it (over the columns the area reads) is not scaled again: `same_as_`
+  // names the first of such a run, and everything below reads that one.
+  const std::size_t row_values = Index(w) * 3;
+  across_.resize(source_rows * row_values);
+  same_as_.resize(source_rows);
+  packed_.resize(source_rows * Index(w));
+  is_packed_.assign(source_rows, 0);
+  std::uint16_t* const across = across_.data();
+  const std::uint8_t* pixels = surface.Pixels().data();
+  for (int s = s0; s <= s1; ++s) {
+    const std::size_t k = Index(s - s0);
+    const std::uint8_t* source_row = pixels + Index(s) * Surface::kWidth;
+    if (s > s0 &&
+        std::memcmp(source_row + c0, source_row - Surface::kWidth + c0, Index(c1 - c0 + 1)) == 0) {
+      same_as_[k] = same_as_[k - 1];
+      continue;
+    }
+    same_as_[k] = k;
+    std::uint16_t* out = across + k * row_values;
+    std::uint32_t* packed = packed_.data() + k * Index(w);
+    if (columns_.two_taps) {
+      // At most two source pixels per output pixel, wherever the picture is no narrower than
+      // the surface: the taps from flat tables, and the packed pixel at once.
+      const int* first = columns_.first_source.data();
+      const int* second = columns_.second_source.data();
+      const int* weight = columns_.first_weight.data();
+      for (int x = x0; x < x1; ++x, out += 3, ++packed) {
+        const unsigned a = source_row[first[x]] & 15u;
+        const unsigned b = source_row[second[x]] & 15u;
+        if (a == b) {
+          const auto& c = whole[a];
+          out[0] = c[0];
+          out[1] = c[1];
+          out[2] = c[2];
+          *packed = opaque[a];
+          continue;
+        }
+        const int wa = weight[x];
+        const int wb = kOne - wa;
+        const auto& ca = whole[a];
+        const auto& cb = whole[b];
+        out[0] = static_cast<std::uint16_t>((wa * ca[0] + wb * cb[0]) / kOne);
+        out[1] = static_cast<std::uint16_t>((wa * ca[1] + wb * cb[1]) / kOne);
+        out[2] = static_cast<std::uint16_t>((wa * ca[2] + wb * cb[2]) / kOne);
+        *packed = Pack(out);
+      }
+      is_packed_[k] = 1;
+      continue;
+    }
+    for (int x = x0; x < x1; ++x, out += 3) {
+      const Taps& taps = columns_.outputs[Index(x)];
+      const Tap* tap = columns_.TapsOf(x);
+      const unsigned first = source_row[tap[0].source] & 15u;
+      bool one_colour = true;
+      for (int t = 1; t < taps.count; ++t) {
+        one_colour = one_colour && (source_row[tap[t].source] & 15u) == first;
+      }
+      if (one_colour) {
+        const auto& c = whole[first];
+        out[0] = c[0];
+        out[1] = c[1];
+        out[2] = c[2];
+        continue;
+      }
+      int r = 0;
+      int g = 0;
+      int b = 0;
+      for (int t = 0; t < taps.count; ++t) {
+        const auto& c = whole[source_row[tap[t].source] & 15u];
+        r += tap[t].weight * c[0];
+        g += tap[t].weight * c[1];
+        b += tap[t].weight * c[2];
+      }
+      out[0] = static_cast<std::uint16_t>(r / kOne);
+      out[1] = static_cast<std::uint16_t>(g / kOne);
+      out[2] = static_cast<std::uint16_t>(b / kOne);
+    }
+  }
+
+  // Then down. Each distinct source row is packed once, when first needed. Most output rows come
+  // from one source row alone and are copies of it. A blended output pixel whose source pixels
+  // pack to the same value is that value too: the blend lies between them, within the same
+  // rounding step; so only pixels where the rows differ are blended.
+  auto packed_row = [&](int source) {
+    const std::size_t k = same_as_[Index(source - s0)];
+    std::uint32_t* row = packed_.data() + k * Index(w);
+    if (is_packed_[k] == 0) {
+      const std::uint16_t* in = across + k * row_values;
+      for (int x = 0; x < w; ++x, in += 3) row[x] = Pack(in);
+      is_packed_[k] = 1;
+    }
+    return static_cast<const std::uint32_t*>(row);
+  };
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* out = out_area + (y - y0) * stride;
+    const Taps& taps = rows_.outputs[Index(y)];
+    const Tap* tap = rows_.TapsOf(y);
+    const std::uint32_t* first = packed_row(tap[0].source);
+    bool one_row = true;
+    for (int t = 1; t < taps.count; ++t) {
+      one_row = one_row && packed_row(tap[t].source) == first;
+    }
+    if (one_row) {
+      std::memcpy(out, first, Index(w) * sizeof(std::uint32_t));
+      continue;
+    }
+    if (taps.count == 2) {
+      // The usual blend, between two rows: the rows' pointers once, not per pixel.
+      const std::uint32_t* pa = packed_row(tap[0].source);
+      const std::uint32_t* pb = packed_row(tap[1].source);
+      const std::uint16_t* ia = across + same_as_[Index(tap[0].source - s0)] * row_values;
+      const std::uint16_t* ib = across + same_as_[Index(tap[1].source - s0)] * row_values;
+      const int wa = tap[0].weight;
+      const int wb = tap[1].weight;
+      constexpr int kHalf = kOne * kOne / 2;
+      for (int x = 0; x < w; ++x, ia += 3, ib += 3) {
+        if (pa[x] == pb[x]) {
+          out[x] = pa[x];
+          continue;
+        }
+        out[x] = PackRgb((wa * ia[0] + wb * ib[0] + kHalf) / (kOne * kOne),
+                         (wa * ia[1] + wb * ib[1] + kHalf) / (kOne * kOne),
+                         (wa * ia[2] + wb * ib[2] + kHalf) / (kOne * kOne));
+      }
+      continue;
+    }
+    const bool compare = taps.count <= kMaxBlendedRows;
+    std::array<const std::uint32_t*, kMaxBlendedRows> packed{};
+    if (compare) {
+      for (int t = 0; t < taps.count; ++t) packed[Index(t)] = packed_row(tap[t].source);
+    }
+    for (int x = 0; x < w; ++x) {
+      if (compare) {
+        const std::uint32_t value = packed[0][x];
+        bool same = true;
+        for (int t = 1; t < taps.count; ++t) same = same && packed[Index(t)][x] == value;
+        if (same) {
+          out[x] = value;
+          continue;
+        }
+      }
+      int r = 0;
+      int g = 0;
+      int b = 0;
+      for (int t = 0; t < taps.count; ++t) {
+        const std::uint16_t* v =
+            across + same_as_[Index(tap[t].source - s0)] * row_values + Index(x) * 3;
+        r += tap[t].weight * v[0];
+        g += tap[t].weight * v[1];
+        b += tap[t].weight * v[2];
+      }
+      constexpr int kHalf = kOne * kOne / 2;
+      out[x] = PackRgb((r + kHalf) / (kOne * kOne), (g + kHalf) / (kOne * kOne),
+                       (b + kHalf) / (kOne * kOne));
+    }
+  }
+}
+
+void PictureScaler::ScalePlain(const Surface& surface, const PixelRect& area,
+                               std::uint32_t* out_area, std::ptrdiff_t stride) const {
+  const int x0 = area.x;
+  const int y0 = area.y;
+  const int x1 = area.x + area.w;  // one past the end
+  const int y1 = area.y + area.h;
+  if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_ || x0 >= x1 || y0 >= y1) return;
+  const int w = x1 - x0;
+
   std::array<std::array<int, 3>, 16> palette{};
   for (int i = 0; i < 16; ++i) {
     const std::uint32_t rgb = surface.Rgb(i);
@@ -128,8 +343,8 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   const int s0 = rows_.taps[Index(top.first)].source;
   const int s1 = rows_.taps[Index(bottom.first + bottom.count - 1)].source;
   const std::size_t row_values = Index(w) * 3;
-  across_.resize(Index(s1 - s0 + 1) * row_values);
-  std::uint16_t* const across = across_.data();
+  plain_across_.resize(Index(s1 - s0 + 1) * row_values);
+  std::uint16_t* const across = plain_across_.data();
   const std::uint8_t* pixels = surface.Pixels().data();
   for (int s = s0; s <= s1; ++s) {
     const std::uint8_t* source_row = pixels + Index(s) * Surface::kWidth;
@@ -153,8 +368,8 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   }
 
   // Then down: most rows come from one source row alone, and those are packed once and copied.
-  packed_.resize(Index(s1 - s0 + 1) * Index(w));
-  is_packed_.assign(Index(s1 - s0 + 1), 0);
+  plain_packed_.resize(Index(s1 - s0 + 1) * Index(w));
+  plain_is_packed_.assign(Index(s1 - s0 + 1), 0);
   auto pack = [](int r, int g, int b) {
     return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) |
            (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
@@ -165,14 +380,14 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
     const Tap* tap = rows_.TapsOf(y);
     if (taps.count == 1) {
       const std::size_t k = Index(tap[0].source - s0);
-      std::uint32_t* row = packed_.data() + k * Index(w);
-      if (is_packed_[k] == 0) {
+      std::uint32_t* row = plain_packed_.data() + k * Index(w);
+      if (plain_is_packed_[k] == 0) {
         const std::uint16_t* in = across + k * row_values;
         for (int x = 0; x < w; ++x, in += 3) {
           row[x] =
               pack((in[0] + kOne / 2) / kOne, (in[1] + kOne / 2) / kOne, (in[2] + kOne / 2) / kOne);
         }
-        is_packed_[k] = 1;
+        plain_is_packed_[k] = 1;
       }
       std::memcpy(out, row, Index(w) * sizeof(std::uint32_t));
       continue;

@@ -58,6 +58,11 @@ class PictureScaler {
   void Scale(const Surface& surface, const PixelRect& area, std::uint32_t* out,
              std::ptrdiff_t stride) const;
 
+  // The same pixels as Scale, each computed from all its weights without Scale's shortcuts
+  // (rows and pixels of one colour taken whole): what Scale is checked and measured against.
+  void ScalePlain(const Surface& surface, const PixelRect& area, std::uint32_t* out,
+                  std::ptrdiff_t stride) const;
+
  private:
   struct Tap {
     int source = 0;
@@ -72,6 +77,12 @@ class PictureScaler {
     std::vector<Tap> taps;          // all of them, output by output
     std::vector<int> first_output;  // per source pixel
     std::vector<int> last_output;   // per source pixel
+    // When no output pixel has more than two taps: per output pixel the first and the last
+    // source pixel (the same for one tap) and the first one's weight.
+    bool two_taps = false;
+    std::vector<int> first_source;
+    std::vector<int> second_source;
+    std::vector<int> first_weight;
     const Tap* TapsOf(int output) const { return taps.data() + outputs[output].first; }
   };
   static Axis MakeAxis(int source_size, int factor, int out_size);
@@ -84,6 +95,10 @@ class PictureScaler {
   mutable std::vector<std::uint16_t> across_;
   mutable std::vector<std::uint32_t> packed_;
   mutable std::vector<std::uint8_t> is_packed_;
+  mutable std::vector<std::size_t> same_as_;  // per source row: the first equal row above it
+  mutable std::vector<std::uint16_t> plain_across_;
+  mutable std::vector<std::uint32_t> plain_packed_;
+  mutable std::vector<std::uint8_t> plain_is_packed_;
 };
 
 // The surface as it shows at `width` x `height`, pixels 0xRRGGBB; PictureScaler over all of it.

@@ -113,14 +113,14 @@ bool WindowPresenter::Present(const Surface& surface, bool repaint) {
   if (!changed && !repaint) return true;
 
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-  std::vector<SDL_Rect> sent;
+  sent_.clear();
   if (whole) {
     DrawAll(target, surface);
   } else if (changed && scaler_) {
     for (const PixelRect& band : ChangedBands(shown_, surface.Pixels())) {
       const PixelRect out = scaler_->OutputRectOf(band);
       Draw(target, surface, out);
-      sent.push_back(SDL_Rect{place_.x + out.x, place_.y + out.y, out.w, out.h});
+      sent_.push_back(SDL_Rect{place_.x + out.x, place_.y + out.y, out.w, out.h});
     }
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -129,8 +129,8 @@ bool WindowPresenter::Present(const Surface& surface, bool repaint) {
   shown_generation_ = surface.Generation();
 
   if (whole || repaint) return SDL_UpdateWindowSurface(window_) == 0;
-  if (sent.empty()) return true;
-  return SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size())) == 0;
+  if (sent_.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) == 0;
 }
 
 }  // namespace console

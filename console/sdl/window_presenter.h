@@ -46,6 +46,7 @@ class WindowPresenter {
   std::optional<PictureScaler> scaler_;  // for place_'s size
   std::vector<std::uint32_t> staging_;   // for window formats other than 32-bit RGB
   std::vector<std::uint8_t> shown_;      // the colour indices on screen
+  std::vector<SDL_Rect> sent_;           // the rectangles of a frame, kept for the next
   std::array<std::uint32_t, 16> shown_palette_{};
   std::uint64_t shown_generation_ = 0;
 };

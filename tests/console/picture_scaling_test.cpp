@@ -131,6 +131,48 @@ TEST(PictureScaling, ARectangleScaledAloneMatchesTheWhole) {
   }
 }
 
+// Scale takes shortcuts (rows equal to the row above, pixels of one colour, blends between rows
+// that pack alike); ScalePlain computes every pixel from all its weights. Both give the same
+// pixels, at the window's sizes, full screen on 1920 x 1080 and 3840 x 2160, odd sizes and
+// pictures smaller than the surface, whole and in rectangles, and again after the surface
+// changed under the same scaler.
+TEST(PictureScaling, ShortcutsGiveThePixelsOfThePlainScale) {
+  Surface noisy = Busy();
+  unsigned seed = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int x = static_cast<int>((seed >> 8) % Surface::kWidth);
+    const int y = static_cast<int>((seed >> 4) % Surface::kHeight);
+    noisy.SetFill(FillPattern::kSolid, static_cast<int>(seed >> 28));
+    noisy.FillBar(x, y, x, y);
+  }
+  const Surface busy = Busy();
+  const struct {
+    int w, h;
+  } sizes[] = {{1280, 960}, {1440, 1080}, {2880, 2160}, {1000, 750},
+               {641, 481},  {300, 100},   {100, 37}};
+  for (const auto& size : sizes) {
+    const PictureScaler scaler(size.w, size.h);
+    const PixelRect areas[] = {{0, 0, size.w, size.h},
+                               {size.w / 3, size.h / 5, size.w / 2, size.h / 2},
+                               {size.w - 1, 0, 1, size.h}};
+    for (const Surface* surface : {&busy, static_cast<const Surface*>(&noisy), &busy}) {
+      for (const PixelRect& area : areas) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " area " << area.x << ","
+                                        << area.y << " " << area.w << "x" << area.h);
+        const std::size_t n = static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
+        std::vector<std::uint32_t> fast(n, 0);
+        std::vector<std::uint32_t> plain(n, 1);
+        scaler.Scale(*surface, area, fast.data(), area.w);
+        scaler.ScalePlain(*surface, area, plain.data(), area.w);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < n; ++i) differing += fast[i] != plain[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+      }
+    }
+  }
+}
+
 // Whatever a change of surface pixels alters in the output lies inside OutputRectOf: the window
 // sends no more than that rectangle and must not miss a pixel of it.
 TEST(PictureScaling, TheOutputRectOfAChangeHoldsEveryPixelItAlters) {

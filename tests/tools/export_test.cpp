@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "basics/number_conversions.h"
 #include "storage/year_file.h"
 #include "storage/year_reader.h"
 #include "tests/support/temporary_folder.h"
@@ -252,6 +253,29 @@ TEST(CsvField, QuotesBlanksAtTheEndsAndEveryQuote) {
     Day day{{1990, 1, 1}, 1, {}, 0};
     day.entries.push_back(Entry{1, storage::Text(c.cp437), {}, 0, false});
     EXPECT_EQ(CsvOf(day), std::string(kCsvHead) + "1990-01-01,1," + c.field + ",,,0\r\n");
+  }
+}
+
+// The export writes an amount that shows as written as its own text, without reading and
+// showing its value: for every such amount up to 9999.99 the value shows as that text, and
+// amounts written otherwise (a leading zero or blank, one decimal or three, a sign, a comma)
+// take the long way.
+TEST(ShowsAsWritten, EveryAmountItTakesShowsAsItsOwnText) {
+  int mismatches = 0;
+  for (int cents = 0; cents <= 999999; ++cents) {
+    const std::string amount = std::to_string(cents / 100) + "." +
+                               static_cast<char>('0' + cents / 10 % 10) +
+                               static_cast<char>('0' + cents % 10);
+    ASSERT_TRUE(diarix_export::ShowsAsWritten(amount)) << amount;
+    const auto parsed = basics::ParseReal(amount);
+    if (parsed.error_position != 0 || diarix_export::FormatValue(parsed.value) != amount) {
+      ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  for (const char* other : {"03.50", "00.00", " 3.50", "3.5", "3.500", "-3.50", "+3.50", "3,50",
+                            "3.5x", ".50", "3.", "12345.67", "", "1e2.00"}) {
+    EXPECT_FALSE(diarix_export::ShowsAsWritten(other)) << other;
   }
 }
 

@@ -255,6 +255,16 @@ std::string FormatValue(double value) {
   return basics::FormatFixed(value, 1, 2, 255);
 }
 
+bool ShowsAsWritten(std::string_view amount) {
+  const std::size_t n = amount.size();
+  if (n < 4 || n > storage::Amount::kCapacity || amount[n - 3] != '.') return false;
+  if (amount[0] == '0' && n != 4) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i != n - 3 && (amount[i] < '0' || amount[i] > '9')) return false;
+  }
+  return true;
+}
+
 std::string IsoDate(const Date& date) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
@@ -279,7 +289,7 @@ void DayWriter::WriteCsvDay(const Day& day) {
     at = PutCsvField(at, entry.amount);
     *at++ = ',';
     if (entry.readable) {
-      const std::string_view shown = Shown(entry.value);
+      const std::string_view shown = ValueText(entry);
       if (shown.size() <= kValueRoom) {
         at = std::copy(shown.begin(), shown.end(), at);
       } else {
@@ -307,7 +317,7 @@ void DayWriter::WriteMarkdownDay(const Day& day) {
     out += " | ";
     AppendMarkdownCell(out, entry.text);
     out += " | ";
-    if (!entry.amount.empty()) out += Shown(entry.value);
+    if (!entry.amount.empty()) out += ValueText(entry);
     out += " |\n";
   }
   out += "\n**Summe: ";
@@ -335,7 +345,7 @@ void DayWriter::WriteJsonDay(const Day& day) {
     out += ", \"amount\": ";
     AppendJsonString(out, entry.amount);
     out += ", \"value\": ";
-    out += Shown(entry.value);
+    out += ValueText(entry);
     out += ", \"unreadable\": ";
     out += !entry.readable && !entry.amount.empty() ? "true" : "false";
     out += '}';
@@ -360,6 +370,11 @@ std::string_view DayWriter::Shown(double value) {
     shown.size = static_cast<std::uint8_t>(text.copy(shown.text.data(), shown.text.size()));
   }
   return {shown.text.data(), shown.size};
+}
+
+std::string_view DayWriter::ValueText(const Entry& entry) {
+  const std::string_view amount = entry.amount;
+  return ShowsAsWritten(amount) ? amount : Shown(entry.value);
 }
 
 char* DayWriter::Room(std::size_t bytes) {

@@ -43,6 +43,8 @@ class DayWriter {
   // FormatValue(value), from the texts shown before where it can: amounts repeat. It stays
   // until the next call.
   std::string_view Shown(double value);
+  // The value of an Entry as shown: the amount's own text when it shows as written.
+  std::string_view ValueText(const Entry& entry);
   // At least `bytes` bytes to write at, after those written; Commit takes them up to `end`.
   char* Room(std::size_t bytes);
   void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
@@ -73,6 +75,10 @@ void WriteJson(std::ostream& out, const std::vector<Day>& days);
 
 // An amount or total as a number with a point and two decimals, as the diary shows it.
 std::string FormatValue(double value);
+// Whether FormatValue gives back `amount` itself from the value ParseReal reads from it: for
+// whole digits without a leading zero (or one 0), a full stop and two decimals, as short as an
+// Amount is. The 40-bit value is then within far less than half a cent of the amount.
+bool ShowsAsWritten(std::string_view amount);
 // "1990-03-05".
 std::string IsoDate(const Date& date);
 
