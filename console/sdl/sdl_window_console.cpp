@@ -370,22 +370,7 @@ bool SdlWindowConsole::QuitRequestedWhilePrinting() {
 // --- keyboard, speaker, pauses, text ---
 
 void SdlWindowConsole::WakeOnReadable(int fd, std::function<void()> work) {
-  wake_fd_ = fd;
-  wake_work_ = fd >= 0 ? std::move(work) : std::function<void()>();
-}
-
-bool SdlWindowConsole::RunWakeWork() {
-  if (!wake_work_ || in_wake_work_ || wake_fd_ < 0) return false;
-  pollfd input{wake_fd_, POLLIN, 0};
-  if (::poll(&input, 1, 0) != 1 || (input.revents & POLLIN) == 0) return false;
-  struct Running {
-    bool& flag;
-    explicit Running(bool& f) : flag(f) { flag = true; }
-    ~Running() { flag = false; }
-  } running(in_wake_work_);
-  const auto work = wake_work_;  // it may give a new one
-  work();
-  return true;
+  wake_work_.Set(fd, std::move(work));
 }
 
 std::uint8_t SdlWindowConsole::ReadKey() {
@@ -404,13 +389,13 @@ std::uint8_t SdlWindowConsole::ReadKey() {
     }
     // The wake work's descriptor is watched in this wait only: not in a pause, nor in a wait
     // within the work.
-    const int input_fd = in_wake_work_ || !wake_work_ ? -1 : wake_fd_;
+    const int input_fd = wake_work_.Watched();
     if (!keys_.empty()) {
       const std::uint8_t byte = keys_.front();
       keys_.pop_front();
       return byte;
     }
-    if (RunWakeWork()) continue;  // it took its time: keys and quits first
+    if (wake_work_.RunIfReadable()) continue;  // it took its time: keys and quits first
     // A while without keys lets the speaker close its sound stream; then the wait costs nothing.
     if (speaker_->Streaming()) {
       const auto left =

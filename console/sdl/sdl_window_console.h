@@ -25,6 +25,7 @@
 #include "console/sdl/window_console.h"
 #include "console/sdl/window_presenter.h"
 #include "console/speaker/speaker.h"
+#include "console/wake_work.h"
 
 namespace console {
 
@@ -89,8 +90,6 @@ class SdlWindowConsole final : public WindowConsole {
   void Present();
   // Waits for events, a quit signal or `timeout_ms`, and for `input_fd` to become readable.
   void WaitForEvents(int timeout_ms, int input_fd = -1);
-  // Runs the wake work when its descriptor is readable; true when it ran.
-  bool RunWakeWork();
   void HandleEvent(const SDL_Event& event);
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
@@ -118,9 +117,7 @@ class SdlWindowConsole final : public WindowConsole {
   std::unique_ptr<WindowPresenter> presenter_;
   bool picture_stale_ = true;  // the window system needs the whole picture again
 
-  int wake_fd_ = -1;
-  std::function<void()> wake_work_;
-  bool in_wake_work_ = false;
+  WakeWork wake_work_;
 
   std::deque<std::uint8_t> keys_;
   bool quit_pending_ = false;

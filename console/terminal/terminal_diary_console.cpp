@@ -34,6 +34,7 @@
 #include "console/terminal/crash_restore.h"
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/terminal_check.h"
+#include "console/wake_work.h"
 
 namespace console {
 namespace {
@@ -161,7 +162,7 @@ class TerminalDiaryConsole final : public ProgramConsole {
       }
       Show();
       if (TakeTypedKeys()) continue;
-      if (RunWakeWork()) continue;  // it took its time: keys and quits first
+      if (wake_work_.RunIfReadable()) continue;  // it took its time: keys and quits first
       int timeout_ms = -1;
       if (speaker_->Streaming()) {
         const auto left =
@@ -177,8 +178,7 @@ class TerminalDiaryConsole final : public ProgramConsole {
   }
 
   void WakeOnReadable(int fd, std::function<void()> work) override {
-    wake_fd_ = fd;
-    wake_work_ = fd >= 0 ? std::move(work) : std::function<void()>();
+    wake_work_.Set(fd, std::move(work));
   }
 
   void SoundOn(int frequency_hz) override {
@@ -364,21 +364,6 @@ class TerminalDiaryConsole final : public ProgramConsole {
     for (const auto byte : bytes) keys_.push_back(byte);
   }
 
-  // Runs the wake work when its descriptor is readable now; never within itself.
-  bool RunWakeWork() {
-    if (!wake_work_ || in_wake_work_ || wake_fd_ < 0) return false;
-    pollfd input{wake_fd_, POLLIN, 0};
-    if (::poll(&input, 1, 0) != 1 || (input.revents & POLLIN) == 0) return false;
-    struct Running {
-      bool& flag;
-      explicit Running(bool& f) : flag(f) { flag = true; }
-      ~Running() { flag = false; }
-    } running(in_wake_work_);
-    const auto work = wake_work_;  // it may give a new one
-    work();
-    return true;
-  }
-
   void Resized() {
     struct winsize size {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
@@ -390,12 +375,11 @@ class TerminalDiaryConsole final : public ProgramConsole {
   // the wake work's descriptor (not within the work); nothing else wakes it. A terminal that
   // hung up without bytes left is a quit request.
   void Wait(int timeout_ms, bool for_keys) {
-    const bool watch = for_keys && wake_work_ && !in_wake_work_;
     std::array<pollfd, 4> fds = {
         pollfd{quit_signals_ != nullptr ? quit_signals_->WakeFd() : -1, POLLIN, 0},
         pollfd{g_resize_pipe[0], POLLIN, 0},
         pollfd{for_keys && screen_ != nullptr ? STDIN_FILENO : -1, POLLIN, 0},
-        pollfd{watch ? wake_fd_ : -1, POLLIN, 0},
+        pollfd{for_keys ? wake_work_.Watched() : -1, POLLIN, 0},
     };
     const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
     if (ready <= 0) return;  // the time is up, or a signal came: the caller looks again
@@ -425,9 +409,7 @@ class TerminalDiaryConsole final : public ProgramConsole {
   bool quit_pending_ = false;
   bool break_checking_ = true;
   bool refused_characters_ = false;
-  int wake_fd_ = -1;  // the diary's descriptor watched while ReadKey waits
-  std::function<void()> wake_work_;
-  bool in_wake_work_ = false;
+  WakeWork wake_work_;  // the diary's descriptor, watched while ReadKey waits
 };
 
 }  // namespace
