@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "basics/number_conversions.h"
+#include "basics/translation.h"
 #include "calendar/day_numbers.h"
 #include "storage/file_system.h"
 #include "storage/new_year_file.h"
@@ -82,11 +83,11 @@ std::string ReadAtMost(const std::filesystem::path& path, std::size_t limit,
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
+  if (fd < 0) return basics::Fill(basics::Tr("cannot be opened: {1}"), {std::strerror(errno)});
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    return "is not a regular file";
+    return basics::Tr("is not a regular file");
   }
   bytes.resize(limit);
   std::size_t done = 0;
@@ -96,7 +97,7 @@ std::string ReadAtMost(const std::filesystem::path& path, std::size_t limit,
     if (n < 0) {
       const int error = errno;
       ::close(fd);
-      return std::string("cannot be read: ") + std::strerror(error);
+      return basics::Fill(basics::Tr("cannot be read: {1}"), {std::strerror(error)});
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -132,7 +133,7 @@ void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Dat
   const auto first = calendar::DateToDayNumber(1, 1, year);
   const auto next = calendar::DateToDayNumber(1, 1, year + 1);
   if (!first || !next) {
-    contents.error = "is not a year the calendar counts";
+    contents.error = basics::Tr("is not a year the calendar counts");
     return;
   }
   // The day numbers of each month's first day, and of the next year's after December.
@@ -216,7 +217,7 @@ const YearContents& YearReader::Read(const std::filesystem::path& path, int year
                                      Date to, const WordSearch* words) {
   const std::uintmax_t limit = YearFileBytes(year);
   if (limit == 0) {
-    Fail(year, "is not a year the calendar counts");
+    Fail(year, basics::Tr("is not a year the calendar counts"));
     return contents_;
   }
   // One byte beyond the year's file tells a longer file without reading the rest of it.
@@ -232,13 +233,14 @@ const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::p
                                      Date from, Date to, const WordSearch* words) {
   const std::uintmax_t limit = YearFileBytes(year);
   if (limit == 0) {
-    Fail(year, "is not a year the calendar counts");
+    Fail(year, basics::Tr("is not a year the calendar counts"));
     return contents_;
   }
   std::unique_ptr<RecordFile> file;
   if (const IoResult opened = files.OpenReadOnly(path, kRecordSize, file);
       opened != IoResult::kOk) {
-    Fail(year, std::string("cannot be opened: ") + basics::IoResultMeaning(opened));
+    Fail(year,
+         basics::Fill(basics::Tr("cannot be opened: {1}"), {basics::IoResultMeaning(opened)}));
     return contents_;
   }
   // One record beyond the year's file tells a longer file without reading the rest of it.
@@ -247,7 +249,7 @@ const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::p
   const IoResult read = file->ReadRecords(bytes_, kRecordSize, done);
   file->Close();
   if (read != IoResult::kOk) {
-    Fail(year, std::string("cannot be read: ") + basics::IoResultMeaning(read));
+    Fail(year, basics::Fill(basics::Tr("cannot be read: {1}"), {basics::IoResultMeaning(read)}));
     return contents_;
   }
   bytes_.resize(done);

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "basics/translation.h"
 #include "console/console.h"
 #include "console/printer/program_lookup.h"
 #include "console/printer/quiet_sigpipe.h"
@@ -85,7 +86,9 @@ bool EndNewChildren(const std::vector<pid_t>& before) {
 }
 
 void Tell(const std::string& program, const std::string& what) {
-  std::fprintf(stderr, "diarix: print command %s: %s\n", program.c_str(), what.c_str());
+  const std::string said =
+      basics::Fill(basics::Tr("diarix: print command {1}: {2}"), {program, what});
+  std::fprintf(stderr, "%s\n", said.c_str());
 }
 
 class Spawned {
@@ -193,14 +196,14 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
   const QuietSigpipe quiet;  // a command that stops reading is EPIPE, not the diary's end
   const FoundProgram found = FindProgram(program, std::getenv("PATH"), RunningProgramFolder());
   if (found.path.empty()) {
-    Tell(program, "cannot start: " + found.reason);
+    Tell(program, basics::Fill(basics::Tr("cannot start: {1}"), {found.reason}));
     return basics::IoResult::kFileNotFound;
   }
   static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   const std::vector<pid_t> before = subreaper ? Children() : std::vector<pid_t>{};
   Spawned command;
   if (const int error = command.Start(found.path, words_); error != 0) {
-    Tell(program, std::string("cannot start: ") + std::strerror(error));
+    Tell(program, basics::Fill(basics::Tr("cannot start: {1}"), {std::strerror(error)}));
     return basics::IoResultFromErrno(error, basics::IoResult::kDeviceError);
   }
   const auto give_up = Clock::now() + time_limit_;
@@ -218,13 +221,16 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
       // Helpers it started and left behind would outlive the diary.
       const bool in_group = command.EndLeftovers();
       const bool elsewhere = subreaper && EndNewChildren(before);
-      if (in_group || elsewhere) Tell(program, "left processes running; they were ended");
+      if (in_group || elsewhere)
+        Tell(program, basics::Tr("left processes running; they were ended"));
       if (WIFSIGNALED(status)) {
-        Tell(program, std::string("killed by signal ") + std::to_string(WTERMSIG(status)));
+        Tell(program,
+             basics::Fill(basics::Tr("killed by signal {1}"), {std::to_string(WTERMSIG(status))}));
       } else if (WEXITSTATUS(status) != 0) {
-        Tell(program, "exit status " + std::to_string(WEXITSTATUS(status)));
+        Tell(program,
+             basics::Fill(basics::Tr("exit status {1}"), {std::to_string(WEXITSTATUS(status))}));
       } else if (input_failed || !job.empty() || command.Unread() > 0) {
-        Tell(program, "ended before it read the whole job");
+        Tell(program, basics::Tr("ended before it read the whole job"));
       } else {
         return basics::IoResult::kOk;
       }
@@ -239,7 +245,8 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     if (now >= give_up) {
       command.KillAndReap();
       if (subreaper) EndNewChildren(before);
-      Tell(program, "still running after " + std::to_string(time_limit_.count()) + " ms, killed");
+      Tell(program, basics::Fill(basics::Tr("still running after {1} ms, killed"),
+                                 {std::to_string(time_limit_.count())}));
       return basics::IoResult::kDeviceError;
     }
     const auto slice = std::min<Clock::duration>(give_up - now, kLookEvery);

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "basics/code_page_437.h"
+#include "basics/translation.h"
 #include "console/cell_picture.h"
 #include "console/offset_clock.h"
 #include "console/picture/screenshot.h"
@@ -418,7 +419,7 @@ std::unique_ptr<ProgramConsole> OpenTerminalDiaryConsole(const std::filesystem::
                                                          std::string& reason,
                                                          std::vector<std::string> print_command) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    reason = "Ein- und Ausgabe sind kein Terminal";
+    reason = basics::Tr("standard input and output are no terminal");
     return nullptr;
   }
   if (!TerminalPlacesCursor(reason)) return nullptr;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "basics/translation.h"
 #include "storage/drives.h"
 #include "storage/journal_place.h"
 #include "tools/sync/run_merge.h"
@@ -35,6 +36,7 @@ fs::path RescueFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  basics::StartTranslation();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return diarix_sync::RunMerge(arguments, std::cout, std::cerr, RescueFolder());
 }
