@@ -53,8 +53,11 @@ void BindCatalogues(const std::filesystem::path& folder) {
 }
 
 void StartTranslation() {
+  // Only the messages' category: the character type stays C, as SDL and X name the window by it
+  // (the terminal console and the message box take the user's themselves). The C library's own
+  // texts (strerror) then come in UTF-8 as well, not as ASCII with question marks.
   std::setlocale(LC_MESSAGES, "");
-  std::setlocale(LC_CTYPE, "");
+  ::bind_textdomain_codeset("libc", "UTF-8");
   BindCatalogues(CatalogueFolder(RunningExecutable()));
 }
 

@@ -18,9 +18,9 @@ namespace basics {
 
 inline constexpr const char* kTextDomain = "diarix";
 
-// Called first thing in main: takes the language and the character type from the environment
-// (nothing else: numbers keep the C locale's full stop) and binds the text domain to the
-// catalogue folder CatalogueFolder finds. The messages are UTF-8 whatever the locale's charset.
+// Called first thing in main: takes the language from the environment (nothing else: numbers
+// keep the C locale's full stop) and binds the text domain to the catalogue folder
+// CatalogueFolder finds. The messages are UTF-8 whatever the locale's charset.
 void StartTranslation();
 
 // Binds the text domain to `folder` (a folder holding <lang>/LC_MESSAGES/diarix.mo).

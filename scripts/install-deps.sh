@@ -7,9 +7,9 @@
 set -euo pipefail
 
 # Building and running: compiler, build tools, libraries, the fonts compiled into the programs,
-# the icon renderer, and the fonts lpt2pdf draws with.
+# the icon renderer, the fonts lpt2pdf draws with, and msgfmt for the messages' catalogues.
 build_packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config gettext
   libsdl2-dev libx11-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
@@ -19,15 +19,15 @@ deb_packages=(dpkg-dev file debhelper)
 # needs where no zenity shows it), the checkers of the package, the man pages, the AppStream
 # data and the PDFs, hledger that reads the export, a private CUPS server with a PDF printer,
 # a private tmux server and sshd for the diary on a terminal, git (diarix-sync's tests run the
-# real one), Syncthing for two diaries that share their folders, and clang-format (make
-# format-check).
+# real one), Syncthing for two diaries that share their folders, clang-format (make
+# format-check), and the locale sources the tests build a German locale from.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool x11-utils faketime man-db poppler-utils
   xfonts-base xfonts-75dpi
   lintian appstream hledger
   cups cups-client cups-bsd printer-driver-cups-pdf
-  tmux openssh-server openssh-client git syncthing
+  tmux openssh-server openssh-client git syncthing locales
 )
 # make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, the
 # sound server of the idle measurement, and GNU time for peak memory.

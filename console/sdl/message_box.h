@@ -13,4 +13,9 @@ namespace console {
 // Call it with SDL's video subsystem down.
 void ShowMessageBoxTiedToProgram(const std::string& title, const std::string& text);
 
+// What the box's process does before SDL draws: the environment's locale unless its characters
+// are not UTF-8, C.UTF-8 then, so that the locale SDL takes from the environment holds every
+// character of the text.
+void PrepareMessageBoxLocale();
+
 }  // namespace console

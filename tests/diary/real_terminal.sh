@@ -277,7 +277,7 @@ case "$case_name" in
     # A second diary on the same folder is refused while the first runs.
     TUI_ENV="XDG_DATA_HOME=$home" start_terminal_diary second "$work/second" 80 25 --terminal
     ended_with second "$work/second" 1
-    grep -qF 'läuft schon' "$work/second/stderr" || fail "the second diary was not refused"
+    grep -qF 'already running' "$work/second/stderr" || fail "the second diary was not refused"
     keys_to plain Escape Escape
     ended_with plain "$home" 0
     ;;

@@ -34,3 +34,8 @@ endif()
 # No GoogleTest case is registered twice (once discovered, once as a real test).
 add_test(NAME packaging.tests_registered_once
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests_registered_once_test.sh ${PROJECT_BINARY_DIR})
+
+# The programs' messages in English and in German, as the locale's variables ask.
+add_test(NAME packaging.message_language
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/message_language_test.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(packaging.message_language PROPERTIES SKIP_RETURN_CODE 77)
