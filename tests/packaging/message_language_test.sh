@@ -95,6 +95,10 @@ run LANG=de_DE.UTF-8 -- diarix
 check "diarix.conf (de_DE.UTF-8)" err 'diarix.conf:1: unbekannter Schlüssel »colour«, die Zeile wird übergangen$' 'ignored'
 config=
 
+# git runs the merge driver in the C locale; the driver speaks the language diarix-sync passed on.
+run LC_ALL=C DIARIX_MESSAGES_LOCALE=de_DE.UTF-8 -- diarix-merge a b c
+check "diarix-merge under git" err 'nichts zusammengeführt$' 'nothing merged'
+
 # The variables as gettext weighs them, on diarix's refusal of an option.
 english='unknown option'
 german='unbekannte Option'

@@ -2,6 +2,7 @@
 #include "tools/sync/sync.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -66,6 +67,8 @@ class Syncer {
   Syncer(const SyncSetup& setup, std::ostream& out, std::ostream& err)
       : setup_(setup), git_(setup.folder, setup.network_time), out_(out), err_(err) {
     git_.SetVariable(std::string(kMergeOutcomesVariable), OutcomesFile().string());
+    if (const char* messages = std::setlocale(LC_MESSAGES, nullptr); messages != nullptr)
+      git_.SetVariable(std::string(kMessagesLocaleVariable), messages);
   }
 
   SyncExit Init(const std::string& url);
