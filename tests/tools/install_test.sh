@@ -47,7 +47,7 @@ grep -q "<launchable type=\"desktop-id\">diarix.desktop</launchable>" "$metainfo
 [ -f "$dest/usr/share/doc/diarix/NOTICE" ] || fail "no NOTICE"
 catalogue="$dest/usr/share/locale/de/LC_MESSAGES/diarix.mo"
 [ -f "$catalogue" ] || fail "no German catalogue"
-msgunfmt "$catalogue" | grep -q 'kein Bildschirm' || fail "the German catalogue lacks its messages"
+grep -q 'kein Bildschirm' <<<"$(msgunfmt "$catalogue")" || fail "the German catalogue lacks its messages"
 # The installed programs find the catalogue installed beside them: German when a German locale
 # is there (one is made for the test when localedef can).
 if localedef -i de_DE -f UTF-8 "$dest/locales/de_DE.UTF-8" >/dev/null 2>&1 ||
