@@ -48,13 +48,12 @@ grep -q "<launchable type=\"desktop-id\">diarix.desktop</launchable>" "$metainfo
 catalogue="$dest/usr/share/locale/de/LC_MESSAGES/diarix.mo"
 [ -f "$catalogue" ] || fail "no German catalogue"
 grep -q 'kein Bildschirm' <<<"$(msgunfmt "$catalogue")" || fail "the German catalogue lacks its messages"
-# The installed programs find the catalogue installed beside them: German when a German locale
-# is there (one is made for the test when localedef can).
-if localedef -i de_DE -f UTF-8 "$dest/locales/de_DE.UTF-8" >/dev/null 2>&1 ||
-  [ -f "$dest/locales/de_DE.UTF-8/LC_CTYPE" ]; then
-  said=$(LOCPATH="$dest/locales" LC_ALL=de_DE.UTF-8 "$dest/usr/bin/diarix-find" --bogus 2>&1 || true)
+# The installed programs find the catalogue installed beside them, in the German locale the
+# build made for the tests.
+if [ -f "$build_dir/test-locales/de_DE.UTF-8/LC_CTYPE" ]; then
+  said=$(LOCPATH="$build_dir/test-locales" LC_ALL=de_DE.UTF-8 "$dest/usr/bin/diarix-find" --bogus 2>&1 ||
+    true)
   grep -q 'unbekannte Option' <<<"$said" || fail "the installed diarix-find says: $said"
-  rm -rf "$dest/locales"
 fi
 
 make -s -C "$source_dir" uninstall BUILD="$build_dir"
