@@ -10,12 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 check=false
 [ "${1:-}" = --check ] && check=true
-pot=po/diarix.pot
-if $check; then
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  pot=$work/diarix.pot
-fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pot=$work/diarix.pot
 version=$(sed -n 's/^project(diarix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 git ls-files '*.cpp' '*.h' | grep -v -e '^tests/' -e '^bench/' -e '^fuzz/' | LC_ALL=C sort |
   xgettext --files-from=- --output="$pot" --from-code=UTF-8 --language=C++ \
@@ -24,6 +21,14 @@ git ls-files '*.cpp' '*.h' | grep -v -e '^tests/' -e '^bench/' -e '^fuzz/' | LC_
     --package-name=diarix --package-version="$version" \
     --msgid-bugs-address=diarix@diarix.org \
     --copyright-holder="The Diarix developers"
+# A template that differs only in its date stays as it was, and so do the catalogues.
+if ! $check; then
+  if [ -f po/diarix.pot ] && diff -q -I '^"POT-Creation-Date:' po/diarix.pot "$pot" >/dev/null; then
+    exit 0
+  fi
+  cp "$pot" po/diarix.pot
+  pot=po/diarix.pot
+fi
 status=0
 while read -r language; do
   [ -n "$language" ] || continue
