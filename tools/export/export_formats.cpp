@@ -75,9 +75,11 @@ constexpr std::uint64_t BytesToConvert(std::uint64_t word) {
   return (word & kHighBits) | BytesBelow(word, 0x20) | BytesEqual(word, 0x7F);
 }
 
-// The bytes that make a CSV field quoted.
-constexpr std::uint64_t BytesToQuote(std::uint64_t word) {
-  return BytesEqual(word, ',') | BytesEqual(word, '"');
+// A high bit for each byte of `word` equal to `c`, and for no other: no borrow runs between
+// the bytes.
+constexpr std::uint64_t BytesExactlyEqual(std::uint64_t word, std::uint64_t c) {
+  const std::uint64_t differ = word ^ (c * kOnes);
+  return ~(((differ & ~kHighBits) + ~kHighBits) | differ) & kHighBits;
 }
 
 // The `n` bytes at `p`, 1 to 7 of them, in the low places of a word (the first lowest), zeros
@@ -104,37 +106,48 @@ std::uint64_t WordAt(std::string_view text, std::size_t i) {
   return ShortWord(p, n) >> (8 * i);
 }
 
+// What makes a CSV field quoted, found while its UTF-8 is written.
+struct CsvMarks {
+  bool quoted = false;     // a comma or a quote
+  std::size_t quotes = 0;  // the quotes, each to be doubled
+};
+
 // Puts the UTF-8 form of code page 437 `text` at `at`, which has room for three bytes a
-// character and eight more; returns the end. `quoted` is set when a character makes a CSV
-// field quoted. Eight bytes are looked at a time: a run of ASCII goes as it is, and only the
-// bytes between the runs go through the table.
-char* PutUtf8(char* at, std::string_view text, bool& quoted) {
+// character and eight more; returns the end, and adds to `marks` what it met. Eight bytes are
+// looked at a time: a run of ASCII goes as it is, and only the bytes between the runs go
+// through the table.
+char* PutUtf8(char* at, std::string_view text, CsvMarks& marks) {
   std::uint64_t to_quote = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t left = text.size() - i;
-    const std::uint64_t word = WordAt(text, i);
-    const std::uint64_t taken =
-        left >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * left)) - 1;
-    to_quote |= BytesToQuote(word) & taken;
+  std::size_t quotes = 0;
+  // The bytes of `word` that `taken` marks (`count` of them), up to the first to convert and
+  // that one; returns how many of them it put.
+  const auto put = [&](std::uint64_t word, std::uint64_t taken, std::size_t count) {
+    to_quote |= BytesEqual(word, ',') & taken;
+    std::uint64_t quote = BytesExactlyEqual(word, '"') & taken;
     const std::uint64_t to_convert = BytesToConvert(word) & taken;
     Store(at, word);
     if (to_convert == 0) {
-      const std::size_t run = std::min<std::size_t>(left, 8);
-      at += run;
-      i += run;
-      continue;
+      if (quote != 0) quotes += static_cast<std::size_t>(std::popcount(quote));
+      at += count;
+      return count;
     }
     // The ASCII before the byte to convert is already in place.
-    const auto run = static_cast<std::size_t>(std::countr_zero(to_convert) / 8);
-    at += run;
-    const std::uint64_t utf8 = kUtf8[static_cast<unsigned char>(text[i + run])];
+    const int run_bits = std::countr_zero(to_convert) & ~7;
+    quote &= (std::uint64_t{1} << run_bits) - 1;
+    if (quote != 0) quotes += static_cast<std::size_t>(std::popcount(quote));
+    at += run_bits / 8;
+    const std::uint64_t utf8 = kUtf8[(word >> run_bits) & 0xFF];
     Store(at, static_cast<std::uint32_t>(utf8));
     to_quote |= utf8 >> kUtf8QuotedShift;
     at += (utf8 >> kUtf8SizeShift) & 0xFF;
-    i += run + 1;
-  }
-  quoted = quoted || to_quote != 0;
+    return static_cast<std::size_t>(run_bits / 8 + 1);
+  };
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i + 8 <= n) i += put(Load<std::uint64_t>(text.data() + i), ~std::uint64_t{0}, 8);
+  while (i < n) i += put(WordAt(text, i), (std::uint64_t{1} << (8 * (n - i))) - 1, n - i);
+  marks.quoted = marks.quoted || to_quote != 0 || quotes != 0;
+  marks.quotes += quotes;
   return at;
 }
 
@@ -144,8 +157,8 @@ void AppendUtf8(std::string& out, std::string_view text) {
   std::array<char, 3 * kPiece + 8> utf8;
   while (!text.empty()) {
     const std::string_view piece = text.substr(0, kPiece);
-    bool quoted = false;
-    const char* end = PutUtf8(utf8.data(), piece, quoted);
+    CsvMarks marks;
+    const char* end = PutUtf8(utf8.data(), piece, marks);
     out.append(utf8.data(), static_cast<std::size_t>(end - utf8.data()));
     text.remove_prefix(piece.size());
   }
@@ -192,13 +205,12 @@ void AppendMarkdownCell(std::string& out, std::string_view cp437) {
 // the end.
 char* PutCsvField(char* at, std::string_view cp437) {
   char* const start = at;
-  bool quoted = false;
-  at = PutUtf8(at, cp437, quoted);
+  CsvMarks marks;
+  at = PutUtf8(at, cp437, marks);
   const std::string_view utf8(start, static_cast<std::size_t>(at - start));
-  if (!quoted && (utf8.empty() || (utf8.front() != ' ' && utf8.back() != ' '))) return at;
+  if (!marks.quoted && (utf8.empty() || (utf8.front() != ' ' && utf8.back() != ' '))) return at;
   // Quoted in place, from the back: each quote doubled, one quote at each end.
-  const auto quotes = static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '"'));
-  char* const end = at + quotes + 2;
+  char* const end = at + marks.quotes + 2;
   char* to = end;
   *--to = '"';
   for (const char* from = at; from != start;) {
