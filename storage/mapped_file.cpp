@@ -92,8 +92,6 @@ bool MappedFile::Map(int fd, std::size_t size) {
     slot->begin.store(0);
     return false;
   }
-  // Read from the start to the end, as a parse does.
-  ::madvise(data, size, MADV_SEQUENTIAL);
   slot->cut.store(false);
   slot->end.store(reinterpret_cast<std::uintptr_t>(data) + size);
   slot->begin.store(reinterpret_cast<std::uintptr_t>(data));
