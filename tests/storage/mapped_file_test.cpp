@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -75,6 +76,13 @@ TEST_F(MappedFileTest, NothingIsMappedForAnEmptyFile) {
   EXPECT_FALSE(mapped.Cut());
 }
 
+// Killed by SIGBUS, or ended by the handler that was there before: a sanitizer's reports the
+// error and exits with 1.
+bool EndedByBusError(int status) {
+  return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) ||
+         (WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
 TEST_F(MappedFileTest, ABusErrorElsewhereStillEndsTheProcess) {
   const int ours = MakeFile("1990", 1);
   const int theirs = MakeFile("1991", 2);
@@ -88,7 +96,7 @@ TEST_F(MappedFileTest, ABusErrorElsewhereStillEndsTheProcess) {
         const volatile std::uint8_t* const data = static_cast<const std::uint8_t*>(other);
         ::_exit(data[page_ + 1]);
       },
-      ::testing::KilledBySignal(SIGBUS), "");
+      EndedByBusError, "");
 }
 
 }  // namespace
