@@ -23,6 +23,7 @@ struct Slot {
 constexpr std::size_t kSlots = 4;
 std::array<Slot, kSlots> slots;
 struct sigaction previous_action {};
+std::uintptr_t page_size = 0;
 std::once_flag handler_installed;
 bool handler_ready = false;
 
@@ -53,7 +54,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   for (Slot& slot : slots) {
     if (address < slot.begin.load() || address >= slot.end.load()) continue;
-    const auto page_size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // POSIX does not list mmap as safe in a handler; on Linux it is a bare system call.
     void* const page = reinterpret_cast<void*>(address & ~(page_size - 1));
     if (::mmap(page, page_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
         MAP_FAILED) {
@@ -70,6 +71,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
 }
 
 void InstallHandler() {
+  page_size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   struct sigaction action {};
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO;
