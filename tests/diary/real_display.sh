@@ -14,7 +14,7 @@
 #   unopenable-folder the diary folder cannot be opened (XDG_DATA_HOME or drive_c/diarix a
 #                   file): exit 1, the reason on standard error and in a box, never "läuft schon"
 # After a lost display the line must be in the YearFile before any next start; after SIGKILL,
-# after the next start at the latest.
+# after the next start at the latest, which then shows a box saying a line was written back.
 set -euo pipefail
 case_name=$1
 diarix=$2
@@ -286,10 +286,24 @@ case "$case_name" in
       fi
       saved_at_once=yes
       line_in_year_file "$text" || saved_at_once=no
-      # The next start: what the journal holds is written back before the title.
+      # The next start: what the journal holds is written back before the title, and a box
+      # beside the window says so after it, until Return closes it; the window goes on.
       stop_x
       start_x
       start_diary again
+      if [ "$saved_at_once" = no ]; then
+        find_box 'Diarix: Zeilen nachgetragen' "$diary"
+        [ -n "$box" ] || fail "trial $trial: no box telling of the line written back"
+        xdotool key --window "$box" Return
+        for _ in $(seq 50); do
+          xwininfo -root -tree | grep -q '"Diarix: Zeilen' || break
+          sleep 0.1
+        done
+        ! xwininfo -root -tree | grep -q '"Diarix: Zeilen' || fail "trial $trial: Return left the box"
+      else
+        ! xwininfo -root -tree | grep -q '"Diarix: Zeilen' ||
+          fail "trial $trial: a box though nothing was written back"
+      fi
       quit_diary
       stop_x
       if grep -q 'written back from the journal' "$work/again.err" 2>/dev/null; then

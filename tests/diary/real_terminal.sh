@@ -7,8 +7,8 @@
 # same-as-window: one key script in the terminal and in the window (Xvfb when there is no
 #   display) leaves the same year file and the same printer bytes.
 # signals: SIGTERM, SIGHUP and SIGINT save the month and free the lock, the terminal given back;
-#   the report of lines written back from the journal comes after the screen; a crash (SIGSEGV,
-#   SIGABRT) gives the terminal back too.
+#   lines written back from the journal are shown in a box after the title, and reported after
+#   the screen; a crash (SIGSEGV, SIGABRT) gives the terminal back too.
 # keys: umlauts typed reach the year file in code page 437, F3, Alt+F3 (both forms), F12.
 # ssh: the same under ssh -t to a private sshd on a loopback port; a killed ssh client saves the
 #   month, frees the lock and leaves no diary behind; a normal end gives the client's terminal
@@ -199,7 +199,23 @@ case "$case_name" in
     kill -KILL "$(diary_pid_of j1)"
     ended_with j1 "$home" 137  # before the next diary's exit code goes to the same place
     TUI_STDERR_TO_PANE=1 start_terminal_diary j2 "$home" 80 25 --terminal --date 15.06.1990
+    # After the title a box over the day screen says so too, naming the log; a key closes it
+    # and does nothing else, and the day screen comes back whole.
+    await_screen j2 'Weiter mit einer Taste'
+    sleep 0.3
+    shown=$(screen_of j2)
+    grep -qF 'Diarix: Zeilen nachgetragen' <<<"$shown" || fail "the box has no title: $shown"
+    grep -qF '1 Zeile eines früheren Laufs wurde aus dem Journal' <<<"$shown" ||
+      fail "the box does not count the line: $shown"
+    grep -qF "$home/state/diarix/diarix.log" <<<"$shown" || fail "the box names no log: $shown"
+    keys_to j2 Down
     await_screen j2 'Zeile im Journal'
+    sleep 0.3
+    shown=$(screen_of j2)
+    ! grep -qF 'Weiter mit einer Taste' <<<"$shown" || fail "the box stayed: $shown"
+    grep -qF "$legend" <<<"$shown" || fail "the day screen did not come back whole: $shown"
+    # Down closed the box only: the line cursor stands on line 1 still.
+    grep -qE '→ *Wochenmarkt' <<<"$shown" || fail "the key that closed the box moved the cursor"
     keys_to j2 Escape Escape
     ended_with j2 "$home" 0
     sleep 0.3

@@ -161,8 +161,8 @@ TEST_F(StartNoticeTest, TheDayScreenAfterTheBoxIsTheOneWithoutIt) {
     const char* file_holds;
     bool full_day;
   };
-  for (const Case& test : {Case{"written back", "Alt", false},
-                           Case{"written back and rescued", "Fremd", true}}) {
+  for (const Case& test :
+       {Case{"written back", "Alt", false}, Case{"written back and rescued", "Fremd", true}}) {
     SCOPED_TRACE(test.name);
     // With the box: the journal writes "Neu" back.
     std::filesystem::remove_all(StateFolder());
