@@ -219,8 +219,10 @@ void Diary::ShowStartNotice() {
   const storage::Journal* journal = held_.journal();
   const std::string journal_rescue = journal ? journal->RescuePath().string() : std::string();
   if (notice.damaged_bytes > 0) {
+    const bool one = notice.damaged_bytes == 1;
     add(std::to_string(notice.damaged_bytes) +
-        " beschädigte Bytes des Journals stehen in der Rettungsdatei\n" + journal_rescue);
+        (one ? " beschädigtes Byte des Journals steht" : " beschädigte Bytes des Journals stehen") +
+        " in der Rettungsdatei\n" + journal_rescue);
   }
   if (notice.sync_rescued) {
     add("Der Abgleich mit den anderen Rechnern hat Zeilen in die Rettungsdatei gelegt" +

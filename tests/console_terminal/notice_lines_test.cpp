@@ -38,9 +38,13 @@ TEST(NoticeLines, BreaksAtBlanksKeepsEmptyLinesAndCutsLongWords) {
 }
 
 TEST(NoticeLines, DecodesUtf8AndMarksWhatIsNot) {
-  EXPECT_EQ(DecodeUtf8("Stra\xC3\x9F" "e \xE2\x86\x92 \xF0\x9F\x93\x94"), U"Straße → 📔");
+  EXPECT_EQ(DecodeUtf8("Stra\xC3\x9F"
+                       "e \xE2\x86\x92 \xF0\x9F\x93\x94"),
+            U"Straße → 📔");
   // A lone continuation byte, a lead byte cut off at the end, Latin-1 bytes.
-  EXPECT_EQ(DecodeUtf8("a\x80" "b"), U"a\uFFFDb");
+  EXPECT_EQ(DecodeUtf8("a\x80"
+                       "b"),
+            U"a\uFFFDb");
   EXPECT_EQ(DecodeUtf8("ab\xE2\x86"), U"ab\uFFFD\uFFFD");
   EXPECT_EQ(DecodeUtf8("K\xE4se"), U"K\uFFFDse");
 }

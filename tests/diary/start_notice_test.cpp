@@ -155,6 +155,32 @@ TEST_F(StartNoticeTest, TheSyncsRescuedLinesAndManyLinesAreCountedInOneBox) {
                 RescuePath().string());
 }
 
+TEST_F(StartNoticeTest, EachRescueFileIsNamedWithWhatItTook) {
+  // A journal whose only entry is damaged: its bytes go to the rescue file, nothing is written.
+  auto damaged = storage::EncodeJournalEntry(
+      {"drive_c/diarix/1990", static_cast<std::uint32_t>(storage::RecordNumber(31, 1, 1990, 1)),
+       storage::FormRecord("Alt", "5"), storage::FormRecord("Kaputt", "5")});
+  damaged[20] ^= 0x40;
+  std::filesystem::create_directories(StateFolder());
+  test_support::WriteBytes(JournalPath(), damaged);
+  // And lines an older journal could not place went to its own rescue file before the start.
+  const std::filesystem::path older_rescue = root_ / "state" / "rescue.txt";
+  StartConsole({1990, 1, 31, 3});
+  diary().NoteRescuedBeforeStart(2, older_rescue);
+  diary().NoteRescuedBeforeStart(0, RescuePath());  // nothing: not named
+  con().QueueKey('r');
+
+  EXPECT_EQ(RunDiary(), 0);
+
+  ASSERT_EQ(con().Notices().size(), 1u);
+  EXPECT_EQ(con().Notices()[0].title, "Diarix: Zeilen gerettet");
+  EXPECT_EQ(con().Notices()[0].text,
+            "2 Zeilen passten nicht in die Jahresdatei und stehen jetzt in der Rettungsdatei\n" +
+                older_rescue.string() + "\n\n" + std::to_string(damaged.size()) +
+                " beschädigte Bytes des Journals stehen in der Rettungsdatei\n" +
+                RescuePath().string());
+}
+
 TEST_F(StartNoticeTest, TheDayScreenAfterTheBoxIsTheOneWithoutIt) {
   struct Case {
     const char* name;
