@@ -247,10 +247,11 @@ class TerminalDiaryConsole final : public ProgramConsole {
   void ShowNotice(std::string_view title, std::string_view text) override {
     StartScreen();
     if (screen_ == nullptr || !cell_screen_) return;  // its lines reach standard error at the end
-    Show();
-    TakeTypedKeys();  // keys typed before the box stay the diary's
+    TakeTypedKeys();                                  // keys typed before the box stay the diary's
     const std::u32string shown_title = DecodeUtf8(title);
     for (bool closed = false; !closed;) {
+      // The day screen under it, whole after a resize, then the box in the middle again.
+      Show();
       cell_screen_->DrawNotice(shown_title, WrapNoticeText(text, CellScreen::NoticeWidth(COLS)),
                                U"Weiter mit einer Taste");
       ThrowIfQuitRequested();
