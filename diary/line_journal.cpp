@@ -3,6 +3,7 @@
 // month's entries leave it when the month is written, and what earlier runs could not write is
 // written back at start-up. What the user must know goes to the reporter, one line each.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,7 @@ void Diary::TakeLine(int line_number, const storage::DiaryLine& before) {
 
 void Diary::ReportRescued(int rescued) {
   if (rescued <= 0) return;
+  CountRescued(rescued, held_.journal()->RescuePath());
   Report(basics::FillCounted(
       "diarix: {1} line of {2} had been changed elsewhere; the journal's version is "
       "kept in {3}",
@@ -103,6 +105,7 @@ void Diary::ReportRescued(int rescued) {
 void Diary::ReportUnplaced(int unplaced) {
   if (unplaced <= 0) return;
   const storage::Journal* journal = held_.journal();
+  if (journal != nullptr) CountRescued(unplaced, journal->RescuePath());
   Report(basics::FillCounted(
       "diarix: {1} line of {2} changed elsewhere found no empty line on its day; kept in {3}",
       "diarix: {1} lines of {2} changed elsewhere found no empty line on their days; kept in {3}",
@@ -154,6 +157,8 @@ void Diary::ReplayJournal() {
                      opened.foreign, {journal->Path().string(), opened.foreign_folder}));
   }
   if (opened.damaged_parts > 0) {
+    if (opened.rescue == basics::IoResult::kOk && !start_notice_.shown)
+      start_notice_.damaged_bytes += opened.damaged_bytes;
     const std::string bytes = std::to_string(opened.damaged_bytes);
     Report(opened.rescue == basics::IoResult::kOk
                ? basics::Fill(basics::Tr("diarix: {1} damaged bytes of the journal were skipped; "
@@ -167,9 +172,13 @@ void Diary::ReplayJournal() {
 }
 
 void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
+  const storage::Journal* journal = held_.journal();
+  const std::filesystem::path rescue = journal ? journal->RescuePath() : std::filesystem::path();
+  const std::string rescue_path = rescue.string();
   for (const auto& outcome : outcomes) {
     const std::string year = YearOf(outcome.year_file);
-    const std::string rescue = held_.journal()->RescuePath().string();
+    if (!start_notice_.shown) start_notice_.written_back += outcome.written;
+    CountRescued(std::max(outcome.rescued, outcome.unread) + outcome.unplaced, rescue);
     if (outcome.written > 0)
       Report(basics::FillCounted("diarix: {1} line of {2} written back from the journal",
                                  "diarix: {1} lines of {2} written back from the journal",
@@ -180,14 +189,14 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
           "journal's version is kept in {3}",
           "diarix: {1} lines of {2} typed while the month could not be read; the "
           "journal's version is kept in {3}",
-          outcome.unread, {year, rescue}));
+          outcome.unread, {year, rescue_path}));
     if (outcome.rescued > outcome.unread)
       Report(basics::FillCounted(
           "diarix: {1} line of {2} had been changed elsewhere; the journal's version "
           "is kept in {3}",
           "diarix: {1} lines of {2} had been changed elsewhere; the journal's version "
           "is kept in {3}",
-          outcome.rescued - outcome.unread, {year, rescue}));
+          outcome.rescued - outcome.unread, {year, rescue_path}));
     if (outcome.moved > 0)
       Report(basics::FillCounted(
           "diarix: {1} line of {2} changed elsewhere moved to an empty line of its day",
@@ -199,7 +208,7 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
           "diarix: {1} line of {2} changed elsewhere found no empty line on its day; kept in {3}",
           "diarix: {1} lines of {2} changed elsewhere found no empty line on their days; kept in "
           "{3}",
-          outcome.unplaced, {year, rescue}));
+          outcome.unplaced, {year, rescue_path}));
     if (outcome.kept > 0)
       Report(basics::FillCounted(
           "diarix: {1} line of {2} could not be written ({3}); it stays in the "
@@ -209,6 +218,59 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
           outcome.kept,
           {year, basics::IoResultMeaning(outcome.failure), held_.journal()->Path().string()}));
   }
+}
+
+void Diary::CountRescued(int lines, const std::filesystem::path& rescue_file) {
+  if (lines > 0 && !start_notice_.shown) start_notice_.rescued[rescue_file] += lines;
+}
+
+void Diary::ShowStartNotice() {
+  StartNotice& notice = start_notice_;
+  if (notice.shown) return;
+  notice.shown = true;
+  if (notice.written_back == 0 && notice.rescued.empty() && notice.damaged_bytes == 0 &&
+      !notice.sync_rescued)
+    return;
+  std::string text;
+  const auto add = [&text](const std::string& paragraph) {
+    if (!text.empty()) text += "\n\n";
+    text += paragraph;
+  };
+  if (notice.written_back > 0) {
+    add(
+        basics::FillCounted("{1} line of an earlier run was written back from the journal into "
+                            "the year files.",
+                            "{1} lines of an earlier run were written back from the journal into "
+                            "the year files.",
+                            notice.written_back));
+  }
+  for (const auto& [file, lines] : notice.rescued) {
+    add(basics::FillCounted(
+        "{1} line did not fit into the year file and is now in the rescue file\n{2}",
+        "{1} lines did not fit into the year file and are now in the rescue file\n{2}", lines,
+        {file.string()}));
+  }
+  const storage::Journal* journal = held_.journal();
+  const std::string journal_rescue = journal ? journal->RescuePath().string() : std::string();
+  if (notice.damaged_bytes > 0) {
+    add(basics::FillCounted("{1} damaged byte of the journal is in the rescue file\n{2}",
+                            "{1} damaged bytes of the journal are in the rescue file\n{2}",
+                            static_cast<long>(notice.damaged_bytes), {journal_rescue}));
+  }
+  if (notice.sync_rescued) {
+    add(journal_rescue.empty()
+            ? std::string(
+                  basics::Tr("The sync with the other machines put lines into the rescue file."))
+            : basics::Fill(basics::Tr("The sync with the other machines put lines into the "
+                                      "rescue file:\n{1}"),
+                           {journal_rescue}));
+  }
+  if (!log_path_.empty())
+    add(basics::Fill(basics::Tr("The details are in the log\n{1}"), {log_path_.string()}));
+  const bool rescued = !notice.rescued.empty() || notice.damaged_bytes > 0 || notice.sync_rescued;
+  con().ShowNotice(
+      rescued ? basics::Tr("Diarix: lines rescued") : basics::Tr("Diarix: lines written back"),
+      text);
 }
 
 bool Diary::ReportUnwritten(bool last_save_written) {
