@@ -32,6 +32,7 @@ constexpr const char* kMonthNames[] = {
 std::string MonthAndYear(const storage::MonthOfFile& month) {
   const char* name = month.month >= 1 && month.month <= 12 ? kMonthNames[month.month - 1]
                                                            : basics::TrNoop("month");
+  // TRANSLATORS: a month's name and its year ("March 1990").
   return basics::Fill(basics::Tr("{1} {2}"), {basics::Tr(name), std::to_string(month.year)});
 }
 

@@ -278,6 +278,7 @@ bool Diary::ReportUnwritten(bool last_save_written) {
   const std::string held = held_.JournalYearFile();
   const storage::MonthOfFile& month = held_.Month();
   const std::string held_month =
+      // TRANSLATORS: a month's name and its year ("March 1990").
       basics::Fill(basics::Tr("{1} {2}"), {MonthName(month.month), std::to_string(month.year)});
   const std::string journal_path = journal ? journal->Path().string() : std::string();
   const std::string year_file_path = held_.YearFilePath().string();

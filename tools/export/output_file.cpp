@@ -34,6 +34,7 @@ bool IsInside(const fs::path& folder, const fs::path& top) {
 }
 
 std::string ErrnoText(const char* what) {
+  // TRANSLATORS: what could not be done to a file ("cannot be written") and the system's reason.
   return basics::Fill(basics::Tr("{1}: {2}"), {basics::Tr(what), std::strerror(errno)});
 }
 
