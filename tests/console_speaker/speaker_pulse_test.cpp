@@ -44,12 +44,18 @@ class PrivateSoundServer {
     const std::string runtime = "XDG_RUNTIME_DIR=" + (folder / "runtime").string();
     const std::string protocol =
         "module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1";
-    std::vector<std::string> args = {"pulseaudio",         "-n",
-                                     "--daemonize=no",     "--exit-idle-time=-1",
-                                     "--use-pid-file=no",  "--disable-shm=yes",
-                                     "--log-target=stderr", "--log-level=0",
-                                     "-L",                  "module-null-sink",
-                                     "-L",                  protocol};
+    std::vector<std::string> args = {"pulseaudio",
+                                     "-n",
+                                     "--daemonize=no",
+                                     "--exit-idle-time=-1",
+                                     "--use-pid-file=no",
+                                     "--disable-shm=yes",
+                                     "--log-target=stderr",
+                                     "--log-level=0",
+                                     "-L",
+                                     "module-null-sink",
+                                     "-L",
+                                     protocol};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -65,11 +71,13 @@ class PrivateSoundServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  ~PrivateSoundServer() {
+  ~PrivateSoundServer() { Kill(); }
+  void Kill() {
     if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
   PrivateSoundServer(const PrivateSoundServer&) = delete;
   PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
@@ -250,6 +258,32 @@ TEST(SpeakerPulse, TonesLastAsLongAsAskedAndKeepTheirWaveWhole) {
   }
   const double changed_after = 120.0 * static_cast<double>(change + 1);  // the first is left out
   EXPECT_NEAR(changed_after, Samples(asked[2], asked[3]), kWithin + 2 * 120);
+}
+
+// A sound server that goes away is silence from then on, and nothing waits for it for long.
+TEST(SpeakerPulse, AServerThatGoesAwayMidToneLeavesTheProgramGoing) {
+  const test_support::TemporaryFolder temp("pulse_gone");
+  PrivateSoundServer server(temp.path());
+  if (!server.Running()) GTEST_SKIP() << "no pulseaudio to start";
+  ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  ::setenv("PULSE_SERVER", server.Address().c_str(), 1);
+  const auto began = Clock::now();
+  {
+    Speaker speaker;
+    ASSERT_TRUE(speaker.HasDevice());
+    speaker.On(440);
+    Sleep(100);
+    server.Kill();
+    Sleep(50);
+    speaker.On(200);  // the stream that broke takes the change and drops it
+    speaker.Off();
+    speaker.Rest();
+    Sleep(100);
+    speaker.On(440);  // no server to open a stream on now
+    speaker.Off();
+  }
+  ::unsetenv("PULSE_SERVER");
+  EXPECT_LT(Clock::now() - began, std::chrono::seconds(4));
 }
 
 }  // namespace
