@@ -159,7 +159,8 @@ class PulseStream final : public SoundStream {
     pa_threaded_mainloop_signal(static_cast<PulseStream*>(self)->loop_, 0);
   }
   static void OnWritable(pa_stream* /*stream*/, std::size_t bytes, void* self) {
-    static_cast<PulseStream*>(self)->Append(static_cast<std::int64_t>(bytes / sizeof(std::int16_t)));
+    static_cast<PulseStream*>(self)->Append(
+        static_cast<std::int64_t>(bytes / sizeof(std::int16_t)));
   }
   static void OnTiming(pa_stream* stream, int success, void* self) {
     auto* me = static_cast<PulseStream*>(self);
