@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The speaker's stream straight to a PulseAudio sound server (PipeWire's speaks the same
 // protocol). SDL's driver hands the server one buffer of 21 ms at a time and so wakes the
-// program about eighty times a second; here the server holds almost half a second of the wave
+// program about ninety times a second; here the server holds almost half a second of the wave
 // and asks for more five times a second. A tone that starts, stops or changes is written over
 // the part of that queue which has not played yet, at the place that plays a fixed short while
 // after it was asked for: every tone lasts exactly as long as the program asked, whatever the
 // size of the queue.
 
-#include <errno.h>
+#include <errno.h>  // program_invocation_short_name: the client's name the server shows
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -39,7 +39,8 @@ constexpr pa_usec_t kRequestUsec = 200 * PA_USEC_PER_MSEC;
 constexpr double kMarginS = 0.010;
 // Longer than the wave's ramp at a start or stop.
 constexpr std::int64_t kRampSamples = kSampleRateHz / 500;
-// A change never goes before the place the server reached when it last said, plus this.
+// A change never goes before the place the server has read up to by now (reckoned from its
+// answer), plus this.
 constexpr double kSafetyS = 0.003;
 
 double Seconds(Clock::duration duration) {
