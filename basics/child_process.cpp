@@ -16,6 +16,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "basics/translation.h"
+
 extern char** environ;
 
 namespace basics {
@@ -104,20 +106,19 @@ void KillGroupAndReap(pid_t pid, int& status) {
 std::string ChildResult::Describe(std::chrono::milliseconds time_limit) const {
   switch (end) {
     case End::kExited:
-      return "exit status " + std::to_string(exit_code);
+      return Fill(Tr("exit status {1}"), {std::to_string(exit_code)});
     case End::kKilledBySignal:
-      return "killed by signal " + std::to_string(signal);
+      return Fill(Tr("killed by signal {1}"), {std::to_string(signal)});
     case End::kTimedOut: {
       // In seconds as a user reads them: "10 s", "0.2 s".
       char text[64];
-      std::snprintf(text, sizeof text, "still running after %.3g s, stopped",
-                    static_cast<double>(time_limit.count()) / 1000.0);
-      return text;
+      std::snprintf(text, sizeof text, "%.3g", static_cast<double>(time_limit.count()) / 1000.0);
+      return Fill(Tr("still running after {1} s, stopped"), {text});
     }
     case End::kNotStarted:
       break;
   }
-  return std::string("cannot start: ") + std::strerror(start_errno);
+  return Fill(Tr("cannot start: {1}"), {std::strerror(start_errno)});
 }
 
 ChildResult RunChild(const std::vector<std::string>& words, const ChildOptions& options) {

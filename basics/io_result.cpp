@@ -4,32 +4,34 @@
 #include <cerrno>
 #include <ostream>
 
+#include "basics/translation.h"
+
 namespace basics {
 
 const char* IoResultMeaning(IoResult result) {
   switch (result) {
     case IoResult::kOk:
-      return "No error";
+      return Tr("No error");
     case IoResult::kFileNotFound:
-      return "File not found";
+      return Tr("File not found");
     case IoResult::kPathNotFound:
-      return "Path not found";
+      return Tr("Path not found");
     case IoResult::kAccessDenied:
-      return "File access denied";
+      return Tr("File access denied");
     case IoResult::kFileExists:
-      return "File exists";
+      return Tr("File exists");
     case IoResult::kReadFailed:
-      return "Disk read error";
+      return Tr("Disk read error");
     case IoResult::kWriteFailed:
-      return "Disk write error";
+      return Tr("Disk write error");
     case IoResult::kFileNotOpen:
-      return "File not open";
+      return Tr("File not open");
     case IoResult::kReadOnly:
-      return "Disk is write-protected";
+      return Tr("Disk is write-protected");
     case IoResult::kDeviceError:
-      return "Hardware failure";
+      return Tr("Hardware failure");
   }
-  return "I/O error";
+  return Tr("I/O error");
 }
 
 IoResult IoResultFromErrno(int error_number, IoResult other) {

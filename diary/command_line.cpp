@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include "basics/translation.h"
 #include "calendar/day_text.h"
 #include "diarix_version.h"
 
@@ -10,7 +11,7 @@ namespace diary {
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr const char* kUsage = basics::TrNoop(
     "Usage: diarix [--date DAY] [--terminal]\n"
     "\n"
     "The diary and small-expense book: one day per screen, 14 lines of text with an\n"
@@ -24,7 +25,7 @@ constexpr std::string_view kUsage =
     "  -h, --help      this text\n"
     "      --version   the version\n"
     "\n"
-    "Keys, files and exit status: man diarix (2: a wrong command line).\n";
+    "Keys, files and exit status: man diarix (2: a wrong command line).\n");
 
 }  // namespace
 
@@ -59,9 +60,9 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
       case 'd':
         result.start_day = ParseStartDay(optarg);
         if (!result.start_day)
-          return wrong(std::string("--date takes an existing day from 1980 to 2100, "
-                                   "as 24.12.1990 or 1990-12-24, not '") +
-                       optarg + "'");
+          return wrong(basics::Fill(basics::Tr("--date takes an existing day from 1980 to 2100, "
+                                               "as 24.12.1990 or 1990-12-24, not '{1}'"),
+                                    {optarg}));
         break;
       case 'h':
         // Answered at once: nothing after it is looked at.
@@ -74,29 +75,31 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         result.action = CommandLine::Action::kVersion;
         break;
       case ':':  // --date is the one option with a value
-        return wrong("--date needs a day, as 24.12.1990 or 1990-12-24");
+        return wrong(basics::Tr("--date needs a day, as 24.12.1990 or 1990-12-24"));
       default:
         // getopt names an unknown short option in optopt; a long one only by its place.
         if (optopt != 0)
-          return wrong(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return wrong(std::string("unknown option '") + argv[optind - 1] + "'");
+          return wrong(basics::Fill(basics::Tr("unknown option '{1}'"),
+                                    {std::string("-") + static_cast<char>(optopt)}));
+        return wrong(basics::Fill(basics::Tr("unknown option '{1}'"), {argv[optind - 1]}));
     }
   }
-  if (optind < argc) return wrong(std::string("unexpected argument '") + argv[optind] + "'");
+  if (optind < argc)
+    return wrong(basics::Fill(basics::Tr("unexpected argument '{1}'"), {argv[optind]}));
   return result;
 }
 
 int AnswerCommandLine(const CommandLine& command_line, std::ostream& out, std::ostream& err) {
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
-      out << kUsage;
+      out << basics::Tr(kUsage);
       return 0;
     case CommandLine::Action::kVersion:
       out << "diarix " << diarix::kVersion << "\n";
       return 0;
     case CommandLine::Action::kWrong:
       err << "diarix: " << command_line.problem << "\n"
-          << "Try 'diarix --help'.\n";
+          << basics::Fill(basics::Tr("Try '{1} --help'.\n"), {"diarix"});
       return 2;
     case CommandLine::Action::kRun:
       break;

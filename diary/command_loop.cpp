@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "basics/code_page_437.h"
+#include "basics/translation.h"
 #include "console/keys.h"
 #include "diarix_version.h"
 #include "diary/diary.h"
@@ -349,8 +351,9 @@ int Diary::ExitSequence() {
     session_.printer_open = false;
     const basics::IoResult closed = c.ClosePrinter();
     if (closed != basics::IoResult::kOk) {
-      c.WriteText("Runtime error " + std::to_string(basics::DosNumber(closed)) + ": " +
-                  basics::IoResultMeaning(closed) + " (LPT1)");
+      c.WriteText(basics::Utf8ToCp437(basics::Fill(
+          basics::Tr("Runtime error {1}: {2} ({3})"),
+          {std::to_string(basics::DosNumber(closed)), basics::IoResultMeaning(closed), "LPT1"})));
       c.WriteLineEnd();
       return basics::DosNumber(closed);
     }

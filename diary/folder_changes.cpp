@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "basics/translation.h"
 #include "diary/diary.h"
 #include "diary/screen_layout.h"
 #include "storage/conflict_copies.h"
@@ -22,14 +23,17 @@ namespace {
 // How long ABGLEICH stands on the status row.
 constexpr int kMergedShownMs = 1000;
 
-constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
-                                       "May",       "June",     "July",     "August",
-                                       "September", "October",  "November", "December"};
+constexpr const char* kMonthNames[] = {
+    basics::TrNoop("January"), basics::TrNoop("February"), basics::TrNoop("March"),
+    basics::TrNoop("April"),   basics::TrNoop("May"),      basics::TrNoop("June"),
+    basics::TrNoop("July"),    basics::TrNoop("August"),   basics::TrNoop("September"),
+    basics::TrNoop("October"), basics::TrNoop("November"), basics::TrNoop("December")};
 
 std::string MonthAndYear(const storage::MonthOfFile& month) {
-  const std::string name =
-      month.month >= 1 && month.month <= 12 ? kMonthNames[month.month - 1] : "month";
-  return name + " " + std::to_string(month.year);
+  const char* name = month.month >= 1 && month.month <= 12 ? kMonthNames[month.month - 1]
+                                                           : basics::TrNoop("month");
+  // TRANSLATORS: a month's name and its year ("March 1990").
+  return basics::Fill(basics::Tr("{1} {2}"), {basics::Tr(name), std::to_string(month.year)});
 }
 
 // "day 3", "days 3, 17": the days of a bit set, bit d - 1 for day d.
@@ -40,11 +44,9 @@ std::string DayList(std::uint32_t days) {
     if ((days & (1U << (day - 1))) == 0) continue;
     list += (count++ == 0 ? "" : ", ") + std::to_string(day);
   }
-  return (count == 1 ? "day " : "days ") + list;
-}
-
-std::string Lines(int count) {
-  return std::to_string(count) + (count == 1 ? " line" : " lines");
+  // TRANSLATORS: {1} is one day of the month or a list of them ("3, 17").
+  return basics::Fill(basics::TrPlural("day {1}", "days {1}", static_cast<unsigned long>(count)),
+                      {list});
 }
 
 }  // namespace
@@ -102,15 +104,27 @@ Diary::MergedCopies Diary::MergeConflictCopies(bool at_start) {
       merged.any = true;
       merged.year_files.insert(copy.year_file);
       reported_copies_.erase(copy.name);
-      std::string said = "diarix: the conflict copy " + copy.name + " was merged into " +
-                         copy.year_file + " (" + Lines(copy.taken_in) + " taken in";
-      if (copy.moved > 0) said += ", " + std::to_string(copy.moved) + " of them to a free line";
-      said += "); its bytes are kept in " + copy.backup.string();
-      Report(said);
+      const std::string moved = std::to_string(copy.moved);
+      Report(copy.moved > 0
+                 ? basics::FillCounted("diarix: the conflict copy {2} was merged into {3} ({1} "
+                                       "line taken in, {4} of them to a free line); its bytes "
+                                       "are kept in {5}",
+                                       "diarix: the conflict copy {2} was merged into {3} ({1} "
+                                       "lines taken in, {4} of them to a free line); its bytes "
+                                       "are kept in {5}",
+                                       copy.taken_in,
+                                       {copy.name, copy.year_file, moved, copy.backup.string()})
+                 : basics::FillCounted("diarix: the conflict copy {2} was merged into {3} ({1} "
+                                       "line taken in); its bytes are kept in {4}",
+                                       "diarix: the conflict copy {2} was merged into {3} ({1} "
+                                       "lines taken in); its bytes are kept in {4}",
+                                       copy.taken_in,
+                                       {copy.name, copy.year_file, copy.backup.string()}));
       if (copy.rescued > 0)
-        Report("diarix: " + Lines(copy.rescued) + " of " + copy.name +
-               " found no empty line on their day; kept in " +
-               rescue_files_->PathOf(storage::kRescueName).string());
+        Report(basics::FillCounted(
+            "diarix: {1} line of {2} found no empty line on their day; kept in {3}",
+            "diarix: {1} lines of {2} found no empty line on their day; kept in {3}", copy.rescued,
+            {copy.name, rescue_files_->PathOf(storage::kRescueName).string()}));
       continue;
     }
     // While the diary runs, a copy's year file is missing for a moment when a sync tool puts a
@@ -119,14 +133,16 @@ Diary::MergedCopies Diary::MergeConflictCopies(bool at_start) {
     // A copy left where it is is said once, not at every change of the folder.
     if (!reported_copies_.insert(copy.name).second) continue;
     if (copy.problem == Problem::kFailed) {
-      Report("diarix: the conflict copy " + copy.name + " could not be merged into " +
-             copy.year_file + " (" + basics::IoResultMeaning(copy.failure) +
-             "); it stays and is merged when it can be");
+      Report(basics::Fill(basics::Tr("diarix: the conflict copy {1} could not be merged into {2} "
+                                     "({3}); it stays and is merged when it can be"),
+                          {copy.name, copy.year_file, basics::IoResultMeaning(copy.failure)}));
     } else {
-      Report("diarix: " + copy.name + " is named as a conflict copy of " + copy.year_file +
-             (copy.problem == Problem::kNoYearFile ? ", which is missing or not a year file"
-                                                   : " but is no year file of its year") +
-             "; it is left as it is");
+      Report(basics::Fill(copy.problem == Problem::kNoYearFile
+                              ? basics::Tr("diarix: {1} is named as a conflict copy of {2}, which "
+                                           "is missing or not a year file; it is left as it is")
+                              : basics::Tr("diarix: {1} is named as a conflict copy of {2} but is "
+                                           "no year file of its year; it is left as it is"),
+                          {copy.name, copy.year_file}));
     }
   }
   return merged;
@@ -144,8 +160,9 @@ bool Diary::TakeInHeldMonth() {
   // book keeps its lines, and the new version or the next save brings the file back.
   if (taken.read == IoResult::kFileNotFound) return false;
   if (taken.read != IoResult::kOk) {
-    Report("diarix: " + year_file + " was changed elsewhere and cannot be read (" +
-           basics::IoResultMeaning(taken.read) + "); the month held keeps its lines");
+    Report(basics::Fill(basics::Tr("diarix: {1} was changed elsewhere and cannot be read ({2}); "
+                                   "the month held keeps its lines"),
+                        {year_file, basics::IoResultMeaning(taken.read)}));
     return false;
   }
   // The diary's own write, or nothing new of this month.
@@ -157,12 +174,19 @@ bool Diary::TakeInHeldMonth() {
     if (screen_.marker_x != 0) DrawMarker(screen_.marker_x, screen_.marker_y);
   }
   if (taken.changed) {
-    std::string said = "diarix: " + year_file + " was changed elsewhere; its lines of " +
-                       MonthAndYear(held_.Month()) + " are taken in (" + DayList(taken.days) + ")";
-    if (taken.moved > 0)
-      said += "; " + Lines(taken.moved) + " changed here and there went to a free line of " +
-              (taken.moved == 1 ? "its day" : "their days");
-    Report(said);
+    const std::string month = MonthAndYear(held_.Month());
+    const std::string days = DayList(taken.days);
+    Report(taken.moved > 0
+               ? basics::FillCounted("diarix: {2} was changed elsewhere; its lines of {3} are "
+                                     "taken in ({4}); {1} line changed here and there went to a "
+                                     "free line of its day",
+                                     "diarix: {2} was changed elsewhere; its lines of {3} are "
+                                     "taken in ({4}); {1} lines changed here and there went to a "
+                                     "free line of their days",
+                                     taken.moved, {year_file, month, days})
+               : basics::Fill(basics::Tr("diarix: {1} was changed elsewhere; its lines of {2} are "
+                                         "taken in ({3})"),
+                              {year_file, month, days}));
   }
   ReportUnplaced(static_cast<int>(taken.unplaced.size()));
   return true;

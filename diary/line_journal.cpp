@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "basics/translation.h"
 #include "diary/diary.h"
 
 namespace diary {
@@ -16,18 +17,11 @@ constexpr std::string_view kFileFailed = "DATEI !!!";
 // A line of another machine's version that found no place in its day: it is in the rescue file.
 constexpr std::string_view kLineRescued = "GERETTET !";
 
-constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
-                                       "May",       "June",     "July",     "August",
-                                       "September", "October",  "November", "December"};
-
-std::string Lines(int count) {
-  return std::to_string(count) + (count == 1 ? " line" : " lines");
-}
-
-// The word that agrees with `count` lines: "is" or "are", "it" or "they".
-std::string_view Agreeing(int count, std::string_view one, std::string_view more) {
-  return count == 1 ? one : more;
-}
+constexpr const char* kMonthNames[] = {
+    basics::TrNoop("January"), basics::TrNoop("February"), basics::TrNoop("March"),
+    basics::TrNoop("April"),   basics::TrNoop("May"),      basics::TrNoop("June"),
+    basics::TrNoop("July"),    basics::TrNoop("August"),   basics::TrNoop("September"),
+    basics::TrNoop("October"), basics::TrNoop("November"), basics::TrNoop("December")};
 
 // The year a journal's year file path ends with ("drive_c/diarix/1990" gives "1990").
 std::string YearOf(const std::string& year_file) {
@@ -35,13 +29,9 @@ std::string YearOf(const std::string& year_file) {
   return slash == std::string::npos ? year_file : year_file.substr(slash + 1);
 }
 
-// "1 Zeile", "3 Zeilen": the notice after the title speaks as the program's other messages.
-std::string GermanLines(int count) {
-  return std::to_string(count) + (count == 1 ? " Zeile" : " Zeilen");
-}
-
 std::string MonthName(int month) {
-  return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "month " + std::to_string(month);
+  return month >= 1 && month <= 12 ? std::string(basics::Tr(kMonthNames[month - 1]))
+                                   : basics::Fill(basics::Tr("month {1}"), {std::to_string(month)});
 }
 
 }  // namespace
@@ -50,29 +40,34 @@ std::vector<std::string> AdoptionMessages(const storage::AdoptionReport& report)
   std::vector<std::string> lines;
   const std::string journal = report.journal_path.string();
   if (report.opened.read != basics::IoResult::kOk) {
-    lines.push_back("diarix: the journal " + journal + " cannot be read (" +
-                    basics::IoResultMeaning(report.opened.read) + "); it is kept as it is");
+    lines.push_back(basics::Fill(
+        basics::Tr("diarix: the journal {1} cannot be read ({2}); it is kept as it is"),
+        {journal, basics::IoResultMeaning(report.opened.read)}));
     return lines;
   }
   if (report.opened.damaged_parts > 0) {
-    lines.push_back("diarix: " + std::to_string(report.opened.damaged_bytes) +
-                    " damaged bytes of the journal " + journal + " were skipped" +
-                    (report.opened.rescue == basics::IoResult::kOk
-                         ? "; they are kept in " + report.rescue_path.string()
-                         : "; they stay there"));
+    const std::string bytes = std::to_string(report.opened.damaged_bytes);
+    lines.push_back(
+        report.opened.rescue == basics::IoResult::kOk
+            ? basics::Fill(basics::Tr("diarix: {1} damaged bytes of the journal {2} were skipped; "
+                                      "they are kept in {3}"),
+                           {bytes, journal, report.rescue_path.string()})
+            : basics::Fill(basics::Tr("diarix: {1} damaged bytes of the journal {2} were skipped; "
+                                      "they stay there"),
+                           {bytes, journal}));
   }
   if (report.rescued > 0) {
-    const int n = report.rescued;
-    lines.push_back(
-        "diarix: " + Lines(n) + " of the journal " + journal + " did not say which drives folder " +
-        std::string(Agreeing(n, "it belongs to and matches", "they belong to and match")) +
-        " no line of this one; " + std::string(Agreeing(n, "it was", "they were")) +
-        " written into no year file and " + std::string(Agreeing(n, "is", "are")) + " kept in " +
-        report.rescue_path.string());
+    lines.push_back(basics::FillCounted(
+        "diarix: {1} line of the journal {2} did not say which drives folder it belongs to and "
+        "matches no line of this one; it was written into no year file and is kept in {3}",
+        "diarix: {1} lines of the journal {2} did not say which drives folder they belong to and "
+        "match no line of this one; they were written into no year file and are kept in {3}",
+        report.rescued, {journal, report.rescue_path.string()}));
   }
   if (report.failure != basics::IoResult::kOk) {
-    lines.push_back("diarix: the journal " + journal + " could not be taken over (" +
-                    basics::IoResultMeaning(report.failure) + "); it is kept as it is");
+    lines.push_back(basics::Fill(
+        basics::Tr("diarix: the journal {1} could not be taken over ({2}); it is kept as it is"),
+        {journal, basics::IoResultMeaning(report.failure)}));
   }
   return lines;
 }
@@ -99,19 +94,24 @@ void Diary::TakeLine(int line_number, const storage::DiaryLine& before) {
 void Diary::ReportRescued(int rescued) {
   if (rescued <= 0) return;
   CountRescued(rescued, held_.journal()->RescuePath());
-  Report("diarix: " + Lines(rescued) + " of " + YearOf(held_.JournalYearFile()) +
-         " had been changed elsewhere; the journal's version is kept in " +
-         held_.journal()->RescuePath().string());
+  Report(basics::FillCounted(
+      "diarix: {1} line of {2} had been changed elsewhere; the journal's version is "
+      "kept in {3}",
+      "diarix: {1} lines of {2} had been changed elsewhere; the journal's version is "
+      "kept in {3}",
+      rescued, {YearOf(held_.JournalYearFile()), held_.journal()->RescuePath().string()}));
 }
 
 void Diary::ReportUnplaced(int unplaced) {
   if (unplaced <= 0) return;
   const storage::Journal* journal = held_.journal();
   if (journal != nullptr) CountRescued(unplaced, journal->RescuePath());
-  Report("diarix: " + Lines(unplaced) + " of " + YearOf(held_.JournalYearFile()) +
-         " changed elsewhere found no empty line on " + (unplaced == 1 ? "its day" : "their days") +
-         "; kept in " +
-         (journal ? journal->RescuePath().string() : std::string("the rescue file")));
+  Report(basics::FillCounted(
+      "diarix: {1} line of {2} changed elsewhere found no empty line on its day; kept in {3}",
+      "diarix: {1} lines of {2} changed elsewhere found no empty line on their days; kept in {3}",
+      unplaced,
+      {YearOf(held_.JournalYearFile()),
+       journal ? journal->RescuePath().string() : std::string(basics::Tr("the rescue file"))}));
   ErrorFlash(kLineRescued);
 }
 
@@ -121,36 +121,52 @@ void Diary::ReplayJournal() {
   const storage::HeldMonth::ReplayResult replayed = held_.ReplayJournal();
   const storage::Journal::OpenReport& opened = replayed.opened;
   if (opened.read != basics::IoResult::kOk) {
-    Report("diarix: the journal " + journal->Path().string() + " cannot be read (" +
-           basics::IoResultMeaning(opened.read) + "); it is kept as it is");
+    Report(basics::Fill(
+        basics::Tr("diarix: the journal {1} cannot be read ({2}); it is kept as it is"),
+        {journal->Path().string(), basics::IoResultMeaning(opened.read)}));
     return;
   }
   if (opened.too_large) {
-    Report("diarix: the journal " + journal->Path().string() +
-           " is larger than any journal the diary writes; its first " +
-           std::to_string(storage::kMaxJournalBytes >> 20) + " MB were read" +
-           (opened.moved == basics::IoResult::kOk
-                ? ", and it is kept whole as " + journal->TooLargePath().string()
-                : "; it cannot be moved aside (" +
-                      std::string(basics::IoResultMeaning(opened.moved)) +
-                      "), so it is kept as it is and takes no more lines"));
+    const std::string megabytes = std::to_string(storage::kMaxJournalBytes >> 20);
+    Report(
+        opened.moved == basics::IoResult::kOk
+            ? basics::Fill(basics::Tr("diarix: the journal {1} is larger than any journal the "
+                                      "diary writes; its first {2} MB were read, and it is "
+                                      "kept whole as {3}"),
+                           {journal->Path().string(), megabytes, journal->TooLargePath().string()})
+            : basics::Fill(
+                  basics::Tr("diarix: the journal {1} is larger than any journal the "
+                             "diary writes; its first {2} MB were read; it cannot be "
+                             "moved aside ({3}), so it is kept as it is and takes no "
+                             "more lines"),
+                  {journal->Path().string(), megabytes, basics::IoResultMeaning(opened.moved)}));
   }
   if (opened.foreign > 0) {
-    Report("diarix: " + Lines(opened.foreign) + " in the journal " + journal->Path().string() +
-           std::string(Agreeing(opened.foreign, " belongs to ", " belong to ")) +
-           (opened.foreign_folder.empty() ? std::string("no known drives folder")
-                                          : "the drives folder " + opened.foreign_folder) +
-           ", not to this one; " + std::string(Agreeing(opened.foreign, "it stays", "they stay")) +
-           " in the journal");
+    Report(opened.foreign_folder.empty()
+               ? basics::FillCounted(
+                     "diarix: {1} line in the journal {2} belongs to no known drives folder, "
+                     "not to this one; it stays in the journal",
+                     "diarix: {1} lines in the journal {2} belong to no known drives folder, "
+                     "not to this one; they stay in the journal",
+                     opened.foreign, {journal->Path().string()})
+               : basics::FillCounted(
+                     "diarix: {1} line in the journal {2} belongs to the drives folder {3}, "
+                     "not to this one; it stays in the journal",
+                     "diarix: {1} lines in the journal {2} belong to the drives folder {3}, "
+                     "not to this one; they stay in the journal",
+                     opened.foreign, {journal->Path().string(), opened.foreign_folder}));
   }
   if (opened.damaged_parts > 0) {
     if (opened.rescue == basics::IoResult::kOk && !start_notice_.shown)
       start_notice_.damaged_bytes += opened.damaged_bytes;
-    Report("diarix: " + std::to_string(opened.damaged_bytes) +
-           " damaged bytes of the journal were skipped" +
-           (opened.rescue == basics::IoResult::kOk
-                ? "; they are kept in " + journal->RescuePath().string()
-                : "; they stay in " + journal->Path().string()));
+    const std::string bytes = std::to_string(opened.damaged_bytes);
+    Report(opened.rescue == basics::IoResult::kOk
+               ? basics::Fill(basics::Tr("diarix: {1} damaged bytes of the journal were skipped; "
+                                         "they are kept in {2}"),
+                              {bytes, journal->RescuePath().string()})
+               : basics::Fill(basics::Tr("diarix: {1} damaged bytes of the journal were skipped; "
+                                         "they stay in {2}"),
+                              {bytes, journal->Path().string()}));
   }
   ReportReplay(replayed.outcomes);
 }
@@ -158,35 +174,49 @@ void Diary::ReplayJournal() {
 void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
   const storage::Journal* journal = held_.journal();
   const std::filesystem::path rescue = journal ? journal->RescuePath() : std::filesystem::path();
+  const std::string rescue_path = rescue.string();
   for (const auto& outcome : outcomes) {
     const std::string year = YearOf(outcome.year_file);
     if (!start_notice_.shown) start_notice_.written_back += outcome.written;
     CountRescued(std::max(outcome.rescued, outcome.unread) + outcome.unplaced, rescue);
     if (outcome.written > 0)
-      Report("diarix: " + Lines(outcome.written) + " of " + year +
-             " written back from the journal");
+      Report(basics::FillCounted("diarix: {1} line of {2} written back from the journal",
+                                 "diarix: {1} lines of {2} written back from the journal",
+                                 outcome.written, {year}));
     if (outcome.unread > 0)
-      Report("diarix: " + Lines(outcome.unread) + " of " + year +
-             " typed while the month could not be read; the journal's version is kept in " +
-             held_.journal()->RescuePath().string());
+      Report(basics::FillCounted(
+          "diarix: {1} line of {2} typed while the month could not be read; the "
+          "journal's version is kept in {3}",
+          "diarix: {1} lines of {2} typed while the month could not be read; the "
+          "journal's version is kept in {3}",
+          outcome.unread, {year, rescue_path}));
     if (outcome.rescued > outcome.unread)
-      Report("diarix: " + Lines(outcome.rescued - outcome.unread) + " of " + year +
-             " had been changed elsewhere; the journal's version is kept in " +
-             held_.journal()->RescuePath().string());
+      Report(basics::FillCounted(
+          "diarix: {1} line of {2} had been changed elsewhere; the journal's version "
+          "is kept in {3}",
+          "diarix: {1} lines of {2} had been changed elsewhere; the journal's version "
+          "is kept in {3}",
+          outcome.rescued - outcome.unread, {year, rescue_path}));
     if (outcome.moved > 0)
-      Report("diarix: " + Lines(outcome.moved) + " of " + year +
-             " changed elsewhere moved to an empty line of " +
-             (outcome.moved == 1 ? "its day" : "their days"));
+      Report(basics::FillCounted(
+          "diarix: {1} line of {2} changed elsewhere moved to an empty line of its day",
+          "diarix: {1} lines of {2} changed elsewhere moved to an empty line of their "
+          "days",
+          outcome.moved, {year}));
     if (outcome.unplaced > 0)
-      Report("diarix: " + Lines(outcome.unplaced) + " of " + year +
-             " changed elsewhere found no empty line on " +
-             (outcome.unplaced == 1 ? "its day" : "their days") + "; kept in " +
-             held_.journal()->RescuePath().string());
+      Report(basics::FillCounted(
+          "diarix: {1} line of {2} changed elsewhere found no empty line on its day; kept in {3}",
+          "diarix: {1} lines of {2} changed elsewhere found no empty line on their days; kept in "
+          "{3}",
+          outcome.unplaced, {year, rescue_path}));
     if (outcome.kept > 0)
-      Report("diarix: " + Lines(outcome.kept) + " of " + year + " could not be written (" +
-             basics::IoResultMeaning(outcome.failure) + "); " +
-             std::string(Agreeing(outcome.kept, "it stays", "they stay")) + " in the journal " +
-             held_.journal()->Path().string());
+      Report(basics::FillCounted(
+          "diarix: {1} line of {2} could not be written ({3}); it stays in the "
+          "journal {4}",
+          "diarix: {1} lines of {2} could not be written ({3}); they stay in the "
+          "journal {4}",
+          outcome.kept,
+          {year, basics::IoResultMeaning(outcome.failure), held_.journal()->Path().string()}));
   }
 }
 
@@ -207,51 +237,65 @@ void Diary::ShowStartNotice() {
     text += paragraph;
   };
   if (notice.written_back > 0) {
-    const int n = notice.written_back;
-    add(GermanLines(n) + " eines früheren Laufs " + (n == 1 ? "wurde" : "wurden") +
-        " aus dem Journal in die Jahresdateien zurückgeschrieben.");
+    add(
+        basics::FillCounted("{1} line of an earlier run was written back from the journal into "
+                            "the year files.",
+                            "{1} lines of an earlier run were written back from the journal into "
+                            "the year files.",
+                            notice.written_back));
   }
   for (const auto& [file, lines] : notice.rescued) {
-    add(GermanLines(lines) + (lines == 1 ? " passte" : " passten") +
-        " nicht in die Jahresdatei und " + (lines == 1 ? "steht" : "stehen") +
-        " jetzt in der Rettungsdatei\n" + file.string());
+    add(basics::FillCounted(
+        "{1} line did not fit into the year file and is now in the rescue file\n{2}",
+        "{1} lines did not fit into the year file and are now in the rescue file\n{2}", lines,
+        {file.string()}));
   }
   const storage::Journal* journal = held_.journal();
   const std::string journal_rescue = journal ? journal->RescuePath().string() : std::string();
   if (notice.damaged_bytes > 0) {
-    const bool one = notice.damaged_bytes == 1;
-    add(std::to_string(notice.damaged_bytes) +
-        (one ? " beschädigtes Byte des Journals steht" : " beschädigte Bytes des Journals stehen") +
-        " in der Rettungsdatei\n" + journal_rescue);
+    add(basics::FillCounted("{1} damaged byte of the journal is in the rescue file\n{2}",
+                            "{1} damaged bytes of the journal are in the rescue file\n{2}",
+                            static_cast<long>(notice.damaged_bytes), {journal_rescue}));
   }
   if (notice.sync_rescued) {
-    add("Der Abgleich mit den anderen Rechnern hat Zeilen in die Rettungsdatei gelegt" +
-        (journal_rescue.empty() ? std::string(".") : ":\n" + journal_rescue));
+    add(journal_rescue.empty()
+            ? std::string(
+                  basics::Tr("The sync with the other machines put lines into the rescue file."))
+            : basics::Fill(basics::Tr("The sync with the other machines put lines into the "
+                                      "rescue file:\n{1}"),
+                           {journal_rescue}));
   }
-  if (!log_path_.empty()) add("Einzelheiten stehen im Protokoll\n" + log_path_.string());
+  if (!log_path_.empty())
+    add(basics::Fill(basics::Tr("The details are in the log\n{1}"), {log_path_.string()}));
   const bool rescued = !notice.rescued.empty() || notice.damaged_bytes > 0 || notice.sync_rescued;
-  con().ShowNotice(rescued ? "Diarix: Zeilen gerettet" : "Diarix: Zeilen nachgetragen", text);
+  con().ShowNotice(
+      rescued ? basics::Tr("Diarix: lines rescued") : basics::Tr("Diarix: lines written back"),
+      text);
 }
 
 bool Diary::ReportUnwritten(bool last_save_written) {
   const storage::Journal* journal = held_.journal();
   const std::string held = held_.JournalYearFile();
   const storage::MonthOfFile& month = held_.Month();
-  const std::string held_month = MonthName(month.month) + " " + std::to_string(month.year);
+  const std::string held_month =
+      // TRANSLATORS: a month's name and its year ("March 1990").
+      basics::Fill(basics::Tr("{1} {2}"), {MonthName(month.month), std::to_string(month.year)});
   const std::string journal_path = journal ? journal->Path().string() : std::string();
   const std::string year_file_path = held_.YearFilePath().string();
   bool all_written = last_save_written;
   if (!last_save_written) {
     if (!held_.Unjournaled() && !held_.HeldMonthInJournal()) {
-      Report("diarix: " + held_month + " was not written to " + year_file_path +
-             "; no line of it had changed");
+      Report(basics::Fill(basics::Tr("diarix: {1} was not written to {2}; no line of it had "
+                                     "changed"),
+                          {held_month, year_file_path}));
     } else if (held_.Unjournaled()) {
-      Report("diarix: " + held_month + " was not written to " + year_file_path +
-             ", and the journal could not keep all of its lines: those are lost");
+      Report(basics::Fill(basics::Tr("diarix: {1} was not written to {2}, and the journal could "
+                                     "not keep all of its lines: those are lost"),
+                          {held_month, year_file_path}));
     } else {
-      Report("diarix: " + held_month + " was not written to " + year_file_path +
-             "; its lines are in the journal " + journal_path +
-             " and will be written by the next start that can");
+      Report(basics::Fill(basics::Tr("diarix: {1} was not written to {2}; its lines are in the "
+                                     "journal {3} and will be written by the next start that can"),
+                          {held_month, year_file_path, journal_path}));
     }
   }
   if (journal == nullptr) return all_written;
@@ -260,11 +304,14 @@ bool Diary::ReportUnwritten(bool last_save_written) {
   for (const auto& pending : held_.PendingMonths()) {
     if (!last_save_written && pending.year_file == held && pending.month == month.month) continue;
     all_written = false;
-    Report("diarix: " + Lines(pending.lines) + " of " + MonthName(pending.month) + " " +
-           YearOf(pending.year_file) + std::string(Agreeing(pending.lines, " is", " are")) +
-           " not in " + (held_.DrivesFolder() / pending.year_file).string() + " yet; " +
-           std::string(Agreeing(pending.lines, "it is", "they are")) + " in the journal " +
-           journal_path + " and will be written by the next start that can");
+    Report(basics::FillCounted(
+        "diarix: {1} line of {2} {3} is not in {4} yet; it is in the journal {5} and "
+        "will be written by the next start that can",
+        "diarix: {1} lines of {2} {3} are not in {4} yet; they are in the journal {5} "
+        "and will be written by the next start that can",
+        pending.lines,
+        {MonthName(pending.month), YearOf(pending.year_file),
+         (held_.DrivesFolder() / pending.year_file).string(), journal_path}));
   }
   return all_written;
 }

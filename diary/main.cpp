@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "basics/child_process.h"
+#include "basics/translation.h"
 #include "console/sdl/window_console.h"
 #include "console/terminal/terminal_diary_console.h"
 #include "diary/command_line.h"
@@ -61,6 +62,7 @@ diary::Diary::SyncOutcome RunFolderSync(storage::ProgramLog& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  basics::StartTranslation();
   const auto command_line = diary::ParseCommandLine(argc, argv);
   if (command_line.action != diary::CommandLine::Action::kRun)
     return diary::AnswerCommandLine(command_line, std::cout, std::cerr);
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
     }
   }
   if (console == nullptr) {
-    std::fprintf(stderr, "diarix: kein Bildschirm: %s\n", no_display.c_str());
+    const std::string said = basics::Fill(basics::Tr("diarix: no screen: {1}"), {no_display});
+    std::fprintf(stderr, "%s\n", said.c_str());
     return 1;
   }
   // --date: the console's clock shows that day from the start, so the diary takes it as today.
@@ -100,22 +103,31 @@ int main(int argc, char** argv) {
   if (!lock.Held() && !lock.HeldElsewhere()) {
     // No other diary: the folder itself cannot be opened or locked.
     const std::string reason = std::strerror(lock.Error());
-    std::fprintf(stderr, "diarix: der Ordner %s kann nicht geöffnet werden: %s\n", folder.c_str(),
-                 reason.c_str());
+    const std::string said = basics::Fill(
+        basics::Tr("diarix: the folder {1} cannot be opened: {2}"), {folder.string(), reason});
+    std::fprintf(stderr, "%s\n", said.c_str());
     std::fflush(stderr);
-    console->ShowMessageBox(
-        "Diarix kann nicht starten",
-        "Der Ordner " + folder.string() + " kann nicht geöffnet werden:\n" + reason + ".");
+    console->ShowMessageBox(basics::Tr("Diarix cannot start"),
+                            basics::Fill(basics::Tr("The folder {1} cannot be opened:\n{2}."),
+                                         {folder.string(), reason}));
     return 1;
   }
   if (!lock.Held()) {
-    const std::string who =
-        lock.HolderPid() > 0 ? " (Prozess " + std::to_string(lock.HolderPid()) + ")" : "";
-    std::fprintf(stderr, "diarix: ein Tagebuch läuft schon%s, in %s\n", who.c_str(),
-                 folder.c_str());
+    const std::string pid = std::to_string(lock.HolderPid());
+    const bool known = lock.HolderPid() > 0;
+    const std::string said =
+        known ? basics::Fill(basics::Tr("diarix: a diary is already running (process {1}), in {2}"),
+                             {pid, folder.string()})
+              : basics::Fill(basics::Tr("diarix: a diary is already running, in {1}"),
+                             {folder.string()});
+    std::fprintf(stderr, "%s\n", said.c_str());
     std::fflush(stderr);
-    console->ShowMessageBox("Diarix läuft schon", "Ein Tagebuch ist schon geöffnet" + who +
-                                                      ".\nBitte dort weiterschreiben.");
+    console->ShowMessageBox(
+        basics::Tr("Diarix is already running"),
+        known ? basics::Fill(basics::Tr("A diary is already open (process {1}).\n"
+                                        "Please go on writing there."),
+                             {pid})
+              : std::string(basics::Tr("A diary is already open.\nPlease go on writing there.")));
     return 1;
   }
   // From here on this is the one diary of the folder: what it says goes into its log as well.
@@ -177,8 +189,10 @@ int main(int argc, char** argv) {
   const int code = diary.Run();
   for (const auto& line : held_lines) report(line);
   if (console->DisplayLost()) {
-    const std::string loss = "diarix: " + console->DisplayLoss() + "; beendet" +
-                             (code == 0 ? ", alles gespeichert" : "");
+    const std::string loss =
+        basics::Fill(code == 0 ? basics::Tr("diarix: {1}; ended, everything saved")
+                               : basics::Tr("diarix: {1}; ended"),
+                     {console->DisplayLoss()});
     std::fprintf(stderr, "%s\n", loss.c_str());
     log.Append(loss);
     return 1;

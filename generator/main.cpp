@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "basics/translation.h"
 #include "console/terminal/terminal_console.h"
 #include "diarix_version.h"
 #include "generator/zefra.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsage = basics::TrNoop(
     "Usage: zefra\n"
     "\n"
     "Asks for a drive letter and a four-digit year and writes the empty year file of\n"
@@ -26,7 +27,13 @@ constexpr const char* kUsage =
     "      --version   the version\n"
     "\n"
     "Exit status: 0 when the file was written, 2 for a wrong command line, else\n"
-    "the DOS error number of the run-time error report (3: path not found).\n";
+    "the DOS error number of the run-time error report (3: path not found).\n");
+
+void SayWrong(const std::string& problem) {
+  const std::string said =
+      "zefra: " + problem + "\n" + basics::Fill(basics::Tr("Try '{1} --help'.\n"), {"zefra"});
+  std::fputs(said.c_str(), stderr);
+}
 
 // -1: run the dialogue; otherwise the exit code of an answered or refused command line.
 int AnswerCommandLine(int argc, char** argv) {
@@ -39,22 +46,20 @@ int AnswerCommandLine(int argc, char** argv) {
     const int c = getopt_long(argc, argv, "h", kOptions, nullptr);
     if (c == -1) break;
     if (c == 'h') {
-      std::fputs(kUsage, stdout);
+      std::fputs(basics::Tr(kUsage), stdout);
       return 0;
     }
     if (c == kVersionOption) {
       std::printf("zefra (diarix) %s\n", diarix::kVersion);
       return 0;
     }
-    if (optopt != 0)
-      std::fprintf(stderr, "zefra: unknown option '-%c'\n", optopt);
-    else
-      std::fprintf(stderr, "zefra: unknown option '%s'\n", argv[optind - 1]);
-    std::fputs("Try 'zefra --help'.\n", stderr);
+    const std::string option =
+        optopt != 0 ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]);
+    SayWrong(basics::Fill(basics::Tr("unknown option '{1}'"), {option}));
     return 2;
   }
   if (optind < argc) {
-    std::fprintf(stderr, "zefra: unexpected argument '%s'\nTry 'zefra --help'.\n", argv[optind]);
+    SayWrong(basics::Fill(basics::Tr("unexpected argument '{1}'"), {argv[optind]}));
     return 2;
   }
   return -1;
@@ -63,6 +68,7 @@ int AnswerCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  basics::StartTranslation();
   if (const int answered = AnswerCommandLine(argc, argv); answered >= 0) return answered;
   const auto files = storage::MakePosixFileSystem();
   // The console goes before main returns, so the terminal is itself again when the shell
@@ -73,10 +79,11 @@ int main(int argc, char** argv) {
       generator::RunZefra(*console, *files, storage::DrivesFolder(), &refused_year);
   console.reset();
   if (exit_code == generator::kExitRefusedYear && !refused_year.empty()) {
-    std::fprintf(stderr,
-                 "zefra: the year \"%s\" was refused (a year from 1583 on is needed); no file "
-                 "was written\n",
-                 refused_year.c_str());
+    const std::string said = basics::Fill(
+        basics::Tr("zefra: the year \"{1}\" was refused (a year from 1583 on is needed); no file "
+                   "was written"),
+        {refused_year});
+    std::fprintf(stderr, "%s\n", said.c_str());
   }
   return exit_code;
 }

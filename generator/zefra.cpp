@@ -8,9 +8,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "basics/code_page_437.h"
 #include "basics/io_result.h"
 #include "basics/number_conversions.h"
 #include "basics/pascal_string.h"
+#include "basics/translation.h"
 #include "storage/drives.h"
 #include "storage/folder_lock.h"
 #include "storage/new_year_file.h"
@@ -37,9 +39,12 @@ constexpr int kMessageColumn = 20;
 constexpr int kMessageRow = 12;
 
 // The run-time error's text when a diary holds the folder.
-constexpr std::string_view kDiaryOpenMeaning = "Diary is open, the year stays as it is";
-constexpr std::string_view kZefraRunningMeaning =
-    "Another zefra is at work, the year stays as it is";
+constexpr const char* kDiaryOpenMeaning = basics::TrNoop("Diary is open, the year stays as it is");
+constexpr const char* kZefraRunningMeaning =
+    basics::TrNoop("Another zefra is at work, the year stays as it is");
+
+// The name another zefra's process has in the folder lock.
+constexpr std::string_view kZefraName = "zefra";
 
 // 1 January of an earlier year lies before the calendar reform: its days cannot be counted.
 constexpr long kFirstCountableYear = 1583;
@@ -140,12 +145,14 @@ Year AskYear(TextConsole& console, std::string& refused) {
   }
 }
 
-// The one line a failed file operation leaves, below the "Bitte warten" line.
+// The one line a failed file operation leaves, below the "Bitte warten" line: a message in the
+// user's language, in the screen's code page.
 int ReportRuntimeError(TextConsole& console, IoResult result, std::string_view meaning,
                        std::string_view file_name) {
-  std::string line = "Runtime error " + std::to_string(basics::DosNumber(result)) + ": " +
-                     std::string(meaning) + " (" + std::string(file_name) + ")";
-  console.WriteText(line);
+  const std::string line =
+      basics::Fill(basics::Tr("Runtime error {1}: {2} ({3})"),
+                   {std::to_string(basics::DosNumber(result)), meaning, file_name});
+  console.WriteText(basics::Utf8ToCp437(line));
   console.WriteLineEnd();
   return basics::DosNumber(result);
 }
@@ -232,7 +239,8 @@ int Run(TextConsole& console, storage::FileSystem& files,
     // Another zefra at work on the folder is no diary.
     return ReportRuntimeError(
         console, basics::IoResult::kAccessDenied,
-        lock.HolderName() == "zefra" ? kZefraRunningMeaning : kDiaryOpenMeaning, file_name);
+        basics::Tr(lock.HolderName() == kZefraName ? kZefraRunningMeaning : kDiaryOpenMeaning),
+        file_name);
   }
   const std::filesystem::path path = folder / year.text.str();
   std::filesystem::path backup;

@@ -7,9 +7,9 @@
 set -euo pipefail
 
 # Building and running: compiler, build tools, libraries, the fonts compiled into the programs,
-# the icon renderer, and the fonts lpt2pdf draws with.
+# the icon renderer, the fonts lpt2pdf draws with, and msgfmt for the messages' catalogues.
 build_packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config gettext
   libsdl2-dev libpulse-dev libx11-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
@@ -20,14 +20,15 @@ deb_packages=(dpkg-dev file debhelper)
 # data and the PDFs, hledger that reads the export, a private CUPS server with a PDF printer,
 # a private tmux server and sshd for the diary on a terminal, git (diarix-sync's tests run the
 # real one), Syncthing for two diaries that share their folders, a private PulseAudio server
-# that the speaker plays to, and clang-format (make format-check).
+# that the speaker plays to, clang-format (make format-check), and the locale sources the tests
+# build a German locale from.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool x11-utils faketime man-db poppler-utils
   xfonts-base xfonts-75dpi
   lintian appstream hledger
   cups cups-client cups-bsd printer-driver-cups-pdf
-  tmux openssh-server openssh-client git syncthing pulseaudio
+  tmux openssh-server openssh-client git syncthing pulseaudio locales
 )
 # make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, and
 # GNU time for peak memory (the sound server of the speaker's figures comes with --test).

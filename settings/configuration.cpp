@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "basics/translation.h"
 #include "settings/shell_words.h"
 
 namespace settings {
@@ -43,10 +44,10 @@ bool ReadSmallFile(const std::filesystem::path& file, std::string& text, std::st
     error = std::strerror(errno);
   } else if (!S_ISREG(info.st_mode)) {
     ok = false;
-    error = "not a regular file";
+    error = basics::Tr("not a regular file");
   } else if (info.st_size > kLargestFile) {
     ok = false;
-    error = "larger than 64 KiB";
+    error = basics::Tr("larger than 64 KiB");
   }
   char buffer[4096];
   while (ok) {
@@ -60,7 +61,7 @@ bool ReadSmallFile(const std::filesystem::path& file, std::string& text, std::st
     } else {
       text.append(buffer, static_cast<std::size_t>(n));
       ok = text.size() <= static_cast<std::size_t>(kLargestFile);
-      if (!ok) error = "larger than 64 KiB";
+      if (!ok) error = basics::Tr("larger than 64 KiB");
     }
   }
   ::close(fd);
@@ -83,18 +84,18 @@ Configuration ParseConfiguration(std::string_view text,
     line = Trimmed(line);
     if (line.empty() || line.front() == '#') continue;
     if (line.find('\0') != std::string_view::npos) {
-      problems.push_back({number, "a NUL byte"});
+      problems.push_back({number, basics::Tr("a NUL byte")});
       continue;
     }
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) {
-      problems.push_back({number, "not of the form key = value"});
+      problems.push_back({number, basics::Tr("not of the form key = value")});
       continue;
     }
     const std::string_view key = Trimmed(line.substr(0, equals));
     const std::string_view value = Trimmed(line.substr(equals + 1));
     if (key.empty()) {
-      problems.push_back({number, "no key before ="});
+      problems.push_back({number, basics::Tr("no key before =")});
     } else if (key == kPrintCommand) {
       std::string problem;
       auto words = SplitShellWords(value, &problem);
@@ -109,10 +110,11 @@ Configuration ParseConfiguration(std::string_view text,
       } else if (value.empty() || value == "none") {
         configuration.sync = FolderSync::kNone;
       } else {
-        problems.push_back({number, "sync: \"" + std::string(value) + "\" is not git or none"});
+        problems.push_back(
+            {number, basics::Fill(basics::Tr("sync: \"{1}\" is not git or none"), {value})});
       }
     } else {
-      problems.push_back({number, "unknown key \"" + std::string(key) + "\""});
+      problems.push_back({number, basics::Fill(basics::Tr("unknown key \"{1}\""), {key})});
     }
   }
   return configuration;
@@ -140,14 +142,18 @@ Configuration ReadConfiguration(const std::filesystem::path& file, std::ostream&
   std::string error;
   bool missing = false;
   if (!ReadSmallFile(file, text, error, missing)) {
-    if (!missing) errors << file.string() << ": " << error << ", the defaults apply\n";
+    if (!missing) {
+      errors << basics::Fill(basics::Tr("{1}: {2}, the defaults apply"), {file.string(), error})
+             << "\n";
+    }
     return {};
   }
   std::vector<ConfigurationProblem> problems;
   Configuration configuration = ParseConfiguration(text, problems);
   for (const auto& problem : problems) {
-    errors << file.string() << ':' << problem.line << ": " << problem.what
-           << ", the line is ignored\n";
+    errors << basics::Fill(basics::Tr("{1}:{2}: {3}, the line is ignored"),
+                           {file.string(), std::to_string(problem.line), problem.what})
+           << "\n";
   }
   return configuration;
 }

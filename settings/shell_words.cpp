@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "settings/shell_words.h"
 
+#include "basics/translation.h"
+
 namespace settings {
 namespace {
 
@@ -36,20 +38,21 @@ std::optional<std::vector<std::string>> SplitShellWords(std::string_view text,
     } else if (c == '#' && !in_word) {
       break;
     } else if (c == '\\') {
-      if (i + 1 == text.size()) return Fail(problem, "a backslash at the end");
+      if (i + 1 == text.size()) return Fail(problem, basics::Tr("a backslash at the end"));
       word += text[i + 1];
       in_word = true;
       i += 2;
     } else if (c == '\'') {
       const std::size_t end = text.find('\'', i + 1);
-      if (end == std::string_view::npos) return Fail(problem, "a single quote is not closed");
+      if (end == std::string_view::npos)
+        return Fail(problem, basics::Tr("a single quote is not closed"));
       word.append(text.substr(i + 1, end - i - 1));
       in_word = true;
       i = end + 1;
     } else if (c == '"') {
       in_word = true;
       for (++i;; ++i) {
-        if (i == text.size()) return Fail(problem, "a double quote is not closed");
+        if (i == text.size()) return Fail(problem, basics::Tr("a double quote is not closed"));
         if (text[i] == '"') break;
         if (text[i] == '\\' && i + 1 < text.size() && EscapableInDoubleQuotes(text[i + 1])) ++i;
         word += text[i];

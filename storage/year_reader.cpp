@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "basics/number_conversions.h"
+#include "basics/translation.h"
 #include "calendar/day_numbers.h"
 #include "storage/file_system.h"
 #include "storage/new_year_file.h"
@@ -84,13 +85,13 @@ int OpenRegularFile(const std::filesystem::path& path, std::size_t& size, std::s
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    error = std::string("cannot be opened: ") + std::strerror(errno);
+    error = basics::Fill(basics::Tr("cannot be opened: {1}"), {std::strerror(errno)});
     return -1;
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    error = "is not a regular file";
+    error = basics::Tr("is not a regular file");
     return -1;
   }
   size = static_cast<std::size_t>(status.st_size);
@@ -105,7 +106,7 @@ std::string ReadAtMost(int fd, std::size_t limit, std::vector<std::uint8_t>& byt
   while (done < limit) {
     const ssize_t n = ::pread(fd, bytes.data() + done, limit - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (n < 0) return basics::Fill(basics::Tr("cannot be read: {1}"), {std::strerror(errno)});
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -152,7 +153,7 @@ void ParseYearInto(std::span<const std::uint8_t> bytes, int year, Date from, Dat
   const auto first = calendar::DateToDayNumber(1, 1, year);
   const auto next = calendar::DateToDayNumber(1, 1, year + 1);
   if (!first || !next) {
-    contents.error = "is not a year the calendar counts";
+    contents.error = basics::Tr("is not a year the calendar counts");
     return;
   }
   // The day numbers of each month's first day, and of the next year's after December.
@@ -236,7 +237,7 @@ const YearContents& YearReader::Read(const std::filesystem::path& path, int year
                                      Date to, const WordSearch* words) {
   const std::uintmax_t limit = YearFileBytes(year);
   if (limit == 0) {
-    Fail(year, "is not a year the calendar counts");
+    Fail(year, basics::Tr("is not a year the calendar counts"));
     return contents_;
   }
   std::size_t size = 0;
@@ -268,13 +269,14 @@ const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::p
                                      Date from, Date to, const WordSearch* words) {
   const std::uintmax_t limit = YearFileBytes(year);
   if (limit == 0) {
-    Fail(year, "is not a year the calendar counts");
+    Fail(year, basics::Tr("is not a year the calendar counts"));
     return contents_;
   }
   std::unique_ptr<RecordFile> file;
   if (const IoResult opened = files.OpenReadOnly(path, kRecordSize, file);
       opened != IoResult::kOk) {
-    Fail(year, std::string("cannot be opened: ") + basics::IoResultMeaning(opened));
+    Fail(year,
+         basics::Fill(basics::Tr("cannot be opened: {1}"), {basics::IoResultMeaning(opened)}));
     return contents_;
   }
   // One record beyond the year's file tells a longer file without reading the rest of it.
@@ -283,7 +285,7 @@ const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::p
   const IoResult read = file->ReadRecords(bytes_, kRecordSize, done);
   file->Close();
   if (read != IoResult::kOk) {
-    Fail(year, std::string("cannot be read: ") + basics::IoResultMeaning(read));
+    Fail(year, basics::Fill(basics::Tr("cannot be read: {1}"), {basics::IoResultMeaning(read)}));
     return contents_;
   }
   bytes_.resize(done);

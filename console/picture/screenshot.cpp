@@ -8,6 +8,7 @@
 
 #include "basics/io_result.h"
 #include "basics/private_folders.h"
+#include "basics/translation.h"
 #include "console/picture/picture_scaling.h"
 #include "console/picture/png_writer.h"
 
@@ -24,7 +25,9 @@ void SaveScreenshot(const std::filesystem::path& drives_folder, const Surface& s
   const fs::path folder = drives_folder / "screenshots";
   std::error_code error;
   if (basics::MakePrivateFolders(folder) != basics::IoResult::kOk) {
-    std::fprintf(stderr, "Screenshot not saved: cannot make %s\n", folder.c_str());
+    const std::string said =
+        basics::Fill(basics::Tr("Screenshot not saved: cannot make {1}"), {folder.string()});
+    std::fprintf(stderr, "%s\n", said.c_str());
     return;
   }
   const std::time_t now = std::time(nullptr);
@@ -39,7 +42,9 @@ void SaveScreenshot(const std::filesystem::path& drives_folder, const Surface& s
   }
   const auto rgb = SharpScale(surface, kScreenshotWidth, kScreenshotHeight);
   if (!WriteRgbPng(path.string(), kScreenshotWidth, kScreenshotHeight, rgb)) {
-    std::fprintf(stderr, "Screenshot not saved: cannot write %s\n", path.c_str());
+    const std::string said =
+        basics::Fill(basics::Tr("Screenshot not saved: cannot write {1}"), {path.string()});
+    std::fprintf(stderr, "%s\n", said.c_str());
   }
 }
 

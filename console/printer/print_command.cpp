@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "basics/translation.h"
 #include "console/console.h"
 #include "console/printer/program_lookup.h"
 #include "console/printer/quiet_sigpipe.h"
@@ -184,7 +185,8 @@ PrintCommand::PrintCommand(std::vector<std::string> words, std::chrono::millisec
     : words_(std::move(words)), time_limit_(time_limit) {}
 
 void PrintCommand::Tell(const std::string& what) const {
-  const std::string line = "diarix: print command " + words_.front() + ": " + what;
+  const std::string line =
+      basics::Fill(basics::Tr("diarix: print command {1}: {2}"), {words_.front(), what});
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   if (listener_) listener_(line);
@@ -196,14 +198,14 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
   const QuietSigpipe quiet;  // a command that stops reading is EPIPE, not the diary's end
   const FoundProgram found = FindProgram(program, std::getenv("PATH"), RunningProgramFolder());
   if (found.path.empty()) {
-    Tell("cannot start: " + found.reason);
+    Tell(basics::Fill(basics::Tr("cannot start: {1}"), {found.reason}));
     return basics::IoResult::kFileNotFound;
   }
   static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   const std::vector<pid_t> before = subreaper ? Children() : std::vector<pid_t>{};
   Spawned command;
   if (const int error = command.Start(found.path, words_); error != 0) {
-    Tell(std::string("cannot start: ") + std::strerror(error));
+    Tell(basics::Fill(basics::Tr("cannot start: {1}"), {std::strerror(error)}));
     return basics::IoResultFromErrno(error, basics::IoResult::kDeviceError);
   }
   const auto give_up = Clock::now() + time_limit_;
@@ -221,13 +223,13 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
       // Helpers it started and left behind would outlive the diary.
       const bool in_group = command.EndLeftovers();
       const bool elsewhere = subreaper && EndNewChildren(before);
-      if (in_group || elsewhere) Tell("left processes running; they were ended");
+      if (in_group || elsewhere) Tell(basics::Tr("left processes running; they were ended"));
       if (WIFSIGNALED(status)) {
-        Tell(std::string("killed by signal ") + std::to_string(WTERMSIG(status)));
+        Tell(basics::Fill(basics::Tr("killed by signal {1}"), {std::to_string(WTERMSIG(status))}));
       } else if (WEXITSTATUS(status) != 0) {
-        Tell("exit status " + std::to_string(WEXITSTATUS(status)));
+        Tell(basics::Fill(basics::Tr("exit status {1}"), {std::to_string(WEXITSTATUS(status))}));
       } else if (input_failed || !job.empty() || command.Unread() > 0) {
-        Tell("ended before it read the whole job");
+        Tell(basics::Tr("ended before it read the whole job"));
       } else {
         return basics::IoResult::kOk;
       }
@@ -242,7 +244,8 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     if (now >= give_up) {
       command.KillAndReap();
       if (subreaper) EndNewChildren(before);
-      Tell("still running after " + std::to_string(time_limit_.count()) + " ms, killed");
+      Tell(basics::Fill(basics::Tr("still running after {1} ms, killed"),
+                        {std::to_string(time_limit_.count())}));
       return basics::IoResult::kDeviceError;
     }
     const auto slice = std::min<Clock::duration>(give_up - now, kLookEvery);

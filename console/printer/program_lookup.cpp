@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "basics/translation.h"
+
 namespace console {
 namespace {
 
@@ -36,10 +38,13 @@ FoundProgram FindProgram(std::string_view name, const char* search_path, const f
     if (RunnableFile(folder / name)) return {folder / name, {}};
   }
   if (!beside.empty() && RunnableFile(beside / name)) return {beside / name, {}};
-  std::string reason = "no program " + std::string(name) + " in PATH (" +
-                       std::string(path_value.empty() ? "empty" : path_value) + ")";
-  if (!beside.empty()) reason += " nor beside the diary in " + beside.string();
-  return {{}, reason};
+  const std::string path_text = path_value.empty() ? basics::Tr("empty") : std::string(path_value);
+  if (beside.empty()) {
+    return {{}, basics::Fill(basics::Tr("no program {1} in PATH ({2})"), {name, path_text})};
+  }
+  return {{},
+          basics::Fill(basics::Tr("no program {1} in PATH ({2}) nor beside the diary in {3}"),
+                       {name, path_text, beside.string()})};
 }
 
 fs::path RunningProgramFolder() {

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "basics/translation.h"
+
 namespace console {
 namespace {
 
@@ -53,8 +55,10 @@ extern "C" int OnXError(Display* display, XErrorEvent* error) {
   if (g_reported_errors.fetch_add(1) < 3) {
     char text[160] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "diarix: X error ignored: %s (request %d)\n", text,
-                 static_cast<int>(error->request_code));
+    const std::string said =
+        basics::Fill(basics::Tr("diarix: X error ignored: {1} (request {2})"),
+                     {text, std::to_string(static_cast<int>(error->request_code))});
+    std::fprintf(stderr, "%s\n", said.c_str());
   }
   return 0;
 }
@@ -133,9 +137,9 @@ bool DisplayLossWatch::WaitOnConnection(int wake_fd, int timeout_ms, int input_f
 std::string DisplayLossWatch::Reason() {
   switch (g_loss.load()) {
     case kConnectionBroken:
-      return "die Verbindung zum X-Server ist abgebrochen";
+      return basics::Tr("the connection to the X server broke off");
     case kWindowDestroyed:
-      return "das Fenster wurde von außen geschlossen";
+      return basics::Tr("the window was closed from outside");
     default:
       return {};
   }

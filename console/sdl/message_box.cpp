@@ -59,15 +59,19 @@ void ShowInChild(const std::string& title, const std::string& text, pid_t parent
   if (const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC); null >= 0) {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, fd);
   }
-  // SDL's X11 box draws with the locale's encoding; the text is UTF-8, and in the C locale it
-  // would end at its first umlaut.
-  std::setlocale(LC_ALL, "");
-  if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0) ::setenv("LC_ALL", "C.UTF-8", 1);
+  PrepareMessageBoxLocale();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr);
   ::_exit(0);
 }
 
 }  // namespace
+
+void PrepareMessageBoxLocale() {
+  // SDL's X11 box takes the locale from the environment and draws with its encoding; the text
+  // is UTF-8, and in the C locale it would end at its first umlaut.
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0) ::setenv("LC_ALL", "C.UTF-8", 1);
+}
 
 void ShowMessageBoxTiedToProgram(const std::string& title, const std::string& text) {
   const pid_t parent = ::getpid();

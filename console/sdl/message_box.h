@@ -35,4 +35,9 @@ class MessageBoxBesideProgram {
   int closed_fd_ = -1;
 };
 
+// What the box's process does before SDL draws: the environment's locale unless its characters
+// are not UTF-8, C.UTF-8 then, so that the locale SDL takes from the environment holds every
+// character of the text.
+void PrepareMessageBoxLocale();
+
 }  // namespace console

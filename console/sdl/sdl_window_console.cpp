@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "basics/code_page_437.h"
+#include "basics/translation.h"
 #include "console/picture/screenshot.h"
 #include "console/sdl/message_box.h"
 #include "console/sdl/window_icon.h"
@@ -41,7 +42,8 @@ bool WaylandReachable() {
 
 // SDL's reason on one line, with the display variables it depended on.
 std::string NoDisplayReason(const char* sdl_reason) {
-  std::string line = sdl_reason != nullptr && *sdl_reason != '\0' ? sdl_reason : "no display";
+  std::string line =
+      sdl_reason != nullptr && *sdl_reason != '\0' ? sdl_reason : basics::Tr("no display");
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
@@ -49,8 +51,9 @@ std::string NoDisplayReason(const char* sdl_reason) {
   if (driver != nullptr && *driver != '\0') return line;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
-    line += std::string(name == std::string("DISPLAY") ? " (" : ", ") + name +
-            (value != nullptr && *value != '\0' ? std::string("=") + value : " nicht gesetzt");
+    line += name == std::string("DISPLAY") ? " (" : ", ";
+    line += value != nullptr && *value != '\0' ? std::string(name) + "=" + value
+                                               : basics::Fill(basics::Tr("{1} not set"), {name});
   }
   return line + ")";
 }
@@ -116,7 +119,7 @@ SdlWindowConsole::~SdlWindowConsole() {
 void SdlWindowConsole::BeforeDrawing() {
   if (window_ != nullptr || !no_window_.empty()) return;
   std::string reason;
-  if (!OpenWindow(reason)) no_window_ = reason.empty() ? "kein Fenster" : reason;
+  if (!OpenWindow(reason)) no_window_ = reason.empty() ? basics::Tr("no window") : reason;
 }
 
 bool SdlWindowConsole::OpenWindow(std::string& reason) {

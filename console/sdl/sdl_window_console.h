@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "basics/translation.h"
 #include "console/offset_clock.h"
 #include "console/picture/picture_scaling.h"
 #include "console/printer/printer.h"
@@ -65,7 +66,8 @@ class SdlWindowConsole final : public WindowConsole {
   // Also true when the first drawing operation found no display to open the window on.
   bool DisplayLost() const override { return !no_window_.empty() || DisplayLossWatch::Lost(); }
   std::string DisplayLoss() const override {
-    return !no_window_.empty() ? "kein Bildschirm: " + no_window_ : DisplayLossWatch::Reason();
+    return !no_window_.empty() ? basics::Fill(basics::Tr("no screen: {1}"), {no_window_})
+                               : DisplayLossWatch::Reason();
   }
   void ShowMessageBox(const std::string& title, const std::string& text) override;
   void TellPrintFailuresTo(std::function<void(std::string_view line)> listener) override {

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "basics/code_page_437.h"
+#include "basics/translation.h"
 #include "console/cell_picture.h"
 #include "console/offset_clock.h"
 #include "console/picture/screenshot.h"
@@ -253,7 +254,7 @@ class TerminalDiaryConsole final : public ProgramConsole {
       // The day screen under it, whole after a resize, then the box in the middle again.
       Show();
       cell_screen_->DrawNotice(shown_title, WrapNoticeText(text, CellScreen::NoticeWidth(COLS)),
-                               U"Weiter mit einer Taste");
+                               DecodeUtf8(basics::Tr("Press any key to go on")));
       ThrowIfQuitRequested();
       std::array<pollfd, 3> fds = {
           pollfd{quit_signals_ != nullptr ? quit_signals_->WakeFd() : -1, POLLIN, 0},
@@ -461,7 +462,7 @@ std::unique_ptr<ProgramConsole> OpenTerminalDiaryConsole(const std::filesystem::
                                                          std::string& reason,
                                                          std::vector<std::string> print_command) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    reason = "Ein- und Ausgabe sind kein Terminal";
+    reason = basics::Tr("standard input and output are no terminal");
     return nullptr;
   }
   if (!TerminalPlacesCursor(reason)) return nullptr;

@@ -39,8 +39,8 @@ TEST(WindowConsole, WithoutADisplayTheFirstDrawingEndsEveryWait) {
 
   EXPECT_TRUE(console->DisplayLost());
   const std::string loss = console->DisplayLoss();
-  EXPECT_TRUE(loss.starts_with("kein Bildschirm: ")) << loss;
-  EXPECT_GT(loss.size(), std::string_view("kein Bildschirm: ").size());
+  EXPECT_TRUE(loss.starts_with("no screen: ")) << loss;
+  EXPECT_GT(loss.size(), std::string_view("no screen: ").size());
   EXPECT_EQ(loss.find('\n'), std::string::npos) << loss;
   // Every wait ends at once with a quit request: the program's exit sequence runs.
   EXPECT_THROW(console->Pause(10000), QuitRequested);
@@ -61,9 +61,9 @@ TEST(WindowConsole, OpensOnlyAWindowThatShowsUnlessADriverIsNamed) {
     bool opens;
     const char* reason;
   } cases[] = {
-      {nullptr, nullptr, false, "DISPLAY nicht gesetzt"},
-      {":131", nullptr, false, "DISPLAY=:131"},       // no X server there
-      {nullptr, "", false, "DISPLAY nicht gesetzt"},  // empty names none
+      {nullptr, nullptr, false, "DISPLAY not set"},
+      {":131", nullptr, false, "DISPLAY=:131"},  // no X server there
+      {nullptr, "", false, "DISPLAY not set"},   // empty names none
       {nullptr, "dummy", true, ""},
   };
   for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "faulty_journal_files.h"
 #include "storage/journal_format.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/message_language.h"
 
 namespace diary::testing {
 namespace {
@@ -126,6 +128,48 @@ TEST_F(LineJournalTest, AnEditThatChangesNothingWritesNoEntry) {
   });
   EXPECT_EQ(RunDiary(), 0);
   EXPECT_FALSE(journal_made);
+}
+
+TEST_F(LineJournalTest, LinesWrittenBackAreToldInTheUsersLanguageWithTheirCount) {
+  struct Case {
+    int lines;
+    bool german;
+    std::string report;
+  };
+  const Case cases[] = {
+      {1, false, "diarix: 1 line of 1990 written back from the journal"},
+      {2, false, "diarix: 2 lines of 1990 written back from the journal"},
+      {1, true, "diarix: 1 Zeile von 1990 aus dem Journal zurückgeschrieben"},
+      {2, true, "diarix: 2 Zeilen von 1990 aus dem Journal zurückgeschrieben"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::to_string(test.lines) + (test.german ? " German" : " English"));
+    std::optional<test_support::GermanMessages> german;
+    if (test.german) {
+      german.emplace();
+      if (!german->Available()) GTEST_SKIP() << "no de_DE.UTF-8 locale or catalogue for the tests";
+    }
+    std::filesystem::remove_all(StateFolder());
+    MakeYearFile(1990);
+    std::vector<std::uint8_t> journal;
+    for (int line = 1; line <= test.lines; ++line) {
+      PutLine(31, 1, 1990, line, "Alt", "5");
+      const storage::JournalEntry entry{
+          "drive_c/diarix/1990",
+          static_cast<std::uint32_t>(storage::RecordNumber(31, 1, 1990, line)),
+          storage::FormRecord("Alt", "5"), storage::FormRecord("Neu", "5")};
+      const auto bytes = storage::EncodeJournalEntry(entry);
+      journal.insert(journal.end(), bytes.begin(), bytes.end());
+    }
+    WriteJournal(journal);
+    reports_.clear();
+    StartConsole({1990, 1, 31, 3});
+    con().QueueKey('r');
+
+    EXPECT_EQ(RunDiary(), 0);
+
+    EXPECT_EQ(reports_, std::vector<std::string>{test.report});
+  }
 }
 
 TEST_F(LineJournalTest, TheNextStartWritesBackByWhatTheRecordHolds) {

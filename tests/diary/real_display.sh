@@ -14,7 +14,8 @@
 #   notice-box      the box after the title telling of a line written back ends with the diary
 #                   (SIGTERM: saved, exit 0; SIGKILL)
 #   unopenable-folder the diary folder cannot be opened (XDG_DATA_HOME or drive_c/diarix a
-#                   file): exit 1, the reason on standard error and in a box, never "läuft schon"
+#                   file): exit 1, the reason on standard error and in a box, never "already
+#                   running"
 # After a lost display the line must be in the YearFile before any next start; after SIGKILL,
 # after the next start at the latest, which then shows a box saying a line was written back.
 set -euo pipefail
@@ -25,6 +26,7 @@ trials=${4:-1}
 . "$(dirname "$0")/real_diary_steps.sh"  # its fail() gives way to this script's own below
 
 LC_ALL=C  # byte counts in this shell, not characters
+export LC_MESSAGES=C  # the programs' messages in English, whatever the user's LANG
 work=$(mktemp -d)
 x_pid=
 pids=()
@@ -123,7 +125,7 @@ find_box() {  # title-pattern pid: sets $box to the window of that title, empty 
 # when it stays.
 close_notice() {
   for _ in $(seq 20); do
-    xwininfo -root -tree | grep -q '"Diarix: Zeilen' || return 0
+    xwininfo -root -tree | grep -q '"Diarix: lines' || return 0
     xdotool key --window "$box" Return 2>/dev/null || true
     sleep 0.5
   done
@@ -133,7 +135,7 @@ close_notice() {
 # The notice box is gone within 5 s.
 notice_gone() {
   for _ in $(seq 50); do
-    xwininfo -root -tree | grep -q '"Diarix: Zeilen' || return 0
+    xwininfo -root -tree | grep -q '"Diarix: lines' || return 0
     sleep 0.1
   done
   return 1
@@ -171,7 +173,7 @@ case "$case_name" in
       [ "$status" -eq 1 ] || fail "DISPLAY $display: exit code $status"
       [ "$ms" -lt 5000 ] || fail "DISPLAY $display: took $ms ms"
       [ "$(wc -l <"$work/nd.err")" -eq 1 ] || fail "DISPLAY $display: not one line"
-      grep -q '^diarix: kein Bildschirm: .' "$work/nd.err" || fail "DISPLAY $display: message"
+      grep -q '^diarix: no screen: .' "$work/nd.err" || fail "DISPLAY $display: message"
       [ ! -e "$work/data" ] || fail "DISPLAY $display: files were made"
       echo "ok: DISPLAY $display: exit 1 after $ms ms: $(cat "$work/nd.err")"
      done
@@ -189,7 +191,7 @@ case "$case_name" in
     second=$!
     pids+=("$second")
     # The message box, found by its title; closed with Return as a user would.
-    find_box 'Diarix l.*uft schon' "$second"
+    find_box 'Diarix is already running' "$second"
     [ -n "$box" ] || fail "no message box"
     # Return until the box is gone: a key sent before it takes keys is lost.
     for _ in $(seq 20); do
@@ -201,14 +203,14 @@ case "$case_name" in
     await_end 10
     [ "$status" -eq 1 ] || fail "second diary: exit code $status"
     [ "$(wc -l <"$work/second.err")" -eq 1 ] || fail "second diary: not one line on stderr"
-    grep -q "^diarix: ein Tagebuch l.*uft schon (Prozess $first)" "$work/second.err" ||
+    grep -q "^diarix: a diary is already running (process $first)" "$work/second.err" ||
       fail "second diary: no line naming process $first"
     # A quit signal ends a diary whose box is open: it holds nothing and has touched nothing.
     "$diarix" --date 15.03.1990 >"$work/third.out" 2>"$work/third.err" &
     diary=$!
     pids+=("$diary")
     for _ in $(seq 100); do
-      xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' && break
+      xwininfo -root -tree | grep -q '"Diarix is already running"' && break
       sleep 0.1
     done
     kill -TERM "$diary"
@@ -220,7 +222,7 @@ case "$case_name" in
     pipeline=$!
     pids+=("$pipeline")
     for _ in $(seq 100); do
-      xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' && break
+      xwininfo -root -tree | grep -q '"Diarix is already running"' && break
       sleep 0.1
     done
     fourth=$(pgrep -P "$pipeline" -x diarix) || fail "no diary in the pipeline"
@@ -230,7 +232,7 @@ case "$case_name" in
       sleep 0.1
     done
     ! kill -0 "$pipeline" 2>/dev/null || fail "diarix | cat still runs 5 s after the diary was killed"
-    ! xwininfo -root -tree | grep -q '"Diarix l.*uft schon"' || fail "the killed diary's box stays open"
+    ! xwininfo -root -tree | grep -q '"Diarix is already running"' || fail "the killed diary's box stays open"
     after=$(cd "$work/data" && find . -printf '%p %s %T@\n' | sort)
     [ "$before" = "$after" ] || fail "second diary touched the drives folder"
     # The first goes on undisturbed.
@@ -249,7 +251,7 @@ case "$case_name" in
     start_x
     leave_line_in_journal "Zeile vor dem Ende"
     start_diary boxed
-    find_box 'Diarix: Zeilen nachgetragen' "$diary"
+    find_box 'Diarix: lines written back' "$diary"
     [ -n "$box" ] || fail "no box telling of the line written back"
     kill -TERM "$diary"
     await_end 10
@@ -260,7 +262,7 @@ case "$case_name" in
       fail "the line written back is not in diarix.log"
     leave_line_in_journal "Zweite Zeile"
     start_diary boxed-again
-    find_box 'Diarix: Zeilen nachgetragen' "$diary"
+    find_box 'Diarix: lines written back' "$diary"
     [ -n "$box" ] || fail "no box the second time"
     kill -KILL "$diary"
     await_end 10
@@ -286,14 +288,14 @@ case "$case_name" in
         [ -s "$work/$where.err" ] && break
         sleep 0.1
       done
-      find_box 'Diarix kann nicht starten' "$diary"
+      find_box 'Diarix cannot start' "$diary"
       [ -n "$box" ] || fail "$where: no message box"
       kill -TERM "$diary"
       await_end 5
       [ "$status" -eq 143 ] || fail "$where: exit code $status after SIGTERM"
-      grep -q "^diarix: der Ordner .* kann nicht ge.*ffnet werden: Not a directory$" \
+      grep -q "^diarix: the folder .* cannot be opened: Not a directory$" \
         "$work/$where.err" || fail "$where: no reason on standard error"
-      ! grep -q "uft schon" "$work/$where.err" || fail "$where: said a diary runs"
+      ! grep -q "already running" "$work/$where.err" || fail "$where: said a diary runs"
       echo "ok: $where: $(cat "$work/$where.err")"
     done
     ;;
@@ -334,14 +336,14 @@ case "$case_name" in
         [ "$status" -eq 137 ] || fail "trial $trial: exit code $status, not SIGKILL's"
       else
         [ "$status" -eq 1 ] || fail "trial $trial: exit code $status"
-        grep -q '^diarix: .*\(X-Server\|Fenster\).*; beendet, alles gespeichert$' \
+        grep -q '^diarix: .*\(X server\|window\).*; ended, everything saved$' \
           "$work/diary.err" || fail "trial $trial: no word about the display and the save"
         # The save at the loss of the display, before any second start could write the line
         # back from the journal.
         line_in_year_file "$text" ||
           fail "trial $trial: the line is not in the YearFile after the display was lost"
         # What standard error said is in the log too, for a diary started from a menu.
-        grep -q '^diarix: .*\(X-Server\|Fenster\)' "$XDG_STATE_HOME/diarix/diarix.log" ||
+        grep -q '^diarix: .*\(X server\|window\)' "$XDG_STATE_HOME/diarix/diarix.log" ||
           fail "trial $trial: the word about the display is not in diarix.log"
       fi
       saved_at_once=yes
@@ -352,11 +354,11 @@ case "$case_name" in
       start_x
       start_diary again
       if [ "$saved_at_once" = no ]; then
-        find_box 'Diarix: Zeilen nachgetragen' "$diary"
+        find_box 'Diarix: lines written back' "$diary"
         [ -n "$box" ] || fail "trial $trial: no box telling of the line written back"
         close_notice || fail "trial $trial: Return left the box"
       else
-        ! xwininfo -root -tree | grep -q '"Diarix: Zeilen' ||
+        ! xwininfo -root -tree | grep -q '"Diarix: lines' ||
           fail "trial $trial: a box though nothing was written back"
       fi
       quit_diary

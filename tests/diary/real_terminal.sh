@@ -203,18 +203,18 @@ case "$case_name" in
     TUI_STDERR_TO_PANE=1 start_terminal_diary j2 "$home" 80 25 --terminal --date 15.06.1990
     # After the title a box over the day screen says so too, naming the log; a key closes it
     # and does nothing else, and the day screen comes back whole.
-    await_screen j2 'Weiter mit einer Taste'
+    await_screen j2 'Press any key to go on'
     sleep 0.3
     shown=$(screen_of j2)
-    grep -qF 'Diarix: Zeilen nachgetragen' <<<"$shown" || fail "the box has no title: $shown"
-    grep -qF '1 Zeile eines früheren Laufs wurde aus dem Journal' <<<"$shown" ||
+    grep -qF 'Diarix: lines written back' <<<"$shown" || fail "the box has no title: $shown"
+    grep -qF '1 line of an earlier run was written back' <<<"$shown" ||
       fail "the box does not count the line: $shown"
     grep -qF "$home/state/diarix/diarix.log" <<<"$shown" || fail "the box names no log: $shown"
     keys_to j2 Down
     await_screen j2 'Zeile im Journal'
     sleep 0.3
     shown=$(screen_of j2)
-    ! grep -qF 'Weiter mit einer Taste' <<<"$shown" || fail "the box stayed: $shown"
+    ! grep -qF 'Press any key to go on' <<<"$shown" || fail "the box stayed: $shown"
     grep -qF "$legend" <<<"$shown" || fail "the day screen did not come back whole: $shown"
     # Down closed the box only: the line cursor stands on line 1 still.
     grep -qE '→ *Wochenmarkt' <<<"$shown" || fail "the key that closed the box moved the cursor"
@@ -295,7 +295,7 @@ case "$case_name" in
     # A second diary on the same folder is refused while the first runs.
     TUI_ENV="XDG_DATA_HOME=$home" start_terminal_diary second "$work/second" 80 25 --terminal
     ended_with second "$work/second" 1
-    grep -qF 'läuft schon' "$work/second/stderr" || fail "the second diary was not refused"
+    grep -qF 'already running' "$work/second/stderr" || fail "the second diary was not refused"
     keys_to plain Escape Escape
     ended_with plain "$home" 0
     ;;

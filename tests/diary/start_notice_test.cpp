@@ -2,14 +2,16 @@
 // The notice after the title: lines the journal wrote back or the rescue file took at start-up
 // are told in a box once, before the first key, naming the counts, the rescue file and the log;
 // a clean start shows none, and the day screen after the box is the one a start without it
-// shows.
+// shows. The box speaks the user's language: English in the C locale, German in a German one.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "diary_fixture.h"
 #include "storage/journal_format.h"
+#include "tests/support/message_language.h"
 
 namespace diary::testing {
 namespace {
@@ -72,6 +74,7 @@ TEST_F(StartNoticeTest, LinesWrittenBackOrRescuedAreToldOnceAfterTheTitle) {
     const char* name;
     const char* file_holds;
     bool full_day;
+    bool german;
     const char* title;
     std::vector<std::string> paragraphs;
   };
@@ -79,13 +82,30 @@ TEST_F(StartNoticeTest, LinesWrittenBackOrRescuedAreToldOnceAfterTheTitle) {
       {"written back",
        "Alt",
        false,
+       false,
+       "Diarix: lines written back",
+       {"1 line of an earlier run was written back from the journal into the year files.",
+        "The details are in the log\n" + log}},
+      {"written back, the file's line rescued",
+       "Fremd",
+       true,
+       false,
+       "Diarix: lines rescued",
+       {"1 line of an earlier run was written back from the journal into the year files.",
+        "1 line did not fit into the year file and is now in the rescue file\n" + rescue,
+        "The details are in the log\n" + log}},
+      {"written back, in German",
+       "Alt",
+       false,
+       true,
        "Diarix: Zeilen nachgetragen",
        {"1 Zeile eines früheren Laufs wurde aus dem Journal in die Jahresdateien "
         "zurückgeschrieben.",
         "Einzelheiten stehen im Protokoll\n" + log}},
       // The file's own line found no room on the full day: written back and rescued, one box.
-      {"written back, the file's line rescued",
+      {"written back, the file's line rescued, in German",
        "Fremd",
+       true,
        true,
        "Diarix: Zeilen gerettet",
        {"1 Zeile eines früheren Laufs wurde aus dem Journal in die Jahresdateien "
@@ -95,6 +115,11 @@ TEST_F(StartNoticeTest, LinesWrittenBackOrRescuedAreToldOnceAfterTheTitle) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
+    std::optional<test_support::GermanMessages> german;
+    if (test.german) {
+      german.emplace();
+      if (!german->Available()) GTEST_SKIP() << "no de_DE.UTF-8 locale or catalogue for the tests";
+    }
     std::filesystem::remove_all(StateFolder());
     MakeYearFile(1990);
     PutLine(31, 1, 1990, 1, test.file_holds, "5");
@@ -127,6 +152,8 @@ TEST_F(StartNoticeTest, ACleanStartOrAJournalWithNothingToWriteShowsNone) {
 }
 
 TEST_F(StartNoticeTest, TheSyncsRescuedLinesAndManyLinesAreCountedInOneBox) {
+  const test_support::GermanMessages german;
+  if (!german.Available()) GTEST_SKIP() << "no de_DE.UTF-8 locale or catalogue for the tests";
   // Two lines of two entries written back, and the sync put lines into the rescue file.
   PutLine(31, 1, 1990, 1, "Alt", "5");
   PutLine(31, 1, 1990, 2, "Alt", "5");
@@ -156,6 +183,8 @@ TEST_F(StartNoticeTest, TheSyncsRescuedLinesAndManyLinesAreCountedInOneBox) {
 }
 
 TEST_F(StartNoticeTest, EachRescueFileIsNamedWithWhatItTook) {
+  const test_support::GermanMessages german;
+  if (!german.Available()) GTEST_SKIP() << "no de_DE.UTF-8 locale or catalogue for the tests";
   // A journal whose only entry is damaged: its bytes go to the rescue file, nothing is written.
   auto damaged = storage::EncodeJournalEntry(
       {"drive_c/diarix/1990", static_cast<std::uint32_t>(storage::RecordNumber(31, 1, 1990, 1)),

@@ -69,7 +69,7 @@ while IFS='|' read -r program arguments status stream pattern; do
   home=$(mktemp -d)
   read -r -a words <<<"$arguments"
   set +e
-  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME="$home/data" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL LC_MESSAGES=C HOME="$home" XDG_DATA_HOME="$home/data" \
     XDG_CONFIG_HOME="$home/config" SDL_AUDIODRIVER=dummy \
     "$bin/$program" "${words[@]}" </dev/null >"$home.out" 2>"$home.err"
   got=$?

@@ -63,7 +63,8 @@ for program in diarix-sync diarix-merge; do
 done
 [ "$(man -w diarix)" = /usr/share/man/man1/diarix.1.gz ] || fail "man diarix: $(man -w diarix)"
 for path in /usr/share/doc/diarix/copyright /usr/share/applications/diarix.desktop \
-  /usr/share/icons/hicolor/256x256/apps/diarix.png /usr/share/metainfo/org.diarix.diarix.metainfo.xml; do
+  /usr/share/icons/hicolor/256x256/apps/diarix.png /usr/share/metainfo/org.diarix.diarix.metainfo.xml \
+  /usr/share/locale/de/LC_MESSAGES/diarix.mo; do
   [ -f "$path" ] || fail "not installed: $path"
 done
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \

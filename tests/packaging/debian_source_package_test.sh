@@ -55,6 +55,9 @@ while IFS= read -r path; do
 done <"$manifest"
 [ ${#missing[@]} -eq 0 ] || fail "installed by CMake, not in the package: ${missing[*]}"
 
+grep -qxF /usr/share/locale/de/LC_MESSAGES/diarix.mo <<<"$packaged" ||
+  fail "the German catalogue is not in the package"
+
 # Each program: position-independent, full RELRO, stack protector and fortified calls.
 dpkg-deb -x "$deb" "$work/root"
 programs=0

@@ -34,3 +34,14 @@ endif()
 # No GoogleTest case is registered twice (once discovered, once as a real test).
 add_test(NAME packaging.tests_registered_once
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests_registered_once_test.sh ${PROJECT_BINARY_DIR})
+
+# The programs' messages in English and in German, as the locale's variables ask.
+add_test(NAME packaging.message_language
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/message_language_test.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(packaging.message_language PROPERTIES SKIP_RETURN_CODE 77)
+
+# Every message of the sources has its translation in each catalogue of po/.
+add_test(NAME packaging.catalogues_complete
+  COMMAND sh -c "git -C '${PROJECT_SOURCE_DIR}' rev-parse 2>/dev/null || exit 77; '${PROJECT_SOURCE_DIR}/po/update-pot.sh' --check"
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(packaging.catalogues_complete PROPERTIES SKIP_RETURN_CODE 77)

@@ -45,6 +45,16 @@ done
 grep -q "<launchable type=\"desktop-id\">diarix.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch the desktop entry"
 [ -f "$dest/usr/share/doc/diarix/NOTICE" ] || fail "no NOTICE"
+catalogue="$dest/usr/share/locale/de/LC_MESSAGES/diarix.mo"
+[ -f "$catalogue" ] || fail "no German catalogue"
+grep -q 'kein Bildschirm' <<<"$(msgunfmt "$catalogue")" || fail "the German catalogue lacks its messages"
+# The installed programs find the catalogue installed beside them, in the German locale the
+# build made for the tests.
+if [ -f "$build_dir/test-locales/de_DE.UTF-8/LC_CTYPE" ]; then
+  said=$(LOCPATH="$build_dir/test-locales" LC_ALL=de_DE.UTF-8 "$dest/usr/bin/diarix-find" --bogus 2>&1 ||
+    true)
+  grep -q 'unbekannte Option' <<<"$said" || fail "the installed diarix-find says: $said"
+fi
 
 make -s -C "$source_dir" uninstall BUILD="$build_dir"
 left=$(cd "$dest" && find . -mindepth 1 | sort)

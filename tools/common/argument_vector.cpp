@@ -3,6 +3,8 @@
 
 #include <getopt.h>
 
+#include "basics/translation.h"
+
 namespace tools {
 
 ArgumentVector::ArgumentVector(std::string_view program,
@@ -16,11 +18,13 @@ ArgumentVector::ArgumentVector(std::string_view program,
 std::string ArgumentVector::Refusal(int code) const {
   // getopt_long may have moved the pointers: the one before optind is what it looked at.
   const std::string given = optind >= 1 && optind <= argc() ? pointers_[optind - 1] : "";
-  if (code == ':') return "option '" + given + "' takes a value";
+  if (code == ':') return basics::Fill(basics::Tr("option '{1}' takes a value"), {given});
   // getopt names an unknown short option in optopt; a long one only by its place.
-  if (optopt != 0 && optopt < 256)
-    return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-  return "unknown option '" + given + "'";
+  if (optopt != 0 && optopt < 256) {
+    return basics::Fill(basics::Tr("unknown option '{1}'"),
+                        {std::string("-") + static_cast<char>(optopt)});
+  }
+  return basics::Fill(basics::Tr("unknown option '{1}'"), {given});
 }
 
 }  // namespace tools

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "basics/translation.h"
 #include "storage/new_year_file.h"
 #include "storage/year_reader.h"
 
@@ -33,28 +34,30 @@ bool IsInside(const fs::path& folder, const fs::path& top) {
 }
 
 std::string ErrnoText(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
+  // TRANSLATORS: what could not be done to a file ("cannot be written") and the system's reason.
+  return basics::Fill(basics::Tr("{1}: {2}"), {basics::Tr(what), std::strerror(errno)});
 }
 
 }  // namespace
 
 std::string RefuseOutputTarget(const fs::path& target, const fs::path& diary_folder,
                                const std::vector<fs::path>& inputs) {
-  if (target.filename().empty()) return "names a folder, not a file";
+  if (target.filename().empty()) return basics::Tr("names a folder, not a file");
   std::error_code error;
   const fs::path folder = ResolvedFolder(target);
   const fs::path diary = fs::weakly_canonical(diary_folder, error);
   if (IsInside(folder, error ? diary_folder : diary) || fs::equivalent(folder, diary_folder, error))
-    return "lies in the diary folder";
-  if (storage::IsYearFileName(target.filename().string())) return "is named like a year file";
+    return basics::Tr("lies in the diary folder");
+  if (storage::IsYearFileName(target.filename().string()))
+    return basics::Tr("is named like a year file");
   const fs::file_status status = fs::symlink_status(target, error);
   if (error || status.type() == fs::file_type::not_found) return {};
-  if (status.type() == fs::file_type::symlink) return "is a symbolic link";
-  if (status.type() != fs::file_type::regular) return "is not a regular file";
+  if (status.type() == fs::file_type::symlink) return basics::Tr("is a symbolic link");
+  if (status.type() != fs::file_type::regular) return basics::Tr("is not a regular file");
   const std::uintmax_t size = fs::file_size(target, error);
-  if (!error && storage::HasYearFileSize(size)) return "has the size of a year file";
+  if (!error && storage::HasYearFileSize(size)) return basics::Tr("has the size of a year file");
   for (const fs::path& input : inputs) {
-    if (fs::equivalent(target, input, error)) return "is one of the files read";
+    if (fs::equivalent(target, input, error)) return basics::Tr("is one of the files read");
   }
   return {};
 }
@@ -93,7 +96,7 @@ std::string OutputFile::Open(const fs::path& target) {
   auto file = tool_files::TempFile::Create(target.string() + ".", failure);
   if (!file) {
     errno = failure.error;
-    return ErrnoText("cannot be created");
+    return ErrnoText(basics::TrNoop("cannot be created"));
   }
   file_.emplace(std::move(*file));
   buffer_.fd = file_->fd();
@@ -104,14 +107,14 @@ std::string OutputFile::Commit() {
   stream_.flush();
   if (buffer_.failed || !stream_) {
     errno = buffer_.error;
-    return ErrnoText("cannot be written");
+    return ErrnoText(basics::TrNoop("cannot be written"));
   }
   buffer_.fd = -1;
   using Step = tool_files::FileError::Step;
   const tool_files::FileError failure = file_->CommitAs(target_);
   errno = failure.error;
-  if (failure.step == Step::kSync) return ErrnoText("cannot be written");
-  if (failure.step == Step::kRename) return ErrnoText("cannot be renamed");
+  if (failure.step == Step::kSync) return ErrnoText(basics::TrNoop("cannot be written"));
+  if (failure.step == Step::kRename) return ErrnoText(basics::TrNoop("cannot be renamed"));
   // A folder that cannot be synced is no failure: the export is whole under its name.
   return {};
 }

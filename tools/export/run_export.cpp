@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "basics/translation.h"
 #include "diarix_version.h"
 #include "storage/year_reader.h"
 #include "tools/common/argument_vector.h"
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kUsage =
+constexpr const char* kUsage = basics::TrNoop(
     "Usage: diarix-export [--format csv|markdown|json] [--output FILE]\n"
     "                     [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--year YYYY]\n"
     "                     [YEAR | FILE]...\n"
@@ -41,7 +42,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 when every file was read whole, 1 when a file was damaged or\n"
     "missing (its readable part is still exported) or the output failed, 2 for a\n"
-    "wrong command line.\n";
+    "wrong command line.\n");
 
 struct Source {
   fs::path path;
@@ -82,7 +83,8 @@ std::optional<Date> ParseIsoDate(std::string_view text) {
 }
 
 int Fail(std::ostream& err, const std::string& message) {
-  err << "diarix-export: " << message << "\nTry 'diarix-export --help'.\n";
+  err << "diarix-export: " << message << "\n"
+      << basics::Fill(basics::Tr("Try '{1} --help'.\n"), {"diarix-export"});
   return 2;
 }
 
@@ -107,7 +109,7 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
     const std::string_view value = optarg ? optarg : "";
     switch (c) {
       case 'h':
-        out << kUsage;
+        out << basics::Tr(kUsage);
         return 0;
       case kVersion:
         out << "diarix-export (diarix) " << diarix::kVersion << "\n";
@@ -120,25 +122,26 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
         } else if (value == "json") {
           options.format = Format::kJson;
         } else {
-          return Fail(err, "--format takes csv, markdown or json");
+          return Fail(err, basics::Tr("--format takes csv, markdown or json"));
         }
         break;
       case 'o':
-        if (value.empty()) return Fail(err, "--output takes a file name");
+        if (value.empty()) return Fail(err, basics::Tr("--output takes a file name"));
         if (value != "-") options.output = fs::path(value);
         break;
       case kFrom:
       case kTo: {
         const auto date = ParseIsoDate(value);
         const char* name = c == kFrom ? "--from" : "--to";
-        if (!date) return Fail(err, std::string(name) + " takes a date YYYY-MM-DD");
+        if (!date)
+          return Fail(err, basics::Fill(basics::Tr("{1} takes a date YYYY-MM-DD"), {name}));
         (c == kFrom ? options.from : options.to) = *date;
         options.range_given = true;
         break;
       }
       case kYear: {
         const auto year = value.size() == 4 ? YearOfFileName(std::string(value)) : std::nullopt;
-        if (!year) return Fail(err, "--year takes a four-digit year from 1583");
+        if (!year) return Fail(err, basics::Tr("--year takes a four-digit year from 1583"));
         options.year = year;
         break;
       }
@@ -148,8 +151,9 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
   }
   for (int i = optind; i < argc; ++i) options.names.emplace_back(argv[i]);
   if (options.to < options.from) {
-    return Fail(err, "the range is reversed: --from " + IsoDate(options.from) +
-                         " lies after --to " + IsoDate(options.to));
+    return Fail(err,
+                basics::Fill(basics::Tr("the range is reversed: --from {1} lies after --to {2}"),
+                             {IsoDate(options.from), IsoDate(options.to)}));
   }
   return -1;
 }
@@ -166,7 +170,11 @@ int FindSources(const Options& options, const fs::path& folder, std::ostream& er
     const bool bare = as_path.filename() == as_path;
     if (here) {
       const auto year = options.year ? options.year : LeadingYearOfFileName(as_path);
-      if (!year) return Fail(err, name + " does not begin with a four-digit year: give --year");
+      if (!year) {
+        return Fail(err, basics::Fill(basics::Tr("{1} does not begin with a four-digit year: "
+                                                 "give --year"),
+                                      {name}));
+      }
       sources.push_back({as_path, *year});
     } else if (const auto year = options.year && !YearOfFileName(as_path)
                                      ? options.year
@@ -177,7 +185,7 @@ int FindSources(const Options& options, const fs::path& folder, std::ostream& er
                named_year && !bare) {
       sources.push_back({as_path, *named_year});  // a missing file: reported when read, status 1
     } else {
-      return Fail(err, name + ": no such year file");
+      return Fail(err, basics::Fill(basics::Tr("{1}: no such year file"), {name}));
     }
   }
   if (options.names.empty()) {
@@ -206,22 +214,28 @@ int ExportYears(const Options& options, const std::vector<Source>& sources, std:
     const YearContents& contents = reader.Read(source.path, source.year, options.from, options.to);
     const std::string name = source.path.string();
     if (!contents.error.empty()) {
-      err << "diarix-export: " << name << " " << contents.error << "\n";
+      // TRANSLATORS: {1} is a file, {2} what is wrong with it ("cannot be opened: ...").
+      err << basics::Fill(basics::Tr("diarix-export: {1} {2}"), {name, contents.error}) << "\n";
       status = 1;
       unread = true;
       continue;
     }
     if (contents.damaged_at_record) {
       const int record = *contents.damaged_at_record;
-      err << "diarix-export: " << name << " is damaged: it ends in record " << record << " (day "
-          << record / 14 + 1 << " of the year, line " << record % 14 + 1
-          << "); the part before it is exported\n";
+      err << basics::Fill(basics::Tr("diarix-export: {1} is damaged: it ends in record {2} (day "
+                                     "{3} of the year, line {4}); the part before it is "
+                                     "exported"),
+                          {name, std::to_string(record), std::to_string(record / 14 + 1),
+                           std::to_string(record % 14 + 1)})
+          << "\n";
       status = 1;
     }
     if (contents.too_long) {
-      err << "diarix-export: " << name << " is damaged: it is longer than a year file of "
-          << source.year << "; only its first " << YearFileBytes(source.year)
-          << " bytes are exported\n";
+      err << basics::Fill(
+                 basics::Tr("diarix-export: {1} is damaged: it is longer than a year "
+                            "file of {2}; only its first {3} bytes are exported"),
+                 {name, std::to_string(source.year), std::to_string(YearFileBytes(source.year))})
+          << "\n";
       status = 1;
     }
     for (const Day& day : contents.days) writer.Write(day);
@@ -245,7 +259,7 @@ int RunExport(const std::vector<std::string>& arguments, std::ostream& out, std:
     const int status = ExportYears(options, sources, out, err, unread);
     out.flush();
     if (!out) {
-      err << "diarix-export: writing the export failed\n";
+      err << basics::Tr("diarix-export: writing the export failed") << "\n";
       return 1;
     }
     return status;
@@ -256,11 +270,13 @@ int RunExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   const fs::path& target = *options.output;
   if (const std::string refusal = RefuseOutputTarget(target, diary_folder, inputs);
       !refusal.empty()) {
-    return Fail(err, "refusing to write the export to " + target.string() + ": it " + refusal);
+    // TRANSLATORS: {2} says what the file is or where it lies ("lies in the diary folder").
+    return Fail(err, basics::Fill(basics::Tr("refusing to write the export to {1}: it {2}"),
+                                  {target.string(), refusal}));
   }
   OutputFile file;
   if (const std::string error = file.Open(target); !error.empty()) {
-    err << "diarix-export: " << target.string() << " " << error << "\n";
+    err << basics::Fill(basics::Tr("diarix-export: {1} {2}"), {target.string(), error}) << "\n";
     return 1;
   }
   bool unread = false;
@@ -269,11 +285,13 @@ int RunExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   // temporary file goes and the earlier export stays. A damaged year still gives its readable
   // part.
   if (unread) {
-    err << "diarix-export: " << target.string() << " was not written; it stays as it was\n";
+    err << basics::Fill(basics::Tr("diarix-export: {1} was not written; it stays as it was"),
+                        {target.string()})
+        << "\n";
     return 1;
   }
   if (const std::string error = file.Commit(); !error.empty()) {
-    err << "diarix-export: " << target.string() << " " << error << "\n";
+    err << basics::Fill(basics::Tr("diarix-export: {1} {2}"), {target.string(), error}) << "\n";
     return 1;
   }
   return status;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basics/translation.h"
 #include "storage/drives.h"
 #include "tools/find/run_find.h"
 
@@ -23,6 +24,7 @@ calendar::CalendarDay Today() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  basics::StartTranslation();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return diarix_find::RunFind(arguments, std::cout, std::cerr,

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "basics/code_page_437.h"
+#include "basics/translation.h"
 #include "diarix_version.h"
 #include "storage/year_reader.h"
 #include "tools/common/argument_vector.h"
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kUsage =
+constexpr const char* kUsage = basics::TrNoop(
     "Usage: diarix-find [OPTIONS] WORDS...\n"
     "\n"
     "Finds the lines of the diary's year files whose text holds every WORD, in date\n"
@@ -41,7 +42,7 @@ constexpr std::string_view kUsage =
     "      --version            the version\n"
     "\n"
     "Exit status: 0 when a line was found, 1 when none was, 2 for a wrong command\n"
-    "line or a year file or folder that could not be read.\n";
+    "line or a year file or folder that could not be read.\n");
 
 enum class Output { kLines, kCsv, kJson };
 
@@ -55,7 +56,8 @@ struct Options {
 };
 
 int Fail(std::ostream& err, const std::string& message) {
-  err << "diarix-find: " << message << "\nTry 'diarix-find --help'.\n";
+  err << "diarix-find: " << message << "\n"
+      << basics::Fill(basics::Tr("Try '{1} --help'.\n"), {"diarix-find"});
   return 2;
 }
 
@@ -85,7 +87,7 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
     const std::string_view value = optarg ? optarg : "";
     switch (c) {
       case 'h':
-        out << kUsage;
+        out << basics::Tr(kUsage);
         return 0;
       case kVersion:
         out << "diarix-find (diarix) " << diarix::kVersion << "\n";
@@ -94,7 +96,7 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
         options.count = true;
         break;
       case kFolder:
-        if (value.empty()) return Fail(err, "--folder takes a folder");
+        if (value.empty()) return Fail(err, basics::Tr("--folder takes a folder"));
         options.folder = fs::path(value);
         break;
       case kFrom:
@@ -102,27 +104,26 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
         const auto day = calendar::ParseDayText(value);
         const char* name = c == kFrom ? "--from" : "--to";
         if (!day)
-          return Fail(err, std::string(name) +
-                               " takes an existing day from 1980 to 2100, as 24.12.1990 or "
-                               "1990-12-24, not '" +
-                               std::string(value) + "'");
+          return Fail(err, basics::Fill(basics::Tr("{1} takes an existing day from 1980 to 2100, "
+                                                   "as 24.12.1990 or 1990-12-24, not '{2}'"),
+                                        {name, value}));
         (c == kFrom ? options.from : options.to) = {day->year, day->month, day->day};
         break;
       }
       case kAmount:
         options.wanted.amount = ParseAmountRange(value);
         if (!options.wanted.amount)
-          return Fail(err,
-                      "--amount takes MIN..MAX (either may be left out, MIN not above "
-                      "MAX), not '" +
-                          std::string(value) + "'");
+          return Fail(err, basics::Fill(basics::Tr("--amount takes MIN..MAX (either may be left "
+                                                   "out, MIN not above MAX), not '{1}'"),
+                                        {value}));
         break;
       case kOnThisDay:
         if (optarg == nullptr) {
           options.wanted.on_this_day = DayOfYear{today.day, today.month};
         } else if (!(options.wanted.on_this_day = ParseDayOfYear(value))) {
-          return Fail(err, "--on-this-day takes a day and month as 24.12, not '" +
-                               std::string(value) + "'");
+          return Fail(err, basics::Fill(basics::Tr("--on-this-day takes a day and month as "
+                                                   "24.12, not '{1}'"),
+                                        {value}));
         }
         break;
       case kFormat:
@@ -131,7 +132,7 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
         } else if (value == "json") {
           options.output = Output::kJson;
         } else {
-          return Fail(err, "--format takes csv or json");
+          return Fail(err, basics::Tr("--format takes csv or json"));
         }
         break;
       default:
@@ -147,15 +148,18 @@ int ParseArguments(const std::vector<std::string>& arguments, std::ostream& out,
       return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     });
     if (words.back().size() != static_cast<std::size_t>(characters)) {
-      err << "diarix-find: '" << given
-          << "' has a character the year files cannot hold: no line holds it\n";
+      err << basics::Fill(basics::Tr("diarix-find: '{1}' has a character the year files cannot "
+                                     "hold: no line holds it"),
+                          {given})
+          << "\n";
       options.wanted.unfindable = true;
     }
   }
   if (!words.empty()) options.wanted.words.emplace(words);
   if (!options.wanted.words && !options.wanted.amount && !options.wanted.on_this_day)
-    return Fail(err, "nothing to find: give WORDS, --amount or --on-this-day");
-  if (options.to < options.from) return Fail(err, "the range is reversed: --from lies after --to");
+    return Fail(err, basics::Tr("nothing to find: give WORDS, --amount or --on-this-day"));
+  if (options.to < options.from)
+    return Fail(err, basics::Tr("the range is reversed: --from lies after --to"));
   return -1;
 }
 
@@ -171,7 +175,8 @@ std::optional<std::vector<YearFile>> ListYearFiles(const Options& options, std::
   std::error_code error;
   fs::directory_iterator items(options.folder, error);
   if (error) {
-    err << "diarix-find: " << options.folder.string() << " cannot be read: " << error.message()
+    err << basics::Fill(basics::Tr("diarix-find: {1} cannot be read: {2}"),
+                        {options.folder.string(), error.message()})
         << "\n";
     return std::nullopt;
   }
@@ -190,18 +195,25 @@ std::optional<std::vector<YearFile>> ListYearFiles(const Options& options, std::
 bool ReportFile(const YearFile& file, const storage::YearContents& contents, std::ostream& err) {
   const std::string name = file.path.string();
   if (!contents.error.empty()) {
-    err << "diarix-find: " << name << " " << contents.error << "\n";
+    // TRANSLATORS: {1} is a file, {2} what is wrong with it ("cannot be opened: ...").
+    err << basics::Fill(basics::Tr("diarix-find: {1} {2}"), {name, contents.error}) << "\n";
     return false;
   }
   if (contents.damaged_at_record) {
     const int record = *contents.damaged_at_record;
-    err << "diarix-find: " << name << " is damaged: it ends in record " << record << " (day "
-        << record / storage::kLinesPerDay + 1 << " of the year, line "
-        << record % storage::kLinesPerDay + 1 << "); the part before it is searched\n";
+    err << basics::Fill(
+               basics::Tr("diarix-find: {1} is damaged: it ends in record {2} (day {3} "
+                          "of the year, line {4}); the part before it is searched"),
+               {name, std::to_string(record), std::to_string(record / storage::kLinesPerDay + 1),
+                std::to_string(record % storage::kLinesPerDay + 1)})
+        << "\n";
   }
   if (contents.too_long) {
-    err << "diarix-find: " << name << " is damaged: it is longer than a year file of " << file.year
-        << "; only its first " << storage::YearFileBytes(file.year) << " bytes are searched\n";
+    err << basics::Fill(
+               basics::Tr("diarix-find: {1} is damaged: it is longer than a year file "
+                          "of {2}; only its first {3} bytes are searched"),
+               {name, std::to_string(file.year), std::to_string(storage::YearFileBytes(file.year))})
+        << "\n";
   }
   return true;
 }
@@ -282,7 +294,7 @@ int RunFind(const std::vector<std::string>& arguments, std::ostream& out, std::o
   if (options.count) out << found << "\n";
   out.flush();
   if (!out) {
-    err << "diarix-find: writing the lines found failed\n";
+    err << basics::Tr("diarix-find: writing the lines found failed") << "\n";
     return 2;
   }
   if (!all_read) return 2;

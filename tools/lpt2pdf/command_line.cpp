@@ -12,6 +12,7 @@
 #include <ostream>
 #include <vector>
 
+#include "basics/translation.h"
 #include "diarix_version.h"
 #include "tools/lpt2pdf/input_file.h"
 #include "tools/lpt2pdf/job_title.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kUsage =
+constexpr const char* kUsage = basics::TrNoop(
     "Usage: lpt2pdf [OPTION]... [FILE]\n"
     "Renders what the diary sent to its printer port as a PDF of A4 pages. FILE is the diary's\n"
     "LPT1 file when none is named, - for standard input.\n"
@@ -36,7 +37,7 @@ constexpr std::string_view kUsage =
     "                       holds only what was printed after this one\n"
     "      --reset-ejects   a printer reset (ESC E) starts a new page, as on a LaserJet\n"
     "  -h, --help           show this text\n"
-    "      --version        show the version\n";
+    "      --version        show the version\n");
 
 enum LongOnly { kPrint = 256, kClear, kResetEjects, kHelp, kVersion };
 
@@ -50,7 +51,7 @@ std::string CopyOut(int from, int to) {
     if (n < 0) return std::strerror(errno);
     if (n == 0) return {};
     if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(n)))
-      return "standard output: " + std::string(std::strerror(errno));
+      return basics::Fill(basics::Tr("standard output: {1}"), {std::strerror(errno)});
     at += n;
   }
 }
@@ -59,25 +60,23 @@ std::string CopyOut(int from, int to) {
 // was appended meanwhile: those bytes would be lost unprinted.
 std::string EmptyInput(const fs::path& path, const InputFile& rendered) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return path.string() + ": not emptied: " + std::strerror(errno);
+  if (fd < 0)
+    return basics::Fill(basics::Tr("{1}: not emptied: {2}"), {path.string(), std::strerror(errno)});
   struct stat st {};
   std::string error;
   if (::fstat(fd, &st) != 0) {
     error = std::strerror(errno);
   } else if (!S_ISREG(st.st_mode) || st.st_dev != rendered.device() ||
              st.st_ino != rendered.inode()) {
-    error = "replaced while it was rendered";
+    error = basics::Tr("replaced while it was rendered");
   } else if (static_cast<std::uint64_t>(st.st_size) > rendered.size()) {
-    error = "more was printed while it was rendered; run lpt2pdf again";
+    error = basics::Tr("more was printed while it was rendered; run lpt2pdf again");
   } else if (::ftruncate(fd, 0) != 0) {
     error = std::strerror(errno);
   }
   ::close(fd);
-  return error.empty() ? error : path.string() + ": not emptied: " + error;
-}
-
-std::string Pages(int pages) {
-  return std::to_string(pages) + (pages == 1 ? " page" : " pages");
+  return error.empty() ? error
+                       : basics::Fill(basics::Tr("{1}: not emptied: {2}"), {path.string(), error});
 }
 
 }  // namespace
@@ -135,19 +134,20 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
         options.version = true;
         break;
       case ':':
-        parsed.error = "option " + offending() + " needs a value";
+        parsed.error = basics::Fill(basics::Tr("option {1} needs a value"), {offending()});
         return parsed;
       default:
         // A known long option that was given a value it does not take sets optopt to its code.
-        parsed.error = optopt >= kPrint ? "option " + offending() + " takes no value"
-                                        : "unknown option '" + offending() + "'";
+        parsed.error = basics::Fill(optopt >= kPrint ? basics::Tr("option {1} takes no value")
+                                                     : basics::Tr("unknown option '{1}'"),
+                                    {offending()});
         return parsed;
     }
   }
   // getopt_long has moved the words that are not options behind them.
   for (int i = optind; i < argc; ++i) {
     if (options.input) {
-      parsed.error = "one file at most";
+      parsed.error = basics::Tr("one file at most");
       return parsed;
     }
     options.input = argv[static_cast<std::size_t>(i)];
@@ -163,19 +163,21 @@ int RunLpt2Pdf(std::span<const std::string_view> arguments, std::ostream& out, s
   const bool from_stdin = options.input && *options.input == "-";
   if (usage_error.empty() && !options.help && !options.version) {
     if (options.print && options.output) {
-      usage_error = "--print and --output exclude each other";
+      usage_error = basics::Tr("--print and --output exclude each other");
     } else if (from_stdin && options.clear) {
-      usage_error = "--clear empties a file: it cannot be used with standard input";
+      usage_error = basics::Tr("--clear empties a file: it cannot be used with standard input");
     } else if (from_stdin && !options.output && !options.print) {
-      usage_error = "standard input needs --output=PDF (- for standard output) or --print";
+      usage_error =
+          basics::Tr("standard input needs --output=PDF (- for standard output) or --print");
     }
   }
   if (!usage_error.empty()) {
-    err << "lpt2pdf: " << usage_error << "\nTry 'lpt2pdf --help' for more information.\n";
+    err << "lpt2pdf: " << usage_error << "\n"
+        << basics::Fill(basics::Tr("Try '{1} --help' for more information.\n"), {"lpt2pdf"});
     return 2;
   }
   if (options.help) {
-    out << kUsage;
+    out << basics::Tr(kUsage);
     return 0;
   }
   if (options.version) {
@@ -197,7 +199,9 @@ int RunLpt2Pdf(std::span<const std::string_view> arguments, std::ostream& out, s
                                 : InputFile::Open(input_path, error);
   if (!input) return fail(error);
   if (options.clear && LooksLikeYearFile(input_path, input->size()))
-    return fail(input_path.string() + ": looks like a diary year file; --clear never empties one");
+    return fail(
+        basics::Fill(basics::Tr("{1}: looks like a diary year file; --clear never empties one"),
+                     {input_path.string()}));
 
   ConvertResult result;
   if (options.print) {
@@ -217,20 +221,23 @@ int RunLpt2Pdf(std::span<const std::string_view> arguments, std::ostream& out, s
     }
     const PrintResult printed = services.submit(PrintRequest{options.printer, job->path(), title});
     if (!printed.ok()) return fail(printed.error);
-    out << title << ": " << Pages(result.pages) << " sent to " << printed.printer << " (job "
-        << printed.job_id << ")\n";
+    out << basics::FillCounted("{2}: {1} page sent to {3} (job {4})",
+                               "{2}: {1} pages sent to {3} (job {4})", result.pages,
+                               {title, printed.printer, std::to_string(printed.job_id)})
+        << "\n";
   } else if (options.output && *options.output == "-") {
     auto pdf = CreateTempFile(scratch, "lpt2pdf-output", error);
     if (!pdf) return fail(error);
     pdf->Unlink();
-    result = RenderPdf(*input, pdf->fd(), "standard output", options.stream);
+    result = RenderPdf(*input, pdf->fd(), basics::Tr("standard output"), options.stream);
     if (!result.ok()) return fail(result.error);
     if (error = CopyOut(pdf->fd(), services.stdout_fd); !error.empty()) return fail(error);
   } else {
     const fs::path output = options.output ? fs::path(*options.output) : PdfPathBeside(input_path);
     result = WritePdfFile(*input, output, options.stream);
     if (!result.ok()) return fail(result.error);
-    out << output.string() << ": " << Pages(result.pages) << "\n";
+    out << basics::FillCounted("{2}: {1} page", "{2}: {1} pages", result.pages, {output.string()})
+        << "\n";
   }
   for (const auto& warning : result.warnings)
     err << "lpt2pdf: " << input->name() << ": " << warning << "\n";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "basics/translation.h"
 #include "tools/lpt2pdf/print_job.h"
 
 namespace lpt2pdf {
@@ -21,7 +22,7 @@ std::string LastCupsError(const char* otherwise) {
   const std::string text = why != nullptr && *why != '\0' ? why : otherwise;
   const ipp_status_t status = cupsLastError();
   if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
-    return "the print service (CUPS) cannot be reached: " + text;
+    return basics::Fill(basics::Tr("the print service (CUPS) cannot be reached: {1}"), {text});
   return text;
 }
 
@@ -34,7 +35,8 @@ PrintResult SubmitToCups(const PrintRequest& request) {
     const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
     if (name == nullptr) {
       result.error =
-          "no default printer (" + LastCupsError("none is set") + "); name one with --print=NAME";
+          basics::Fill(basics::Tr("no default printer ({1}); name one with --print=NAME"),
+                       {LastCupsError(basics::Tr("none is set"))});
       return result;
     }
     result.printer = name;
@@ -48,20 +50,22 @@ PrintResult SubmitToCups(const PrintRequest& request) {
     if (dest != nullptr) cupsFreeDests(1, dest);
     httpClose(server);
     if (!known) {
-      result.error =
-          "printer " + result.printer + " does not exist (lpstat -p lists the printers CUPS knows)";
+      result.error = basics::Fill(basics::Tr("printer {1} does not exist (lpstat -p lists the "
+                                             "printers CUPS knows)"),
+                                  {result.printer});
       return result;
     }
   }
   std::ifstream pdf(request.pdf, std::ios::binary);
   if (!pdf) {
-    result.error = request.pdf.string() + ": cannot be read";
+    result.error = basics::Fill(basics::Tr("{1}: cannot be read"), {request.pdf.string()});
     return result;
   }
   const int job =
       cupsCreateJob(CUPS_HTTP_DEFAULT, result.printer.c_str(), request.title.c_str(), 0, nullptr);
   if (job == 0) {
-    result.error = "printer " + result.printer + ": " + LastCupsError("the job was refused");
+    result.error = basics::Fill(basics::Tr("printer {1}: {2}"),
+                                {result.printer, LastCupsError(basics::Tr("the job was refused"))});
     return result;
   }
   bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, result.printer.c_str(), job,
@@ -78,7 +82,9 @@ PrintResult SubmitToCups(const PrintRequest& request) {
   const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, result.printer.c_str()) <=
                         IPP_STATUS_OK_EVENTS_COMPLETE;
   if (!sent || !finished) {
-    result.error = "printer " + result.printer + ": " + LastCupsError("the job was not accepted");
+    result.error =
+        basics::Fill(basics::Tr("printer {1}: {2}"),
+                     {result.printer, LastCupsError(basics::Tr("the job was not accepted"))});
     cupsCancelJob2(CUPS_HTTP_DEFAULT, result.printer.c_str(), job, 0);
     return result;
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "basics/translation.h"
 #include "tools/lpt2pdf/output_file.h"
 
 namespace lpt2pdf {
@@ -22,8 +23,8 @@ std::span<std::uint8_t> AsBytes(char* data, std::size_t size) {
 }
 
 std::string TooLarge(const std::string& name) {
-  return name + ": larger than " + std::to_string(kMaxInputBytes >> 20) +
-         " MB; not a print of the diary";
+  return basics::Fill(basics::Tr("{1}: larger than {2} MB; not a print of the diary"),
+                      {name, std::to_string(kMaxInputBytes >> 20)});
 }
 
 }  // namespace
@@ -34,8 +35,8 @@ std::optional<InputFile> InputFile::Open(const std::filesystem::path& path, std:
   // Non-blocking, so that a FIFO or a printer device cannot hold the open; refused just below.
   if (basics::PosixFiles().Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, input.owned_file_) !=
       basics::IoResult::kOk) {
-    error = input.name_ +
-            (errno == ENOENT ? ": no such file" : ": " + std::string(std::strerror(errno)));
+    error = errno == ENOENT ? basics::Fill(basics::Tr("{1}: no such file"), {input.name_})
+                            : input.name_ + ": " + std::strerror(errno);
     return std::nullopt;
   }
   input.fd_ = input.owned_file_.fd();
@@ -46,7 +47,7 @@ std::optional<InputFile> InputFile::Open(const std::filesystem::path& path, std:
   }
   // A port linked to a real printer holds nothing to read back.
   if (!st.IsRegular()) {
-    error = input.name_ + ": not a file (a link to a printer?)";
+    error = basics::Fill(basics::Tr("{1}: not a file (a link to a printer?)"), {input.name_});
     return std::nullopt;
   }
   if (st.size > kMaxInputBytes) {
@@ -62,7 +63,7 @@ std::optional<InputFile> InputFile::Open(const std::filesystem::path& path, std:
 std::optional<InputFile> InputFile::FromStream(int fd, const std::filesystem::path& scratch_folder,
                                                std::string& error) {
   InputFile input;
-  input.name_ = "standard input";
+  input.name_ = basics::Tr("standard input");
   basics::FileStatus st;
   if (basics::PosixFiles().Status(fd, st) != basics::IoResult::kOk) {
     error = input.name_ + ": " + std::strerror(errno);

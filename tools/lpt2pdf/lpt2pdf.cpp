@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/lpt2pdf/lpt2pdf.h"
 
+#include "basics/translation.h"
 #include "storage/drives.h"
 #include "tools/lpt2pdf/output_file.h"
 #include "tools/lpt2pdf/page_layout.h"
@@ -11,9 +12,12 @@ namespace lpt2pdf {
 namespace {
 
 std::string CutLinesWarning(std::size_t lines) {
-  return std::to_string(lines) + (lines == 1 ? " line holds" : " lines hold") + " more than " +
-         std::to_string(kMaxLineCharacters) +
-         " characters (overprinted, or without line ends); the rest of each is left out";
+  return basics::FillCounted(
+      "{1} line holds more than {2} characters (overprinted, or without "
+      "line ends); the rest of each is left out",
+      "{1} lines hold more than {2} characters (overprinted, or without "
+      "line ends); the rest of each is left out",
+      static_cast<long>(lines), {std::to_string(kMaxLineCharacters)});
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ ConvertResult RenderPdf(const InputFile& input, int fd, std::string_view output_
   }
   sizing.Finish();
   if (!any_line) {
-    result.error = input.name() + ": nothing was printed";
+    result.error = basics::Fill(basics::Tr("{1}: nothing was printed"), {input.name()});
     return result;
   }
 
@@ -80,8 +84,9 @@ ConvertResult RenderPdf(const InputFile& input, int fd, std::string_view output_
   layout.Finish();
   const PdfResult written = writer.Finish();
   if (too_long) {
-    result.error = input.name() + ": more than " + std::to_string(kMaxPages) +
-                   " pages; nothing was written (print it in parts)";
+    result.error = basics::Fill(basics::Tr("{1}: more than {2} pages; nothing was written (print "
+                                           "it in parts)"),
+                                {input.name(), std::to_string(kMaxPages)});
     return result;
   }
   if (!written.ok()) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "basics/translation.h"
 #include "storage/new_year_file.h"
 
 namespace lpt2pdf {
@@ -23,15 +24,19 @@ std::string RefusedOutput(const fs::path& output, std::uint64_t input_device,
   if (::lstat(output.c_str(), &st) != 0) {
     if (errno != ENOENT) return output.string() + ": " + std::strerror(errno);
     if (LooksLikeYearFile(output, std::nullopt))
-      return output.string() + ": the name of a diary year file; not written";
+      return basics::Fill(basics::Tr("{1}: the name of a diary year file; not written"),
+                          {output.string()});
     return {};
   }
-  if (S_ISLNK(st.st_mode)) return output.string() + ": a symbolic link; not replaced";
-  if (!S_ISREG(st.st_mode)) return output.string() + ": not a regular file; not replaced";
+  if (S_ISLNK(st.st_mode))
+    return basics::Fill(basics::Tr("{1}: a symbolic link; not replaced"), {output.string()});
+  if (!S_ISREG(st.st_mode))
+    return basics::Fill(basics::Tr("{1}: not a regular file; not replaced"), {output.string()});
   if (LooksLikeYearFile(output, static_cast<std::uintmax_t>(st.st_size)))
-    return output.string() + ": looks like a diary year file; not replaced";
+    return basics::Fill(basics::Tr("{1}: looks like a diary year file; not replaced"),
+                        {output.string()});
   if (input_inode != 0 && st.st_dev == input_device && st.st_ino == input_inode)
-    return output.string() + ": the input itself; not replaced";
+    return basics::Fill(basics::Tr("{1}: the input itself; not replaced"), {output.string()});
   return {};
 }
 

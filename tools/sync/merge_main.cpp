@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // diarix-merge: git's merge driver for year files, line by line.
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "basics/translation.h"
 #include "storage/drives.h"
 #include "storage/journal_place.h"
+#include "tools/sync/repository_files.h"
 #include "tools/sync/run_merge.h"
 
 namespace {
@@ -35,6 +38,14 @@ fs::path RescueFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // git runs its driver in the C locale it runs in itself; the messages take the language of
+  // the diarix-sync that runs git.
+  const char* messages = std::getenv(std::string(diarix_sync::kMessagesLocaleVariable).c_str());
+  if (messages != nullptr && *messages != '\0') {
+    ::unsetenv("LC_ALL");
+    ::setenv("LC_MESSAGES", messages, 1);
+  }
+  basics::StartTranslation();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return diarix_sync::RunMerge(arguments, std::cout, std::cerr, RescueFolder());
 }

@@ -23,6 +23,9 @@ extern const std::string_view kLocalAttributesText;
 // The variable through which diarix-sync learns how each run of the merge driver ended: when it
 // is set, the driver appends its exit status, one line, to the file it names.
 inline constexpr std::string_view kMergeOutcomesVariable = "DIARIX_MERGE_OUTCOMES";
+// The locale of diarix-sync's messages, for the merge driver's: git runs in the C locale, so that
+// its output reads the same everywhere, and passes it on to the driver.
+inline constexpr std::string_view kMessagesLocaleVariable = "DIARIX_MESSAGES_LOCALE";
 
 // Four digits, nothing else: the name of a year file.
 bool IsYearFileName(std::string_view name);

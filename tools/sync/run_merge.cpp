@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "basics/file_layer.h"
+#include "basics/translation.h"
 #include "diarix_version.h"
 #include "storage/journal.h"
 #include "storage/journal_files.h"
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using basics::IoResult;
 
-constexpr std::string_view kUsage =
+constexpr const char* kUsage = basics::TrNoop(
     "Usage: diarix-merge BASE OURS THEIRS [NAME]\n"
     "\n"
     "git's merge driver for diary year files (%O %A %B %P): merges THEIRS into\n"
@@ -40,14 +41,15 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 merged, 1 merged with lines put into rescue.txt, 2 a wrong\n"
     "command line, 3 not year files of one size or a failed read or write (OURS\n"
-    "is left as it was).\n";
+    "is left as it was).\n");
 
 // No year file is larger than a leap year's.
 constexpr std::uint64_t kLargestYearFile =
     static_cast<std::uint64_t>(366 + 2) * storage::kLinesPerDay * storage::kRecordSize;
 
 int Fail(std::ostream& err, const std::string& message) {
-  err << "diarix-merge: " << message << "\nTry 'diarix-merge --help'.\n";
+  err << "diarix-merge: " << message << "\n"
+      << basics::Fill(basics::Tr("Try '{1} --help'.\n"), {"diarix-merge"});
   return static_cast<int>(MergeExit::kUsage);
 }
 
@@ -114,8 +116,10 @@ MergeExit Merge(const std::vector<std::string>& names, std::ostream& err,
     std::string error;
     auto bytes = ReadSmallFile(names[i], error);
     if (!bytes) {
-      err << "diarix-merge: " << shown << ": " << kRoles[i] << " " << names[i] << ": " << error
-          << "; nothing merged\n";
+      // TRANSLATORS: {2} is BASE, OURS or THEIRS, {3} that file's name.
+      err << basics::Fill(basics::Tr("diarix-merge: {1}: {2} {3}: {4}; nothing merged"),
+                          {shown, kRoles[i], names[i], error})
+          << "\n";
       return MergeExit::kRefused;
     }
     versions.push_back(std::move(*bytes));
@@ -127,8 +131,11 @@ MergeExit Merge(const std::vector<std::string>& names, std::ostream& err,
   const bool made_on_both = base.empty();
   if (!IsYearFileSize(ours.size(), year) || ours.size() != theirs.size() ||
       (!made_on_both && base.size() != ours.size())) {
-    err << "diarix-merge: " << shown << ": not year files of one size (base " << base.size()
-        << ", ours " << ours.size() << ", theirs " << theirs.size() << " bytes); nothing merged\n";
+    err << basics::Fill(basics::Tr("diarix-merge: {1}: not year files of one size (base {2}, ours "
+                                   "{3}, theirs {4} bytes); nothing merged"),
+                        {shown, std::to_string(base.size()), std::to_string(ours.size()),
+                         std::to_string(theirs.size())})
+        << "\n";
     return MergeExit::kRefused;
   }
   const storage::MergeReport report = made_on_both
@@ -149,19 +156,23 @@ MergeExit Merge(const std::vector<std::string>& names, std::ostream& err,
     }
     if ((read != IoResult::kOk && read != IoResult::kFileNotFound) ||
         storage::RescueUnplacedLines(*journal_files, file_name, year, fresh) != IoResult::kOk) {
-      err << "diarix-merge: " << shown << ": cannot write " << rescue.string()
-          << "; nothing merged\n";
+      err << basics::Fill(basics::Tr("diarix-merge: {1}: cannot write {2}; nothing merged"),
+                          {shown, rescue.string()})
+          << "\n";
       return MergeExit::kRefused;
     }
     for (const auto& line : report.unplaced) {
       std::string text = storage::RescueText(file_name, year, line);
       if (!text.empty() && text.back() == '\n') text.pop_back();
-      err << "diarix-merge: " << text << "; it is in " << rescue.string() << "\n";
+      // TRANSLATORS: {1} is the line as the rescue file holds it.
+      err << basics::Fill(basics::Tr("diarix-merge: {1}; it is in {2}"), {text, rescue.string()})
+          << "\n";
     }
   }
   if (basics::ReplaceFile(basics::PosixFiles(), names[1], ours) != IoResult::kOk) {
-    err << "diarix-merge: " << shown << ": cannot write " << names[1] << ": "
-        << std::strerror(errno) << "; nothing merged\n";
+    err << basics::Fill(basics::Tr("diarix-merge: {1}: cannot write {2}: {3}; nothing merged"),
+                        {shown, names[1], std::strerror(errno)})
+        << "\n";
     return MergeExit::kRefused;
   }
   return report.Clean() ? MergeExit::kClean : MergeExit::kRescued;
@@ -177,18 +188,19 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
     if (!options_end && argument == "--") {
       options_end = true;
     } else if (!options_end && (argument == "--help" || argument == "-h")) {
-      out << kUsage;
+      out << basics::Tr(kUsage);
       return 0;
     } else if (!options_end && argument == "--version") {
       out << "diarix-merge (diarix) " << diarix::kVersion << "\n";
       return 0;
     } else if (!options_end && argument.size() > 1 && argument.front() == '-') {
-      return Fail(err, "unknown option '" + argument + "'");
+      return Fail(err, basics::Fill(basics::Tr("unknown option '{1}'"), {argument}));
     } else {
       names.push_back(argument);
     }
   }
-  if (names.size() != 3 && names.size() != 4) return Fail(err, "takes BASE OURS THEIRS [NAME]");
+  if (names.size() != 3 && names.size() != 4)
+    return Fail(err, basics::Tr("takes BASE OURS THEIRS [NAME]"));
   const MergeExit exit = Merge(names, err, state_folder);
   TellOutcome(exit);
   return static_cast<int>(exit);

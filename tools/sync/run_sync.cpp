@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "basics/child_process.h"
+#include "basics/translation.h"
 #include "diarix_version.h"
 #include "tools/sync/sync.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kUsage =
+constexpr const char* kUsage = basics::TrNoop(
     "Usage: diarix-sync [--folder DIR] [--timeout SECONDS]\n"
     "       diarix-sync [--folder DIR] [--timeout SECONDS] init URL\n"
     "\n"
@@ -35,10 +36,11 @@ constexpr std::string_view kUsage =
     "Exit status: 0 synced, 1 synced with lines put into rescue.txt, 2 a wrong\n"
     "command line, 3 the remote could not be reached in time (nothing changed),\n"
     "4 a file could not be merged (merge undone, nothing pushed), 5 another\n"
-    "failure (not set up, git missing or failing, another sync still running).\n";
+    "failure (not set up, git missing or failing, another sync still running).\n");
 
 int Fail(std::ostream& err, const std::string& message) {
-  err << "diarix-sync: " << message << "\nTry 'diarix-sync --help'.\n";
+  err << "diarix-sync: " << message << "\n"
+      << basics::Fill(basics::Tr("Try '{1} --help'.\n"), {"diarix-sync"});
   return static_cast<int>(SyncExit::kUsage);
 }
 
@@ -76,13 +78,13 @@ int RunSync(const std::vector<std::string>& arguments, std::ostream& out, std::o
     const std::string value = optarg ? optarg : "";
     switch (c) {
       case 'h':
-        out << kUsage;
+        out << basics::Tr(kUsage);
         return 0;
       case kVersion:
         out << "diarix-sync (diarix) " << diarix::kVersion << "\n";
         return 0;
       case kFolder:
-        if (value.empty()) return Fail(err, "--folder takes a folder");
+        if (value.empty()) return Fail(err, basics::Tr("--folder takes a folder"));
         setup.folder = fs::absolute(value);
         break;
       case kTimeout: {
@@ -90,36 +92,39 @@ int RunSync(const std::vector<std::string>& arguments, std::ostream& out, std::o
         const bool digits = !value.empty() && value.size() <= 3 &&
                             value.find_first_not_of("0123456789") == std::string::npos;
         if (digits) seconds = std::stoi(value);
-        if (seconds < 1 || seconds > 600) return Fail(err, "--timeout takes 1 to 600 seconds");
+        if (seconds < 1 || seconds > 600)
+          return Fail(err, basics::Tr("--timeout takes 1 to 600 seconds"));
         setup.network_time = std::chrono::seconds(seconds);
         break;
       }
       case ':':
-        return Fail(err, std::string("option '") + argv[static_cast<std::size_t>(optind) - 1] +
-                             "' takes a value");
+        return Fail(err, basics::Fill(basics::Tr("option '{1}' takes a value"),
+                                      {argv[static_cast<std::size_t>(optind) - 1]}));
       default:
         if (optopt != 0 && optopt < 256)
-          return Fail(err, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-        return Fail(err, std::string("unknown option '") +
-                             argv[static_cast<std::size_t>(optind) - 1] + "'");
+          return Fail(err, basics::Fill(basics::Tr("unknown option '{1}'"),
+                                        {std::string("-") + static_cast<char>(optopt)}));
+        return Fail(err, basics::Fill(basics::Tr("unknown option '{1}'"),
+                                      {argv[static_cast<std::size_t>(optind) - 1]}));
     }
   }
   std::vector<std::string> rest(argv.begin() + optind, argv.begin() + argc);
   if (!rest.empty() && rest.front() != "init")
-    return Fail(err, "unknown command '" + rest.front() + "'");
-  if (!rest.empty() && rest.size() != 2) return Fail(err, "init takes one URL");
-  if (!rest.empty() && rest[1].empty()) return Fail(err, "init takes one URL");
+    return Fail(err, basics::Fill(basics::Tr("unknown command '{1}'"), {rest.front()}));
+  if (!rest.empty() && rest.size() != 2) return Fail(err, basics::Tr("init takes one URL"));
+  if (!rest.empty() && rest[1].empty()) return Fail(err, basics::Tr("init takes one URL"));
 
   setup.host = HostName();
   if (basics::FindProgram("git").empty()) {
-    err << "diarix-sync: git is not installed (apt-get install git)\n";
+    err << basics::Tr("diarix-sync: git is not installed (apt-get install git)") << "\n";
     return static_cast<int>(SyncExit::kFailed);
   }
   if (rest.empty()) return static_cast<int>(SyncDiary(setup, out, err));
 
   setup.merge_program = basics::FindProgram("diarix-merge");
   if (setup.merge_program.empty()) {
-    err << "diarix-sync: diarix-merge is neither beside diarix-sync nor on PATH\n";
+    err << basics::Tr("diarix-sync: diarix-merge is neither beside diarix-sync nor on PATH")
+        << "\n";
     return static_cast<int>(SyncExit::kFailed);
   }
   std::error_code error;
@@ -128,7 +133,8 @@ int RunSync(const std::vector<std::string>& arguments, std::ostream& out, std::o
       fs::create_directories(setup.folder, error))
     fs::permissions(setup.folder, fs::perms::owner_all, error);
   if (!fs::is_directory(setup.folder, error)) {
-    err << "diarix-sync: " << setup.folder.string() << " is no folder\n";
+    err << basics::Fill(basics::Tr("diarix-sync: {1} is no folder"), {setup.folder.string()})
+        << "\n";
     return static_cast<int>(SyncExit::kFailed);
   }
   // git runs in the diary folder: a remote given as a path relative to here must still be found.

@@ -2,6 +2,7 @@
 #include "tools/sync/sync.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "basics/file_layer.h"
+#include "basics/translation.h"
 #include "storage/folder_lock.h"
 #include "tools/sync/git.h"
 #include "tools/sync/repository_files.h"
@@ -65,6 +67,8 @@ class Syncer {
   Syncer(const SyncSetup& setup, std::ostream& out, std::ostream& err)
       : setup_(setup), git_(setup.folder, setup.network_time), out_(out), err_(err) {
     git_.SetVariable(std::string(kMergeOutcomesVariable), OutcomesFile().string());
+    if (const char* messages = std::setlocale(LC_MESSAGES, nullptr); messages != nullptr)
+      git_.SetVariable(std::string(kMessagesLocaleVariable), messages);
   }
 
   SyncExit Init(const std::string& url);
@@ -75,9 +79,18 @@ class Syncer {
 
   // Tells a failed run of git: what it was doing, how it ended and what it said.
   void TellFailure(const std::string& doing, const ChildResult& result) {
-    err_ << "diarix-sync: " << doing << " failed (git: " << result.Describe(setup_.network_time)
-         << ")\n"
+    err_ << basics::Fill(basics::Tr("diarix-sync: {1} failed (git: {2})"),
+                         {doing, result.Describe(setup_.network_time)})
+         << "\n"
          << Indented(result.errors);
+  }
+  // Why a run on the remote found no answer: its time ran out, or how git ended.
+  std::string NoAnswer(const ChildResult& result) const {
+    if (result.end == ChildResult::End::kTimedOut) {
+      return basics::Fill(basics::Tr("no answer within {1} s"),
+                          {std::to_string(setup_.network_time.count() / 1000)});
+    }
+    return basics::Fill(basics::Tr("git: {1}"), {result.Describe(setup_.network_time)});
   }
   bool RunOrTell(const std::string& doing, const std::vector<std::string>& arguments) {
     const ChildResult result = git_.Run(arguments);
@@ -124,22 +137,24 @@ bool Syncer::Configure(const std::string& url) {
       {"config", "branch.main.merge", "refs/heads/main"},
   };
   for (const auto& setting : settings) {
-    if (!RunOrTell("setting up the repository", setting)) return false;
+    if (!RunOrTell(basics::Tr("setting up the repository"), setting)) return false;
   }
   // Commits need a name; a machine whose git has none gets one for this repository only.
   if (!git_.Run({"config", "user.email"}).Succeeded()) {
-    if (!RunOrTell("setting up the repository", {"config", "user.email", "diarix@" + setup_.host}))
+    if (!RunOrTell(basics::Tr("setting up the repository"),
+                   {"config", "user.email", "diarix@" + setup_.host}))
       return false;
   }
   if (!git_.Run({"config", "user.name"}).Succeeded()) {
-    if (!RunOrTell("setting up the repository",
+    if (!RunOrTell(basics::Tr("setting up the repository"),
                    {"config", "user.name", "diarix on " + setup_.host}))
       return false;
   }
   std::error_code error;
   fs::create_directories(git_.GitFolder() / "info", error);
   if (!WriteWhole(git_.GitFolder() / "info" / "attributes", kLocalAttributesText)) {
-    err_ << "diarix-sync: cannot write " << (git_.GitFolder() / "info" / "attributes").string()
+    err_ << basics::Fill(basics::Tr("diarix-sync: cannot write {1}"),
+                         {(git_.GitFolder() / "info" / "attributes").string()})
          << "\n";
     return false;
   }
@@ -152,7 +167,7 @@ bool Syncer::WriteSharedFiles() {
     const fs::path path = setup_.folder / name;
     if (ReadWhole(path) == text) continue;
     if (!WriteWhole(path, text)) {
-      err_ << "diarix-sync: cannot write " << path.string() << "\n";
+      err_ << basics::Fill(basics::Tr("diarix-sync: cannot write {1}"), {path.string()}) << "\n";
       return false;
     }
   }
@@ -163,11 +178,9 @@ bool Syncer::Fetch() {
   const ChildResult result = git_.RunOnRemote({"fetch", "--quiet", "--no-tags", "origin"});
   if (result.Succeeded()) return true;
   const std::string url = FirstLine(git_.Run({"config", "remote.origin.url"}).output);
-  err_ << "diarix-sync: the remote " << url << " cannot be reached ("
-       << (result.end == ChildResult::End::kTimedOut
-               ? "no answer within " + std::to_string(setup_.network_time.count() / 1000) + " s"
-               : "git: " + result.Describe(setup_.network_time))
-       << ")\n"
+  err_ << basics::Fill(basics::Tr("diarix-sync: the remote {1} cannot be reached ({2})"),
+                       {url, NoAnswer(result)})
+       << "\n"
        << Indented(result.errors);
   return false;
 }
@@ -178,7 +191,7 @@ bool Syncer::CommitLocal() {
   // the user staged with `git rm` is committed.
   const auto removed_by_hand =
       SplitNul(git_.Run({"diff", "--cached", "--name-only", "--diff-filter=D", "-z"}).output);
-  if (!RunOrTell("adding the changed files", {"add", "--all"})) return false;
+  if (!RunOrTell(basics::Tr("adding the changed files"), {"add", "--all"})) return false;
   std::vector<std::string> missing;
   for (const auto& path :
        SplitNul(git_.Run({"diff", "--cached", "--name-only", "--diff-filter=D", "-z"}).output)) {
@@ -189,22 +202,24 @@ bool Syncer::CommitLocal() {
   if (!missing.empty()) {
     std::vector<std::string> restore = {"checkout", "HEAD", "--"};
     restore.insert(restore.end(), missing.begin(), missing.end());
-    if (!RunOrTell("taking back the missing year files", restore)) return false;
+    if (!RunOrTell(basics::Tr("taking back the missing year files"), restore)) return false;
     for (const auto& path : missing) {
-      err_ << "diarix-sync: " << path
-           << " was missing here and is taken back from the last sync (git rm " << path
-           << " removes it on every machine)\n";
+      err_ << basics::Fill(basics::Tr("diarix-sync: {1} was missing here and is taken back from "
+                                      "the last sync (git rm {1} removes it on every machine)"),
+                           {path})
+           << "\n";
     }
   }
   const ChildResult staged = git_.Run({"diff", "--cached", "--name-only", "-z"});
   if (!staged.Succeeded()) {
-    TellFailure("looking for changes", staged);
+    TellFailure(basics::Tr("looking for changes"), staged);
     return false;
   }
   const auto paths = SplitNul(staged.output);
   if (paths.empty()) return true;
   const std::string subject = CommitSubject(paths, setup_.host);
-  if (!RunOrTell("committing", {"commit", "--quiet", "--no-verify", "-m", subject})) return false;
+  if (!RunOrTell(basics::Tr("committing"), {"commit", "--quiet", "--no-verify", "-m", subject}))
+    return false;
   out_ << subject << "\n";
   return true;
 }
@@ -218,10 +233,11 @@ std::string Syncer::WhyNotMerged(const std::string& path) {
   const std::string stages = git_.Run({"ls-files", "--unmerged", "-z", "--", path}).output;
   const bool ours = stages.find(" 2\t") != std::string::npos;
   const bool theirs = stages.find(" 3\t") != std::string::npos;
-  if (!ours || !theirs) return "removed on one side and changed on the other";
-  if (!IsYearFileName(path)) return "changed on both sides and not a year file";
-  return "not merged line by line (the merge driver's message is above; without one, check "
-         "that merge.diarix.driver names diarix-merge)";
+  if (!ours || !theirs) return basics::Tr("removed on one side and changed on the other");
+  if (!IsYearFileName(path)) return basics::Tr("changed on both sides and not a year file");
+  return basics::Tr(
+      "not merged line by line (the merge driver's message is above; without one, "
+      "check that merge.diarix.driver names diarix-merge)");
 }
 
 MergeOutcome Syncer::SettleConflicts(const ChildResult& merge) {
@@ -229,7 +245,7 @@ MergeOutcome Syncer::SettleConflicts(const ChildResult& merge) {
   const auto paths = SplitNul(unmerged.output);
   if (!unmerged.Succeeded() || paths.empty()) {
     // git stopped before any file was merged (a file in the way, a damaged repository).
-    TellFailure("merging the remote's commits", merge);
+    TellFailure(basics::Tr("merging the remote's commits"), merge);
     UndoMerge();
     return MergeOutcome::kFailed;
   }
@@ -252,8 +268,10 @@ MergeOutcome Syncer::SettleConflicts(const ChildResult& merge) {
   }
   const int year_files = static_cast<int>(paths.size() - refused.size());
   if (!refused.empty() || other_ending || rescued_runs != year_files) {
-    err_ << "diarix-sync: cannot merge the remote's commits; the merge is undone, nothing is "
-            "pushed and this machine's commits are kept.\n"
+    err_ << basics::Tr(
+                "diarix-sync: cannot merge the remote's commits; the merge is undone, "
+                "nothing is pushed and this machine's commits are kept.")
+         << "\n"
          << Indented(merge.errors);
     for (const auto& path : paths) err_ << "  " << path << ": " << WhyNotMerged(path) << "\n";
     UndoMerge();
@@ -263,8 +281,9 @@ MergeOutcome Syncer::SettleConflicts(const ChildResult& merge) {
   err_ << merge.errors;
   std::vector<std::string> add = {"add", "--"};
   add.insert(add.end(), paths.begin(), paths.end());
-  if (!RunOrTell("taking the merged year files", add) ||
-      !RunOrTell("committing the merge", {"commit", "--quiet", "--no-verify", "--no-edit"})) {
+  if (!RunOrTell(basics::Tr("taking the merged year files"), add) ||
+      !RunOrTell(basics::Tr("committing the merge"),
+                 {"commit", "--quiet", "--no-verify", "--no-edit"})) {
     UndoMerge();
     return MergeOutcome::kFailed;
   }
@@ -303,11 +322,10 @@ PushOutcome Syncer::Push() {
     if (line.starts_with("!\t")) return PushOutcome::kRejected;
   }
   const std::string url = FirstLine(git_.Run({"config", "remote.origin.url"}).output);
-  err_ << "diarix-sync: the remote " << url << " did not take the push ("
-       << (result.end == ChildResult::End::kTimedOut
-               ? "no answer within " + std::to_string(setup_.network_time.count() / 1000) + " s"
-               : "git: " + result.Describe(setup_.network_time))
-       << "); this machine's commits are kept and the next sync pushes them.\n"
+  err_ << basics::Fill(basics::Tr("diarix-sync: the remote {1} did not take the push ({2}); this "
+                                  "machine's commits are kept and the next sync pushes them."),
+                       {url, NoAnswer(result)})
+       << "\n"
        << Indented(result.errors);
   return PushOutcome::kUnreachable;
 }
@@ -332,16 +350,20 @@ SyncExit Syncer::PushAndSettle(bool unrelated_histories) {
         break;
     }
   }
-  err_ << "diarix-sync: the remote moved again during each of " << kPushRounds
-       << " pushes; this machine's commits are kept, run diarix-sync again.\n";
+  err_ << basics::Fill(basics::Tr("diarix-sync: the remote moved again during each of {1} pushes; "
+                                  "this machine's commits are kept, run diarix-sync again."),
+                       {std::to_string(kPushRounds)})
+       << "\n";
   return SyncExit::kFailed;
 }
 
 SyncExit Syncer::Init(const std::string& url) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(git_.GitFolder(), error))) {
-    err_ << "diarix-sync: " << setup_.folder.string()
-         << " is a git repository already; run diarix-sync to sync it\n";
+    err_ << basics::Fill(basics::Tr("diarix-sync: {1} is a git repository already; run "
+                                    "diarix-sync to sync it"),
+                         {setup_.folder.string()})
+         << "\n";
     return SyncExit::kFailed;
   }
   const ChildResult init = git_.Init();
@@ -362,7 +384,9 @@ SyncExit Syncer::Init(const std::string& url) {
   if (!WriteSharedFiles() || !CommitLocal()) return SyncExit::kFailed;
   const SyncExit exit = PushAndSettle(true);
   if (exit == SyncExit::kSynced || exit == SyncExit::kLinesRescued)
-    out_ << "diarix-sync: " << setup_.folder.string() << " is shared with " << url << "\n";
+    out_ << basics::Fill(basics::Tr("diarix-sync: {1} is shared with {2}"),
+                         {setup_.folder.string(), url})
+         << "\n";
   return exit;
 }
 
@@ -370,8 +394,10 @@ SyncExit Syncer::Sync() {
   std::error_code error;
   if (!fs::is_directory(fs::symlink_status(git_.GitFolder(), error)) ||
       !git_.Run({"config", "merge.diarix.driver"}).Succeeded()) {
-    err_ << "diarix-sync: " << setup_.folder.string()
-         << " is not shared yet; run diarix-sync init URL first\n";
+    err_ << basics::Fill(basics::Tr("diarix-sync: {1} is not shared yet; run diarix-sync init URL "
+                                    "first"),
+                         {setup_.folder.string()})
+         << "\n";
     return SyncExit::kFailed;
   }
   // One sync at a time on a repository (the diary's and one started by hand, say); the diary's
@@ -384,9 +410,14 @@ SyncExit Syncer::Sync() {
     lock = std::make_unique<storage::FolderLock>(git_.GitFolder());
   }
   if (!lock->Held()) {
-    err_ << "diarix-sync: another diarix-sync"
-         << (lock->HolderPid() > 0 ? " (process " + std::to_string(lock->HolderPid()) + ")" : "")
-         << " is syncing " << setup_.folder.string() << "; try again when it is done\n";
+    err_ << (lock->HolderPid() > 0
+                 ? basics::Fill(basics::Tr("diarix-sync: another diarix-sync (process {1}) is "
+                                           "syncing {2}; try again when it is done"),
+                                {std::to_string(lock->HolderPid()), setup_.folder.string()})
+                 : basics::Fill(basics::Tr("diarix-sync: another diarix-sync is syncing {1}; try "
+                                           "again when it is done"),
+                                {setup_.folder.string()}))
+         << "\n";
     return SyncExit::kFailed;
   }
   // The index's lock of a git run that was killed (the diary stops a sync that overruns its
@@ -395,15 +426,18 @@ SyncExit Syncer::Sync() {
   const fs::path index_lock = git_.GitFolder() / "index.lock";
   const auto locked_at = fs::last_write_time(index_lock, error);
   if (!error && fs::file_time_type::clock::now() - locked_at > std::chrono::minutes(1)) {
-    err_ << "diarix-sync: " << index_lock.string()
-         << " was left by a git run that ended; removed\n";
+    err_ << basics::Fill(basics::Tr("diarix-sync: {1} was left by a git run that ended; removed"),
+                         {index_lock.string()})
+         << "\n";
     fs::remove(index_lock, error);
   }
   // A sync cut short in the middle of a merge left the merged files in the folder: they are
   // taken as they are, committed below and merged with the remote again, so nothing is lost.
   if (fs::exists(git_.GitFolder() / "MERGE_HEAD")) {
-    err_ << "diarix-sync: an unfinished merge is taken as it stands and merged again\n";
-    if (!RunOrTell("leaving the unfinished merge", {"merge", "--quit"})) return SyncExit::kFailed;
+    err_ << basics::Tr("diarix-sync: an unfinished merge is taken as it stands and merged again")
+         << "\n";
+    if (!RunOrTell(basics::Tr("leaving the unfinished merge"), {"merge", "--quit"}))
+      return SyncExit::kFailed;
   }
   if (!Fetch()) return SyncExit::kRemoteUnreachable;
   if (!WriteSharedFiles() || !CommitLocal()) return SyncExit::kFailed;

@@ -645,7 +645,7 @@ TEST_F(RealWindow, AWindowDestroyedFromOutsideEndsEveryWait) {
         console.reset();
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(0), "Fenster wurde von au.*en geschlossen");
+      ::testing::ExitedWithCode(0), "window was closed from outside");
 }
 
 double ProcessCpuSeconds() {
