@@ -138,6 +138,28 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   const int x1 = area.x + area.w;  // one past the end
   const int y1 = area.y + area.h;
   if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_ || x0 >= x1 || y0 >= y1) return;
+  // Output rows in runs that read at most kSourceRowsPerRun source rows (or the rows of one
+  // output row, when it reads more): the scratch rows then hold a few rows, not the whole
+  // picture across, however wide the window. Every pixel comes out the same in any run.
+  auto first_source = [this](int y) { return rows_.TapsOf(y)[0].source; };
+  auto last_source = [this](int y) {
+    return rows_.TapsOf(y)[rows_.outputs[Index(y)].count - 1].source;
+  };
+  for (int y = y0; y < y1;) {
+    const int run_first = first_source(y);
+    int end = y + 1;
+    while (end < y1 && last_source(end) - run_first < kSourceRowsPerRun) ++end;
+    ScaleRun(surface, PixelRect{x0, y, area.w, end - y}, out_area + (y - y0) * stride, stride);
+    y = end;
+  }
+}
+
+void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std::uint32_t* out_area,
+                             std::ptrdiff_t stride) const {
+  const int x0 = area.x;
+  const int y0 = area.y;
+  const int x1 = area.x + area.w;  // one past the end
+  const int y1 = area.y + area.h;
   const int w = x1 - x0;
 
   // A whole pixel of each colour, in 256ths per channel: what every output pixel that sees only

@@ -86,12 +86,18 @@ class PictureScaler {
     const Tap* TapsOf(int output) const { return taps.data() + outputs[output].first; }
   };
   static Axis MakeAxis(int source_size, int factor, int out_size);
+  // Scale for a run of output rows: what the scratch rows are sized for.
+  void ScaleRun(const Surface& surface, const PixelRect& area, std::uint32_t* out,
+                std::ptrdiff_t stride) const;
+  // Source rows one run of Scale reads: 8 of them are one text row of the bitmap font.
+  static constexpr int kSourceRowsPerRun = 16;
 
   int width_;
   int height_;
   Axis columns_;
   Axis rows_;
-  // Scratch rows of Scale, kept from call to call so that a frame allocates nothing.
+  // Scratch rows of Scale, kept from call to call so that a frame allocates nothing; a run's
+  // worth of source rows at most.
   mutable std::vector<std::uint16_t> across_;
   mutable std::vector<std::uint32_t> packed_;
   mutable std::vector<std::uint8_t> is_packed_;

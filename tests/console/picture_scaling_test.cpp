@@ -134,8 +134,8 @@ TEST(PictureScaling, ARectangleScaledAloneMatchesTheWhole) {
 // Scale takes shortcuts (rows equal to the row above, pixels of one colour, blends between rows
 // that pack alike); ScalePlain computes every pixel from all its weights. Both give the same
 // pixels, at the window's sizes, full screen on 1920 x 1080 and 3840 x 2160, odd sizes and
-// pictures smaller than the surface, whole and in rectangles, and again after the surface
-// changed under the same scaler.
+// pictures smaller than the surface (down to output rows that each read 25 source rows), whole
+// and in rectangles, and again after the surface changed under the same scaler.
 TEST(PictureScaling, ShortcutsGiveThePixelsOfThePlainScale) {
   Surface noisy = Busy();
   unsigned seed = 12345;
@@ -150,7 +150,7 @@ TEST(PictureScaling, ShortcutsGiveThePixelsOfThePlainScale) {
   const struct {
     int w, h;
   } sizes[] = {{1280, 960}, {1440, 1080}, {2880, 2160}, {1000, 750},
-               {641, 481},  {300, 100},   {100, 37}};
+               {641, 481},  {300, 100},   {100, 37},    {64, 8}};
   for (const auto& size : sizes) {
     const PictureScaler scaler(size.w, size.h);
     const PixelRect areas[] = {{0, 0, size.w, size.h},
