@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace console {
 namespace {
 
@@ -32,6 +36,34 @@ std::uint32_t PackRgb(int r, int g, int b) {
 // Three channels of 256ths, rounded to 0xFFRRGGBB.
 std::uint32_t Pack(const std::uint16_t* in) {
   return PackRgb((in[0] + kOne / 2) / kOne, (in[1] + kOne / 2) / kOne, (in[2] + kOne / 2) / kOne);
+}
+
+// Areas of more output pixels than this are written past the cache: a window of megabytes that
+// nothing here reads back would only push the scaler's own rows out of it.
+constexpr long kStreamingPixels = 1L << 20;
+
+// One output row that is a copy of a packed row.
+void CopyRow(std::uint32_t* out, const std::uint32_t* in, int w, bool past_cache) {
+#if defined(__SSE2__)
+  if (past_cache) {
+    int x = 0;
+    for (; x < w && (reinterpret_cast<std::uintptr_t>(out + x) & 15u) != 0; ++x) out[x] = in[x];
+    for (; x + 4 <= w; x += 4) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)));
+    }
+    for (; x < w; ++x) out[x] = in[x];
+    return;
+  }
+#endif
+  std::memcpy(out, in, Index(w) * sizeof(std::uint32_t));
+}
+
+// Makes the rows written past the cache visible to whoever reads the output next.
+void FinishRows(bool past_cache) {
+#if defined(__SSE2__)
+  if (past_cache) _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -145,17 +177,20 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   auto last_source = [this](int y) {
     return rows_.TapsOf(y)[rows_.outputs[Index(y)].count - 1].source;
   };
+  const bool past_cache = static_cast<long>(area.w) * area.h > kStreamingPixels;
   for (int y = y0; y < y1;) {
     const int run_first = first_source(y);
     int end = y + 1;
     while (end < y1 && last_source(end) - run_first < kSourceRowsPerRun) ++end;
-    ScaleRun(surface, PixelRect{x0, y, area.w, end - y}, out_area + (y - y0) * stride, stride);
+    ScaleRun(surface, PixelRect{x0, y, area.w, end - y}, out_area + (y - y0) * stride, stride,
+             past_cache);
     y = end;
   }
+  FinishRows(past_cache);
 }
 
 void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std::uint32_t* out_area,
-                             std::ptrdiff_t stride) const {
+                             std::ptrdiff_t stride, bool past_cache) const {
   const int x0 = area.x;
   const int y0 = area.y;
   const int x1 = area.x + area.w;  // one past the end
@@ -288,7 +323,7 @@ void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std:
       one_row = one_row && packed_row(tap[t].source) == first;
     }
     if (one_row) {
-      std::memcpy(out, first, Index(w) * sizeof(std::uint32_t));
+      CopyRow(out, first, w, past_cache);
       continue;
     }
     if (taps.count == 2) {

@@ -86,9 +86,10 @@ class PictureScaler {
     const Tap* TapsOf(int output) const { return taps.data() + outputs[output].first; }
   };
   static Axis MakeAxis(int source_size, int factor, int out_size);
-  // Scale for a run of output rows: what the scratch rows are sized for.
+  // Scale for a run of output rows: what the scratch rows are sized for. `past_cache`: the
+  // rows copied whole bypass the cache (the area is large).
   void ScaleRun(const Surface& surface, const PixelRect& area, std::uint32_t* out,
-                std::ptrdiff_t stride) const;
+                std::ptrdiff_t stride, bool past_cache) const;
   // Source rows one run of Scale reads: 8 of them are one text row of the bitmap font.
   static constexpr int kSourceRowsPerRun = 16;
 
