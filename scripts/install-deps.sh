@@ -10,7 +10,7 @@ set -euo pipefail
 # the icon renderer, and the fonts lpt2pdf draws with.
 build_packages=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libx11-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
+  libsdl2-dev libx11-dev libxext-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
 # make deb: dpkg-shlibdeps and the tools it calls; debhelper for dpkg-buildpackage.
@@ -30,8 +30,9 @@ test_packages=(
   tmux openssh-server openssh-client git syncthing
 )
 # make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, the
-# sound server of the idle measurement, and GNU time for peak memory.
-bench_packages=(xterm libxdamage-dev libxtst-dev pulseaudio time)
+# sound server of the idle measurement, GNU time for peak memory, and a window manager for full
+# screen on a large screen (bench/large_screen.sh).
+bench_packages=(xterm libxdamage-dev libxtst-dev pulseaudio time openbox)
 
 packages=("${build_packages[@]}")
 for option in "$@"; do

@@ -17,6 +17,8 @@
 #include "console/sdl/message_box.h"
 #include "console/sdl/window_icon.h"
 #include "console/sdl/window_manager_check.h"
+#include "console/sdl/window_presenter.h"
+#include "console/sdl/x11_band_presenter.h"
 
 namespace console {
 namespace {
@@ -144,13 +146,18 @@ bool SdlWindowConsole::OpenWindow(std::string& reason) {
     return false;
   }
   SetWindowIcon(window_);
-  if (SDL_GetWindowSurface(window_) == nullptr) {
-    reason = NoDisplayReason(SDL_GetError());
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    return false;
+  // On X the picture goes to the server in small bands; elsewhere, or where the server cannot
+  // take them, through SDL's window surface, an image as large as the window.
+  presenter_ = X11BandPresenter::Make(window_);
+  if (presenter_ == nullptr) {
+    if (SDL_GetWindowSurface(window_) == nullptr) {
+      reason = NoDisplayReason(SDL_GetError());
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      return false;
+    }
+    presenter_ = std::make_unique<WindowPresenter>(window_);
   }
-  presenter_ = std::make_unique<WindowPresenter>(window_);
   picture_stale_ = true;
   // The PC had no mouse here: its events need not wake the program.
   for (const Uint32 type :

@@ -23,8 +23,8 @@
 #include "console/quit_signals.h"
 #include "console/sdl/display_loss_watch.h"
 #include "console/sdl/keyboard_map.h"
+#include "console/sdl/picture_presenter.h"
 #include "console/sdl/window_console.h"
-#include "console/sdl/window_presenter.h"
 #include "console/speaker/speaker.h"
 #include "console/wake_work.h"
 
@@ -119,7 +119,7 @@ class SdlWindowConsole final : public WindowConsole {
   bool video_ready_ = false;
 
   SDL_Window* window_ = nullptr;
-  std::unique_ptr<WindowPresenter> presenter_;
+  std::unique_ptr<PicturePresenter> presenter_;
   bool picture_stale_ = true;  // the window system needs the whole picture again
   // Set at a change of the window's size and moved on by each further one: until it passes the
   // picture waits, so that a window manager resizing in steps gets one picture, for the last

@@ -13,6 +13,8 @@
 #include "console/picture/png_writer.h"
 #include "console/sdl/sdl_window_console.h"
 #include "console/sdl/window_manager_check.h"
+#include "console/sdl/window_presenter.h"
+#include "console/sdl/x11_band_presenter.h"
 #include "tests/support/temporary_folder.h"
 
 // clang-format off
@@ -380,6 +382,42 @@ TEST_F(RealWindow, SmallChangesLeaveTheWholeWindowAsTheSurfaceScaled) {
     c.Pause(150);
     EXPECT_EQ(DifferingPixels(Grab(c.Window()), Expected(c.surface(), 1280, 960)), 0);
   }
+}
+
+// The console sends the picture in bands through small shared images on X; SDL's window surface
+// is what it uses elsewhere. Both show the same pixels, whole and after small changes, in a
+// window of their own.
+TEST_F(RealWindow, BothPresentersShowTheSurfaceScaled) {
+  console->SetColor(kYellow);  // opens SDL's video subsystem through the console's window
+  Surface surface;
+  surface.SetBackground(kBlue);
+  surface.Clear();
+  surface.SetColor(kRed);
+  surface.DrawRectangle(5, 35, 635, 173);
+  surface.SetColor(kLightGreen);
+  surface.DrawText(25, 40, "Kaffee und Kuchen \x84\x94\x81");
+  SDL_Window* window = SDL_CreateWindow("presenters", 0, 0, 1000, 1000, SDL_WINDOW_RESIZABLE);
+  ASSERT_NE(window, nullptr);
+  auto show = [&](PicturePresenter& presenter, bool repaint) {
+    EXPECT_TRUE(presenter.Present(surface, repaint));
+    SDL_Delay(50);
+    SDL_PumpEvents();
+    return DifferingPixels(Grab(window), Expected(surface, 1000, 1000));
+  };
+  std::unique_ptr<PicturePresenter> bands = X11BandPresenter::Make(window);
+  ASSERT_NE(bands, nullptr) << "Xvfb shares memory and shows true colour";
+  EXPECT_EQ(show(*bands, true), 0);
+  surface.SetColor(kYellow);
+  surface.DrawText(560, 144, "12.50");
+  EXPECT_EQ(show(*bands, false), 0);
+  bands.reset();
+
+  WindowPresenter whole_window(window);
+  surface.SetBackground(kBlack);
+  EXPECT_EQ(show(whole_window, true), 0);
+  surface.DrawText(25, 184, "F1:Datum");
+  EXPECT_EQ(show(whole_window, false), 0);
+  SDL_DestroyWindow(window);
 }
 
 TEST_F(RealWindow, KeysThroughTheXServerArriveAsBiosBytes) {
