@@ -33,6 +33,16 @@ std::uint32_t PackRgb(int r, int g, int b) {
          (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
 }
 
+// Two colours in 256ths per channel, `weight` 256ths of the first: the channels across of an
+// output pixel that sees two source pixels.
+void BlendAcross(const std::array<std::uint16_t, 3>& first,
+                 const std::array<std::uint16_t, 3>& second, int weight, std::uint16_t* out) {
+  const int other = kOne - weight;
+  out[0] = static_cast<std::uint16_t>((weight * first[0] + other * second[0]) / kOne);
+  out[1] = static_cast<std::uint16_t>((weight * first[1] + other * second[1]) / kOne);
+  out[2] = static_cast<std::uint16_t>((weight * first[2] + other * second[2]) / kOne);
+}
+
 // Three channels of 256ths, rounded to 0xFFRRGGBB.
 std::uint32_t Pack(const std::uint16_t* in) {
   return PackRgb((in[0] + kOne / 2) / kOne, (in[1] + kOne / 2) / kOne, (in[2] + kOne / 2) / kOne);
@@ -223,11 +233,16 @@ void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std:
   // equal to the one above it (over the columns the area reads) is not scaled again: `same_as_`
   // names the first of such a run, and everything below reads that one.
   const std::size_t row_values = Index(w) * 3;
-  across_.resize(source_rows * row_values);
+  // Where every output pixel has at most two taps on both axes (every picture at least as large
+  // as the surface), the channels across are needed only where two rows blend into pixels that
+  // differ: they are then worked out for those pixels alone, from the source pixels, and the
+  // rows keep only their packed pixels.
+  const bool across_on_demand = columns_.two_taps && rows_.two_taps;
+  if (!across_on_demand) across_.resize(source_rows * row_values);
   same_as_.resize(source_rows);
   packed_.resize(source_rows * Index(w));
   is_packed_.assign(source_rows, 0);
-  std::uint16_t* const across = across_.data();
+  std::uint16_t* const across = across_.data();  // unused while across_on_demand
   const std::uint8_t* pixels = surface.Pixels().data();
   for (int s = s0; s <= s1; ++s) {
     const std::size_t k = Index(s - s0);
@@ -238,8 +253,26 @@ void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std:
       continue;
     }
     same_as_[k] = k;
-    std::uint16_t* out = across + k * row_values;
     std::uint32_t* packed = packed_.data() + k * Index(w);
+    if (across_on_demand) {
+      const int* first = columns_.first_source.data();
+      const int* second = columns_.second_source.data();
+      const int* weight = columns_.first_weight.data();
+      for (int x = x0; x < x1; ++x, ++packed) {
+        const unsigned a = source_row[first[x]] & 15u;
+        const unsigned b = source_row[second[x]] & 15u;
+        if (a == b) {
+          *packed = opaque[a];
+          continue;
+        }
+        std::uint16_t value[3];
+        BlendAcross(whole[a], whole[b], weight[x], value);
+        *packed = Pack(value);
+      }
+      is_packed_[k] = 1;
+      continue;
+    }
+    std::uint16_t* out = across_.data() + k * row_values;
     if (columns_.two_taps) {
       // At most two source pixels per output pixel, wherever the picture is no narrower than
       // the surface: the taps from flat tables, and the packed pixel at once.
@@ -257,13 +290,7 @@ void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std:
           *packed = opaque[a];
           continue;
         }
-        const int wa = weight[x];
-        const int wb = kOne - wa;
-        const auto& ca = whole[a];
-        const auto& cb = whole[b];
-        out[0] = static_cast<std::uint16_t>((wa * ca[0] + wb * cb[0]) / kOne);
-        out[1] = static_cast<std::uint16_t>((wa * ca[1] + wb * cb[1]) / kOne);
-        out[2] = static_cast<std::uint16_t>((wa * ca[2] + wb * cb[2]) / kOne);
+        BlendAcross(whole[a], whole[b], weight[x], out);
         *packed = Pack(out);
       }
       is_packed_[k] = 1;
@@ -324,6 +351,43 @@ void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std:
     }
     if (one_row) {
       CopyRow(out, first, w, past_cache);
+      continue;
+    }
+    if (taps.count == 2 && across_on_demand) {
+      const std::uint32_t* pa = packed_row(tap[0].source);
+      const std::uint32_t* pb = packed_row(tap[1].source);
+      const std::uint8_t* row_a = pixels + Index(tap[0].source) * Surface::kWidth;
+      const std::uint8_t* row_b = pixels + Index(tap[1].source) * Surface::kWidth;
+      const int* first_tap = columns_.first_source.data() + x0;
+      const int* second_tap = columns_.second_source.data() + x0;
+      const int* first_weight = columns_.first_weight.data() + x0;
+      auto across_at = [&](const std::uint8_t* row, int x, std::uint16_t* value) {
+        const unsigned a = row[first_tap[x]] & 15u;
+        const unsigned b = row[second_tap[x]] & 15u;
+        if (a == b) {
+          value[0] = whole[a][0];
+          value[1] = whole[a][1];
+          value[2] = whole[a][2];
+        } else {
+          BlendAcross(whole[a], whole[b], first_weight[x], value);
+        }
+      };
+      const int wa = tap[0].weight;
+      const int wb = tap[1].weight;
+      constexpr int kHalf = kOne * kOne / 2;
+      for (int x = 0; x < w; ++x) {
+        if (pa[x] == pb[x]) {
+          out[x] = pa[x];
+          continue;
+        }
+        std::uint16_t ia[3];
+        std::uint16_t ib[3];
+        across_at(row_a, x, ia);
+        across_at(row_b, x, ib);
+        out[x] = PackRgb((wa * ia[0] + wb * ib[0] + kHalf) / (kOne * kOne),
+                         (wa * ia[1] + wb * ib[1] + kHalf) / (kOne * kOne),
+                         (wa * ia[2] + wb * ib[2] + kHalf) / (kOne * kOne));
+      }
       continue;
     }
     if (taps.count == 2) {

@@ -23,7 +23,7 @@ namespace {
 
 // Pixels in one band: a few hundred kilobytes, which stay in the cache between the scaler's
 // writing and the server's reading.
-constexpr int kBandPixels = 128 * 1024;
+constexpr int kBandPixels = 512 * 1024;
 // The server reads a band at once; a band it has not confirmed after this is taken as read.
 constexpr auto kLongestRead = std::chrono::seconds(2);
 
@@ -74,8 +74,8 @@ std::unique_ptr<X11BandPresenter> X11BandPresenter::Make(SDL_Window* window) {
                    (visual->c_class == TrueColor || visual->c_class == DirectColor) &&
                    visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
                    visual->blue_mask == 0xFF && (attributes.depth == 24 || attributes.depth == 32);
-  const bool byte_order = (ImageByteOrder(x->display) == LSBFirst) ==
-                          (std::endian::native == std::endian::little);
+  const bool byte_order =
+      (ImageByteOrder(x->display) == LSBFirst) == (std::endian::native == std::endian::little);
   if (!rgb || !byte_order) return nullptr;
   x->visual = visual;
   x->depth = attributes.depth;
@@ -121,9 +121,9 @@ bool X11BandPresenter::MakeBands(int width) {
   const int rows = std::max(1, kBandPixels / width);
   for (int i = 0; i < 2; ++i) {
     auto band = std::make_unique<Band>();
-    band->image = XShmCreateImage(x_->display, x_->visual, static_cast<unsigned>(x_->depth),
-                                  ZPixmap, nullptr, &band->segment, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(rows));
+    band->image =
+        XShmCreateImage(x_->display, x_->visual, static_cast<unsigned>(x_->depth), ZPixmap, nullptr,
+                        &band->segment, static_cast<unsigned>(width), static_cast<unsigned>(rows));
     if (band->image == nullptr || band->image->bits_per_pixel != 32 ||
         band->image->bytes_per_line % 4 != 0) {
       if (band->image != nullptr) XDestroyImage(band->image);
@@ -222,8 +222,8 @@ bool X11BandPresenter::Send(const Surface& surface, const PixelRect& out) {
     scaler_->Scale(surface, PixelRect{out.x, y, out.w, rows},
                    reinterpret_cast<std::uint32_t*>(band.image->data),
                    band.image->bytes_per_line / 4);
-    XShmPutImage(x_->display, x_->window, x_->gc, band.image, 0, 0, place_.x + out.x,
-                 place_.y + y, static_cast<unsigned>(out.w), static_cast<unsigned>(rows), True);
+    XShmPutImage(x_->display, x_->window, x_->gc, band.image, 0, 0, place_.x + out.x, place_.y + y,
+                 static_cast<unsigned>(out.w), static_cast<unsigned>(rows), True);
     band.in_flight = true;
   }
   return read_in_time;
