@@ -199,8 +199,60 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   FinishRows(past_cache);
 }
 
+int PictureScaler::SingleSource(int y) const {
+  return rows_.outputs[Index(y)].count == 1 ? rows_.TapsOf(y)[0].source : -1;
+}
+
+int PictureScaler::DistinctRows(int y, int rows) const {
+  int distinct = 0;
+  int last = -1;
+  for (int row = y; row < y + rows && row < height_; ++row) {
+    const int single = SingleSource(row);
+    if (single < 0 || single != last) ++distinct;
+    last = single;
+  }
+  return distinct;
+}
+
+int PictureScaler::RowsWithDistinct(int y, int rows, int distinct) const {
+  int count = 0;
+  int last = -1;
+  int row = y;
+  for (; row < y + rows && row < height_; ++row) {
+    const int single = SingleSource(row);
+    if (single < 0 || single != last) {
+      if (count == distinct) break;
+      ++count;
+    }
+    last = single;
+  }
+  return row - y;
+}
+
+int PictureScaler::ScaleDistinctRows(const Surface& surface, const PixelRect& area,
+                                     std::uint32_t* out, std::ptrdiff_t stride, int* row_of) const {
+  const int x1 = area.x + area.w;
+  const int y1 = area.y + area.h;
+  if (area.x < 0 || area.y < 0 || x1 > width_ || y1 > height_ || area.w <= 0 || area.h <= 0) {
+    return 0;
+  }
+  auto first_source = [this](int y) { return rows_.TapsOf(y)[0].source; };
+  auto last_source = [this](int y) {
+    return rows_.TapsOf(y)[rows_.outputs[Index(y)].count - 1].source;
+  };
+  Distinct distinct{row_of, area.y, 0, -1};
+  for (int y = area.y; y < y1;) {
+    const int run_first = first_source(y);
+    int end = y + 1;
+    while (end < y1 && last_source(end) - run_first < kSourceRowsPerRun) ++end;
+    ScaleRun(surface, PixelRect{area.x, y, area.w, end - y}, out, stride, false, &distinct);
+    y = end;
+  }
+  return distinct.written;
+}
+
 void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std::uint32_t* out_area,
-                             std::ptrdiff_t stride, bool past_cache) const {
+                             std::ptrdiff_t stride, bool past_cache, Distinct* distinct) const {
   const int x0 = area.x;
   const int y0 = area.y;
   const int x1 = area.x + area.w;  // one past the end
@@ -344,6 +396,18 @@ void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std:
     std::uint32_t* out = out_area + (y - y0) * stride;
     const Taps& taps = rows_.outputs[Index(y)];
     const Tap* tap = rows_.TapsOf(y);
+    if (distinct != nullptr) {
+      // A copy of the source row the row above copied alone is that row again.
+      const int single = taps.count == 1 ? tap[0].source : -1;
+      int& row_of = distinct->row_of[y - distinct->area_y];
+      if (single >= 0 && single == distinct->last_single) {
+        row_of = distinct->written - 1;
+        continue;
+      }
+      distinct->last_single = single;
+      row_of = distinct->written++;
+      out = out_area + row_of * stride;
+    }
     const std::uint32_t* first = packed_row(tap[0].source);
     bool one_row = true;
     for (int t = 1; t < taps.count; ++t) {

@@ -21,9 +21,9 @@
 namespace console {
 namespace {
 
-// Pixels in one band: a few hundred kilobytes, which stay in the cache between the scaler's
+// Pixels in one band: half a megabyte, which stays in the cache between the scaler's
 // writing and the server's reading.
-constexpr int kBandPixels = 512 * 1024;
+constexpr int kBandPixels = 128 * 1024;
 // The server reads a band at once; a band it has not confirmed after this is taken as read.
 constexpr auto kLongestRead = std::chrono::seconds(2);
 
@@ -213,18 +213,34 @@ void X11BandPresenter::DrawBars(int width, int height) {
 bool X11BandPresenter::Send(const Surface& surface, const PixelRect& out) {
   if (out.w <= 0 || out.h <= 0 || bands_.empty()) return true;
   bool read_in_time = true;
-  for (int y = out.y; y < out.y + out.h; y += band_rows_) {
-    const int rows = std::min(band_rows_, out.y + out.h - y);
+  for (int y = out.y; y < out.y + out.h;) {
+    // As many rows as the band's distinct rows show: each row the picture repeats (most, when
+    // it is magnified) is written once and sent as often as it shows.
+    const int rows = scaler_->RowsWithDistinct(y, out.y + out.h - y, band_rows_);
     Band& band = *bands_[next_band_];
     next_band_ = (next_band_ + 1) % bands_.size();
     read_in_time = AwaitRead(band) && read_in_time;
     if (DisplayLossWatch::Lost()) return false;
-    scaler_->Scale(surface, PixelRect{out.x, y, out.w, rows},
-                   reinterpret_cast<std::uint32_t*>(band.image->data),
-                   band.image->bytes_per_line / 4);
-    XShmPutImage(x_->display, x_->window, x_->gc, band.image, 0, 0, place_.x + out.x, place_.y + y,
-                 static_cast<unsigned>(out.w), static_cast<unsigned>(rows), True);
+    row_of_.resize(static_cast<std::size_t>(rows));
+    scaler_->ScaleDistinctRows(surface, PixelRect{out.x, y, out.w, rows},
+                               reinterpret_cast<std::uint32_t*>(band.image->data),
+                               band.image->bytes_per_line / 4, row_of_.data());
+    // Rows that follow each other in the band too go in one request; the last request of the
+    // band asks the server to say when it has read it.
+    for (int i = 0; i < rows;) {
+      int run = 1;
+      while (i + run < rows && row_of_[static_cast<std::size_t>(i + run)] ==
+                                   row_of_[static_cast<std::size_t>(i)] + run) {
+        ++run;
+      }
+      XShmPutImage(x_->display, x_->window, x_->gc, band.image, 0,
+                   row_of_[static_cast<std::size_t>(i)], place_.x + out.x, place_.y + y + i,
+                   static_cast<unsigned>(out.w), static_cast<unsigned>(run),
+                   i + run == rows ? True : False);
+      i += run;
+    }
     band.in_flight = true;
+    y += rows;
   }
   return read_in_time;
 }

@@ -7,7 +7,8 @@
 // read it (MIT-SHM's completion event). The window's pixels then live in the X server alone, and
 // the bands stay in the processor's cache while the server takes them. What the window loses
 // (uncovered, resized) is scaled again from the surface. After the first frame only the bands
-// of rows that changed are scaled and sent, as in WindowPresenter.
+// of rows that changed are scaled and sent, as in WindowPresenter. A row the magnified picture
+// repeats is written into the band once and sent as often as it shows.
 
 #include <SDL.h>
 
@@ -58,6 +59,7 @@ class X11BandPresenter final : public PicturePresenter {
   int window_h_ = 0;
   PixelRect place_;
   std::optional<PictureScaler> scaler_;
+  std::vector<int> row_of_;  // per row of a band sent: its row in the band's image
   std::vector<std::uint8_t> shown_;
   std::array<std::uint32_t, 16> shown_palette_{};
   std::uint64_t shown_generation_ = 0;
