@@ -316,36 +316,43 @@ ParsedReal ParseRealWith(std::string_view text, bool shortcut) {
   return {real.negative ? -value : value, 0};
 }
 
-// An amount as the diary writes one, "12.50" or "-3.05": an optional minus, one to thirteen
-// digits, a full stop and two decimals; read without ScanReal's general syntax. It is the
-// shortcut of ParseRealWith for such a text: the digits make a whole number below 2^53, and a
-// division by 100 gives its nearest double. False, with `parsed` untouched, for any other text
-// and for a 40-bit tie, which the general path decides.
+}  // namespace
+
 bool ParseTwoDecimals(std::string_view text, ParsedReal& parsed) {
   constexpr std::size_t kMaxDigits = 15;  // 13 before the full stop, 2 after it
   const std::size_t n = text.size();
   if (n < 4 || text[n - 3] != '.') return false;
-  const bool negative = text[0] == '-';
-  const std::size_t first = negative ? 1 : 0;
+  const std::size_t first = text[0] == '-' ? 1 : 0;
   if (n - first < 4 || n - first > kMaxDigits + 1) return false;
+  // A digit's value as an unsigned byte: anything else is above 9.
+  const auto digit = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(text[i])) - unsigned{'0'};
+  };
   std::uint64_t whole = 0;
-  for (std::size_t i = first; i < n; ++i) {
-    if (i == n - 3) continue;
-    if (!IsDigit(text[i])) return false;
-    whole = whole * 10 + static_cast<unsigned>(text[i] - '0');
+  for (std::size_t i = first; i < n - 3; ++i) {
+    const unsigned d = digit(i);
+    if (d > 9) return false;
+    whole = whole * 10 + d;
   }
+  const unsigned tenths = digit(n - 2);
+  const unsigned hundredths = digit(n - 1);
+  if (tenths > 9 || hundredths > 9) return false;
+  whole = whole * 100 + tenths * 10 + hundredths;
   if (whole == 0) {
     parsed = {0, 0};
     return true;
   }
+  // At least 0.01 and below 10^13: a normal double, so RoundToReal's rounding of its bits is
+  // all there is to do, and a tie is left to the general path.
   const double value = static_cast<double>(whole) / kExactPowersOfTen[2];
-  if (OnRealTie(value)) return false;
-  const double rounded = RoundToReal(value, 0);
-  parsed = {negative ? -rounded : rounded, 0};
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::uint64_t dropped = bits & kDroppedMask;
+  if (dropped == kDroppedHalf) return false;
+  const double rounded = std::bit_cast<double>((bits & ~kDroppedMask) +
+                                               (dropped > kDroppedHalf ? kDroppedMask + 1 : 0));
+  parsed = {first == 1 ? -rounded : rounded, 0};
   return true;
 }
-
-}  // namespace
 
 ParsedInteger ParseInteger(std::string_view text) {
   std::size_t i = SkipBlanks(text);

@@ -35,6 +35,12 @@ struct ParsedReal {
 // value below its smallest, about 2.9E-39, reads as 0; zero carries no sign.
 ParsedReal ParseReal(std::string_view text);
 
+// ParseReal for an amount as the diary writes one, "12.50" or "-3.05": an optional minus, one
+// to thirteen digits, a full stop and two decimals, read without ParseReal's general syntax.
+// False, with `parsed` untouched, for any other text and for a decimal on a 40-bit tie, which
+// ParseReal decides the long way. ParseReal itself tries it first.
+bool ParseTwoDecimals(std::string_view text, ParsedReal& parsed);
+
 // `value` rounded to the nearest 40-bit significand, ties to even.
 double RoundToRealSignificand(double value);
 

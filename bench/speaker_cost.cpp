@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the speaker costs on the audio backend SDL_AUDIODRIVER names: CPU and wake-ups of the
-// whole process while a tone sounds (from half a second after it began), in the 1.5 s after it (the
-// stream lingers open, then closes), and how long the first tone after that waits for its stream.
+// whole process while a tone sounds (from half a second after it began), in the 0.9 s after it
+// while the stream lingers open and quiet, the CPU of the 0.6 s after that (the stream closes),
+// and how long the first tone after that waits for its stream.
 // `--peer` measures the least an SDL 2 program does instead: SDL's default buffer, a square wave in
 // its callback, the device open throughout. Prints key=value lines (bench/speaker.sh runs it on
 // every backend).
@@ -74,10 +75,13 @@ int Speaker(double tone_s) {
   Sleep(tone_s);
   const Usage tone = Now();
   speaker.Off();
-  Sleep(1.5);  // the stream lingers for a second, then closes
+  Sleep(0.9);  // the stream lingers for a second
+  const Usage quiet = Now();
+  Sleep(0.6);  // then closes
   const Usage after = Now();
   Print("tone", before, tone, tone_s);
-  Print("after_tone", tone, after, 1.5);
+  Print("open_quiet", tone, quiet, 0.9);
+  std::printf("closing_cpu_ms=%.2f\n", after.cpu_ms - quiet.cpu_ms);
   Sleep(0.5);
   const auto on = std::chrono::steady_clock::now();
   speaker.On(440);  // returns once the tone sounds

@@ -3,7 +3,9 @@
 // What the diary program needs of its real console beyond the console operations: the window
 // and the terminal both offer it.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/picture/surface_console.h"
 
@@ -24,6 +26,10 @@ class ProgramConsole : public SurfaceConsole {
   // Whether the diary's messages must wait until the console has ended: a terminal shows them
   // only once its screen is given back, a window beside its terminal at once.
   virtual bool HoldsMessagesUntilClosed() const { return false; }
+  // From now on a failure of the print command (it cannot start, exits with another status, is
+  // killed or runs too long) is also given to `listener`, as the line said on standard error
+  // with its full reason; the screen shows only what the diary shows for a printer failure.
+  virtual void TellPrintFailuresTo(std::function<void(std::string_view line)> listener) = 0;
 };
 
 }  // namespace console

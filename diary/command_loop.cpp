@@ -153,6 +153,8 @@ void Diary::StartUp() {
   DrawDayLines();
   MoveLineCursor();
   if (merged_at_start_) ShowStatusBriefly(kMergedX, kMerged);
+  // Before the first key: what only the log would tell, for a user started from a menu.
+  ShowStartNotice();
 }
 
 void Diary::SyncFolder() {
@@ -163,7 +165,10 @@ void Diary::SyncFolder() {
   const SyncOutcome outcome = sync_();
   EraseStatusText(c, kLoadingX, kSyncing);
   if (outcome == SyncOutcome::kFailed) ErrorFlash(kSyncFailed);
-  if (outcome == SyncOutcome::kLinesRescued) ErrorFlash(kLinesRescued);
+  if (outcome == SyncOutcome::kLinesRescued) {
+    if (!start_notice_.shown) start_notice_.sync_rescued = true;
+    ErrorFlash(kLinesRescued);
+  }
 }
 
 void Diary::ShowTitle() {

@@ -16,6 +16,14 @@ void Diary::SetReporter(std::function<void(std::string_view line)> reporter) {
   reporter_ = std::move(reporter);
 }
 
+void Diary::SetLogPath(std::filesystem::path log) {
+  log_path_ = std::move(log);
+}
+
+void Diary::NoteRescuedBeforeStart(int lines, const std::filesystem::path& rescue_file) {
+  CountRescued(lines, rescue_file);
+}
+
 void Diary::SetSync(std::function<SyncOutcome()> sync) {
   sync_ = std::move(sync);
 }

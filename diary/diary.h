@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -88,6 +89,13 @@ class Diary {
   // written back from the journal at start-up, what could not be written at exit. The program
   // prints them on standard error; without a reporter they are dropped.
   void SetReporter(std::function<void(std::string_view line)> reporter);
+  // Where the reporter's lines are kept for later (the program's log). Lines written back from
+  // the journal or put into a rescue file at start-up are told once more in a notice box after
+  // the title, for a user who never sees standard error; it names the log. Empty: none named.
+  void SetLogPath(std::filesystem::path log);
+  // Lines put into `rescue_file` before the diary was made (a journal taken over from its old
+  // place): the notice after the title counts them too.
+  void NoteRescuedBeforeStart(int lines, const std::filesystem::path& rescue_file);
 
   // A sync of the diary folder with other machines (`sync = git`), run before the first month is
   // read and after the last save at exit; it must end on its own within its time limit. While it
@@ -160,6 +168,10 @@ class Diary {
   bool ReportUnwritten(bool last_save_written);
   void ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes);
   void ReportRescued(int rescued);
+  // What the notice after the title will tell, while it has not been shown.
+  void CountRescued(int lines, const std::filesystem::path& rescue_file);
+  // After the title, once the day is on the screen: the notice, when there is anything to tell.
+  void ShowStartNotice();
   // Lines of the year file held that a merge found no empty line for on their day: they are in
   // the rescue file, which the user must be told, on the screen and on standard error.
   void ReportUnplaced(int unplaced);
@@ -263,6 +275,16 @@ class Diary {
   EditorState editor_;
   Session session_;
   std::function<void(std::string_view)> reporter_;
+  std::filesystem::path log_path_;
+  // What the notice after the title tells; counted until it has been shown.
+  struct StartNotice {
+    bool shown = false;
+    int written_back = 0;
+    std::map<std::filesystem::path, int> rescued;  // lines by rescue file
+    std::size_t damaged_bytes = 0;                 // of the journal, kept in its rescue file
+    bool sync_rescued = false;                     // the sync put lines into the rescue file
+  };
+  StartNotice start_notice_;
   std::function<SyncOutcome()> sync_;
   bool last_save_written_ = true;
 

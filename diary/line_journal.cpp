@@ -3,6 +3,7 @@
 // month's entries leave it when the month is written, and what earlier runs could not write is
 // written back at start-up. What the user must know goes to the reporter, one line each.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ std::string_view Agreeing(int count, std::string_view one, std::string_view more
 std::string YearOf(const std::string& year_file) {
   const std::size_t slash = year_file.rfind('/');
   return slash == std::string::npos ? year_file : year_file.substr(slash + 1);
+}
+
+// "1 Zeile", "3 Zeilen": the notice after the title speaks as the program's other messages.
+std::string GermanLines(int count) {
+  return std::to_string(count) + (count == 1 ? " Zeile" : " Zeilen");
 }
 
 std::string MonthName(int month) {
@@ -92,6 +98,7 @@ void Diary::TakeLine(int line_number, const storage::DiaryLine& before) {
 
 void Diary::ReportRescued(int rescued) {
   if (rescued <= 0) return;
+  CountRescued(rescued, held_.journal()->RescuePath());
   Report("diarix: " + Lines(rescued) + " of " + YearOf(held_.JournalYearFile()) +
          " had been changed elsewhere; the journal's version is kept in " +
          held_.journal()->RescuePath().string());
@@ -100,6 +107,7 @@ void Diary::ReportRescued(int rescued) {
 void Diary::ReportUnplaced(int unplaced) {
   if (unplaced <= 0) return;
   const storage::Journal* journal = held_.journal();
+  if (journal != nullptr) CountRescued(unplaced, journal->RescuePath());
   Report("diarix: " + Lines(unplaced) + " of " + YearOf(held_.JournalYearFile()) +
          " changed elsewhere found no empty line on " + (unplaced == 1 ? "its day" : "their days") +
          "; kept in " +
@@ -136,6 +144,8 @@ void Diary::ReplayJournal() {
            " in the journal");
   }
   if (opened.damaged_parts > 0) {
+    if (opened.rescue == basics::IoResult::kOk && !start_notice_.shown)
+      start_notice_.damaged_bytes += opened.damaged_bytes;
     Report("diarix: " + std::to_string(opened.damaged_bytes) +
            " damaged bytes of the journal were skipped" +
            (opened.rescue == basics::IoResult::kOk
@@ -146,8 +156,12 @@ void Diary::ReplayJournal() {
 }
 
 void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
+  const storage::Journal* journal = held_.journal();
+  const std::filesystem::path rescue = journal ? journal->RescuePath() : std::filesystem::path();
   for (const auto& outcome : outcomes) {
     const std::string year = YearOf(outcome.year_file);
+    if (!start_notice_.shown) start_notice_.written_back += outcome.written;
+    CountRescued(std::max(outcome.rescued, outcome.unread) + outcome.unplaced, rescue);
     if (outcome.written > 0)
       Report("diarix: " + Lines(outcome.written) + " of " + year +
              " written back from the journal");
@@ -174,6 +188,49 @@ void Diary::ReportReplay(const std::vector<storage::ReplayOutcome>& outcomes) {
              std::string(Agreeing(outcome.kept, "it stays", "they stay")) + " in the journal " +
              held_.journal()->Path().string());
   }
+}
+
+void Diary::CountRescued(int lines, const std::filesystem::path& rescue_file) {
+  if (lines > 0 && !start_notice_.shown) start_notice_.rescued[rescue_file] += lines;
+}
+
+void Diary::ShowStartNotice() {
+  StartNotice& notice = start_notice_;
+  if (notice.shown) return;
+  notice.shown = true;
+  if (notice.written_back == 0 && notice.rescued.empty() && notice.damaged_bytes == 0 &&
+      !notice.sync_rescued)
+    return;
+  std::string text;
+  const auto add = [&text](const std::string& paragraph) {
+    if (!text.empty()) text += "\n\n";
+    text += paragraph;
+  };
+  if (notice.written_back > 0) {
+    const int n = notice.written_back;
+    add(GermanLines(n) + " eines früheren Laufs " + (n == 1 ? "wurde" : "wurden") +
+        " aus dem Journal in die Jahresdateien zurückgeschrieben.");
+  }
+  for (const auto& [file, lines] : notice.rescued) {
+    add(GermanLines(lines) + (lines == 1 ? " passte" : " passten") +
+        " nicht in die Jahresdatei und " + (lines == 1 ? "steht" : "stehen") +
+        " jetzt in der Rettungsdatei\n" + file.string());
+  }
+  const storage::Journal* journal = held_.journal();
+  const std::string journal_rescue = journal ? journal->RescuePath().string() : std::string();
+  if (notice.damaged_bytes > 0) {
+    const bool one = notice.damaged_bytes == 1;
+    add(std::to_string(notice.damaged_bytes) +
+        (one ? " beschädigtes Byte des Journals steht" : " beschädigte Bytes des Journals stehen") +
+        " in der Rettungsdatei\n" + journal_rescue);
+  }
+  if (notice.sync_rescued) {
+    add("Der Abgleich mit den anderen Rechnern hat Zeilen in die Rettungsdatei gelegt" +
+        (journal_rescue.empty() ? std::string(".") : ":\n" + journal_rescue));
+  }
+  if (!log_path_.empty()) add("Einzelheiten stehen im Protokoll\n" + log_path_.string());
+  const bool rescued = !notice.rescued.empty() || notice.damaged_bytes > 0 || notice.sync_rescued;
+  con().ShowNotice(rescued ? "Diarix: Zeilen gerettet" : "Diarix: Zeilen nachgetragen", text);
 }
 
 bool Diary::ReportUnwritten(bool last_save_written) {

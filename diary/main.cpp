@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -127,16 +128,27 @@ int main(int argc, char** argv) {
   const storage::DrivesIdentity identity = storage::IdentifyDrivesFolder(drives);
   const auto state = storage::StateFolder();
   auto journal_files = storage::MakePosixJournalFiles(storage::JournalFolder(state, identity));
+  int rescued_in_adoption = 0;
+  std::filesystem::path adoption_rescue;
   {
     auto old_files = storage::MakePosixJournalFiles(state);
     const auto adopted = storage::AdoptJournalWithoutDrives(*old_files, *journal_files, identity,
                                                             *files, identity.path);
-    for (const std::string& line : diary::AdoptionMessages(adopted))
+    for (const std::string& line : diary::AdoptionMessages(adopted)) {
       std::fprintf(stderr, "%s\n", line.c_str());
+      log.Append(line);
+    }
     std::fflush(stderr);
+    rescued_in_adoption = adopted.rescued;
+    adoption_rescue = adopted.rescue_path;
   }
   storage::Journal journal(*journal_files, identity);
   diary::Diary diary(*console, *files, folder, &journal);
+  // What the journal and the rescue file took at start-up is shown after the title as well,
+  // naming the log; so is a print command's failure, which the screen shows only as DRUCKER ?.
+  diary.SetLogPath(log.Path());
+  diary.NoteRescuedBeforeStart(rescued_in_adoption, adoption_rescue);
+  console->TellPrintFailuresTo([&log](std::string_view line) { log.Append(line); });
   // What the diary has to say (lines written back from the journal, a month not written at
   // exit) goes to standard error, one line each, and into the log; on a terminal to standard
   // error once its screen is given back.

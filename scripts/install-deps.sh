@@ -10,7 +10,8 @@ set -euo pipefail
 # the icon renderer, and the fonts lpt2pdf draws with.
 build_packages=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libx11-dev libxext-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
+  libsdl2-dev libpulse-dev libx11-dev libxext-dev libncurses-dev libpng-dev libcairo2-dev
+  libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
 # make deb: dpkg-shlibdeps and the tools it calls; debhelper for dpkg-buildpackage.
@@ -19,20 +20,20 @@ deb_packages=(dpkg-dev file debhelper)
 # needs where no zenity shows it), the checkers of the package, the man pages, the AppStream
 # data and the PDFs, hledger that reads the export, a private CUPS server with a PDF printer,
 # a private tmux server and sshd for the diary on a terminal, git (diarix-sync's tests run the
-# real one), Syncthing for two diaries that share their folders, and clang-format (make
-# format-check).
+# real one), Syncthing for two diaries that share their folders, a private PulseAudio server
+# that the speaker plays to, and clang-format (make format-check).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth xdotool x11-utils faketime man-db poppler-utils
   xfonts-base xfonts-75dpi
   lintian appstream hledger
   cups cups-client cups-bsd printer-driver-cups-pdf
-  tmux openssh-server openssh-client git syncthing
+  tmux openssh-server openssh-client git syncthing pulseaudio
 )
-# make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, the
-# sound server of the idle measurement, GNU time for peak memory, and a window manager for full
-# screen on a large screen (bench/large_screen.sh).
-bench_packages=(xterm libxdamage-dev libxtst-dev pulseaudio time openbox)
+# make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, GNU
+# time for peak memory (the sound server of the speaker's figures comes with --test), and a
+# window manager for full screen on a large screen (bench/large_screen.sh).
+bench_packages=(xterm libxdamage-dev libxtst-dev time openbox)
 
 packages=("${build_packages[@]}")
 for option in "$@"; do

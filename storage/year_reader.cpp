@@ -29,11 +29,13 @@ int WeekdayOf(double day_number) {
   return static_cast<int>(((n + 4) % 7 + 7) % 7);
 }
 
-// What ParseReal makes of the amount texts met before: a diary repeats its amounts, and an
-// amount is at most 7 characters, which with their number make one 64-bit key.
+// What ParseReal makes of an amount. One written as the diary writes them ("12.50") is read
+// at once; others are remembered: a diary repeats its amounts, and an amount is at most 7
+// characters, which with their number make one 64-bit key.
 class AmountValues {
  public:
   basics::ParsedReal Parse(std::string_view amount) {
+    if (basics::ParsedReal parsed; basics::ParseTwoDecimals(amount, parsed)) return parsed;
     if (amount.size() > kKeyChars) return basics::ParseReal(amount);
     std::uint64_t key = amount.size();
     for (const char c : amount) key = key << 8 | static_cast<unsigned char>(c);
@@ -73,38 +75,56 @@ std::optional<int> FourDigitYear(std::string_view digits) {
   return year;
 }
 
-// Reads up to `limit` bytes of a regular file into `bytes`; an empty result, or why it failed.
+// Opens a regular file to read; the descriptor, or -1 with why it failed in `error`.
 // O_NONBLOCK keeps a FIFO from blocking the open; the check after opening refuses it, a device
 // or a folder before a byte is read.
-std::string ReadAtMost(const std::filesystem::path& path, std::size_t limit,
-                       std::vector<std::uint8_t>& bytes) {
+int OpenRegularFile(const std::filesystem::path& path, std::size_t& size, std::string& error) {
   int fd = -1;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
+  if (fd < 0) {
+    error = std::string("cannot be opened: ") + std::strerror(errno);
+    return -1;
+  }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    return "is not a regular file";
+    error = "is not a regular file";
+    return -1;
   }
+  size = static_cast<std::size_t>(status.st_size);
+  return fd;
+}
+
+// Reads up to `limit` bytes of `fd` from its start into `bytes`; an empty result, or why it
+// failed.
+std::string ReadAtMost(int fd, std::size_t limit, std::vector<std::uint8_t>& bytes) {
   bytes.resize(limit);
   std::size_t done = 0;
   while (done < limit) {
-    const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
+    const ssize_t n = ::pread(fd, bytes.data() + done, limit - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return std::string("cannot be read: ") + std::strerror(error);
-    }
+    if (n < 0) return std::string("cannot be read: ") + std::strerror(errno);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   bytes.resize(done);
   return {};
 }
+
+// Closes a descriptor when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { ::close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 // Empties `contents` for `year`, its days (with the memory of their lines) put to `spare`.
 void Reset(YearContents& contents, int year, std::vector<Day>& spare) {
@@ -219,13 +239,29 @@ const YearContents& YearReader::Read(const std::filesystem::path& path, int year
     Fail(year, "is not a year the calendar counts");
     return contents_;
   }
-  // One byte beyond the year's file tells a longer file without reading the rest of it.
-  if (std::string error = ReadAtMost(path, static_cast<std::size_t>(limit) + 1, bytes_);
-      !error.empty()) {
+  std::size_t size = 0;
+  std::string error;
+  const int fd = OpenRegularFile(path, size, error);
+  if (fd < 0) {
     Fail(year, std::move(error));
     return contents_;
   }
-  return Parse(year, limit, from, to, words);
+  const OpenFile file(fd);
+  // One byte beyond the year's file tells a longer file without reading the rest of it.
+  const std::size_t wanted = static_cast<std::size_t>(limit) + 1;
+  // The bytes where the kernel keeps them, rather than a copy; read the ordinary way when they
+  // cannot be mapped, and again when the file was cut while they were parsed.
+  if (mapped_.Map(file.fd(), std::min(size, wanted))) {
+    Parse(mapped_.Bytes(), year, limit, from, to, words);
+    const bool cut = mapped_.Cut();
+    mapped_.Unmap();
+    if (!cut) return contents_;
+  }
+  if (error = ReadAtMost(file.fd(), wanted, bytes_); !error.empty()) {
+    Fail(year, std::move(error));
+    return contents_;
+  }
+  return Parse(bytes_, year, limit, from, to, words);
 }
 
 const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::path& path, int year,
@@ -251,15 +287,15 @@ const YearContents& YearReader::Read(FileSystem& files, const std::filesystem::p
     return contents_;
   }
   bytes_.resize(done);
-  return Parse(year, limit, from, to, words);
+  return Parse(bytes_, year, limit, from, to, words);
 }
 
-const YearContents& YearReader::Parse(int year, std::uintmax_t limit, Date from, Date to,
+const YearContents& YearReader::Parse(std::span<const std::uint8_t> bytes, int year,
+                                      std::uintmax_t limit, Date from, Date to,
                                       const WordSearch* words) {
-  const bool too_long = bytes_.size() > limit;
-  ParseYearInto(
-      std::span<const std::uint8_t>(bytes_).first(std::min<std::size_t>(bytes_.size(), limit)),
-      year, from, to, words, contents_, spare_days_);
+  const bool too_long = bytes.size() > limit;
+  ParseYearInto(bytes.first(std::min<std::size_t>(bytes.size(), limit)), year, from, to, words,
+                contents_, spare_days_);
   contents_.too_long = too_long;
   return contents_;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/mapped_file.h"
 #include "storage/word_search.h"
 #include "storage/year_file.h"
 
@@ -77,10 +78,11 @@ class YearReader {
 
  private:
   void Fail(int year, std::string error);
-  const YearContents& Parse(int year, std::uintmax_t limit, Date from, Date to,
-                            const WordSearch* words);
+  const YearContents& Parse(std::span<const std::uint8_t> bytes, int year, std::uintmax_t limit,
+                            Date from, Date to, const WordSearch* words);
 
-  std::vector<std::uint8_t> bytes_;
+  MappedFile mapped_;                // the file read by path, while it is parsed
+  std::vector<std::uint8_t> bytes_;  // a file read through a FileSystem, or not mapped
   YearContents contents_;
   std::vector<Day> spare_days_;
 };

@@ -84,10 +84,6 @@ bool EndNewChildren(const std::vector<pid_t>& before) {
   return any;
 }
 
-void Tell(const std::string& program, const std::string& what) {
-  std::fprintf(stderr, "diarix: print command %s: %s\n", program.c_str(), what.c_str());
-}
-
 class Spawned {
  public:
   Spawned() = default;
@@ -187,20 +183,27 @@ class Spawned {
 PrintCommand::PrintCommand(std::vector<std::string> words, std::chrono::milliseconds time_limit)
     : words_(std::move(words)), time_limit_(time_limit) {}
 
+void PrintCommand::Tell(const std::string& what) const {
+  const std::string line = "diarix: print command " + words_.front() + ": " + what;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  if (listener_) listener_(line);
+}
+
 basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_requested) const {
   if (words_.empty()) return basics::IoResult::kOk;
   const std::string& program = words_.front();
   const QuietSigpipe quiet;  // a command that stops reading is EPIPE, not the diary's end
   const FoundProgram found = FindProgram(program, std::getenv("PATH"), RunningProgramFolder());
   if (found.path.empty()) {
-    Tell(program, "cannot start: " + found.reason);
+    Tell("cannot start: " + found.reason);
     return basics::IoResult::kFileNotFound;
   }
   static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   const std::vector<pid_t> before = subreaper ? Children() : std::vector<pid_t>{};
   Spawned command;
   if (const int error = command.Start(found.path, words_); error != 0) {
-    Tell(program, std::string("cannot start: ") + std::strerror(error));
+    Tell(std::string("cannot start: ") + std::strerror(error));
     return basics::IoResultFromErrno(error, basics::IoResult::kDeviceError);
   }
   const auto give_up = Clock::now() + time_limit_;
@@ -218,13 +221,13 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
       // Helpers it started and left behind would outlive the diary.
       const bool in_group = command.EndLeftovers();
       const bool elsewhere = subreaper && EndNewChildren(before);
-      if (in_group || elsewhere) Tell(program, "left processes running; they were ended");
+      if (in_group || elsewhere) Tell("left processes running; they were ended");
       if (WIFSIGNALED(status)) {
-        Tell(program, std::string("killed by signal ") + std::to_string(WTERMSIG(status)));
+        Tell(std::string("killed by signal ") + std::to_string(WTERMSIG(status)));
       } else if (WEXITSTATUS(status) != 0) {
-        Tell(program, "exit status " + std::to_string(WEXITSTATUS(status)));
+        Tell("exit status " + std::to_string(WEXITSTATUS(status)));
       } else if (input_failed || !job.empty() || command.Unread() > 0) {
-        Tell(program, "ended before it read the whole job");
+        Tell("ended before it read the whole job");
       } else {
         return basics::IoResult::kOk;
       }
@@ -239,7 +242,7 @@ basics::IoResult PrintCommand::Run(std::string_view job, const QuitCheck& quit_r
     if (now >= give_up) {
       command.KillAndReap();
       if (subreaper) EndNewChildren(before);
-      Tell(program, "still running after " + std::to_string(time_limit_.count()) + " ms, killed");
+      Tell("still running after " + std::to_string(time_limit_.count()) + " ms, killed");
       return basics::IoResult::kDeviceError;
     }
     const auto slice = std::min<Clock::duration>(give_up - now, kLookEvery);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "basics/io_result.h"
@@ -18,6 +19,8 @@ namespace console {
 class PrintCommand {
  public:
   using QuitCheck = std::function<bool()>;
+  // Gets each failure as the line said on standard error, without its line end.
+  using FailureListener = std::function<void(std::string_view line)>;
   static constexpr std::chrono::milliseconds kTimeLimit{10'000};
 
   // `words`: the program (a bare name looked up in PATH, then beside the running program) and
@@ -34,9 +37,15 @@ class PrintCommand {
   // says yes, the command is killed and QuitRequested thrown.
   basics::IoResult Run(std::string_view job, const QuitCheck& quit_requested = {}) const;
 
+  // From now on every failure told on standard error also goes to `listener` (the diary's log).
+  void TellFailuresTo(FailureListener listener) { listener_ = std::move(listener); }
+
  private:
+  void Tell(const std::string& what) const;
+
   std::vector<std::string> words_;
   std::chrono::milliseconds time_limit_;
+  FailureListener listener_;
 };
 
 }  // namespace console

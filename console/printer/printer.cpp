@@ -34,4 +34,8 @@ basics::IoResult Printer::EndJob() {
   return command_->Run(job, quit_requested_);
 }
 
+void Printer::TellFailuresTo(PrintCommand::FailureListener listener) {
+  if (command_) command_->TellFailuresTo(std::move(listener));
+}
+
 }  // namespace console

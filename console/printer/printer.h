@@ -33,6 +33,9 @@ class Printer {
   // Hands the job written since BeginJob to the print command, when there is one.
   basics::IoResult EndJob();
 
+  // The print command's failures also go to `listener` (PrintCommand::TellFailuresTo).
+  void TellFailuresTo(PrintCommand::FailureListener listener);
+
  private:
   PrinterPort port_;
   PrinterPort::QuitCheck quit_requested_;

@@ -194,6 +194,27 @@ void SdlWindowConsole::ShowMessageBox(const std::string& title, const std::strin
   ShowMessageBoxTiedToProgram(title, text);
 }
 
+void SdlWindowConsole::ShowNotice(std::string_view title, std::string_view text) {
+  BeforeDrawing();
+  if (DisplayLost() || window_ == nullptr) return;  // its lines reach standard error all the same
+  const std::size_t keys_before = keys_.size();
+  const bool refused_before = refused_characters_;
+  {
+    MessageBoxBesideProgram box{std::string(title), std::string(text)};
+    // The window is kept shown meanwhile; a quit request takes the box away with it.
+    while (!box.Closed()) {
+      ThrowIfQuitRequested();
+      WaitForEvents(kLongestEventWait, box.ClosedFd());
+    }
+  }
+  // What was typed into the window while the box stood was meant for the box.
+  keys_.resize(keys_before);
+  refused_characters_ = refused_before;
+  pending_alt_.reset();
+  picture_stale_ = true;
+  Present();
+}
+
 void SdlWindowConsole::Present() {
   if (window_ == nullptr || presenter_ == nullptr || DisplayLost()) return;
   if (resize_settles_at_) {

@@ -69,6 +69,11 @@ class SdlWindowConsole final : public WindowConsole {
     return !no_window_.empty() ? "kein Bildschirm: " + no_window_ : DisplayLossWatch::Reason();
   }
   void ShowMessageBox(const std::string& title, const std::string& text) override;
+  void TellPrintFailuresTo(std::function<void(std::string_view line)> listener) override {
+    printer_.TellFailuresTo(std::move(listener));
+  }
+  // A box beside the window, which keeps showing the diary's screen meanwhile.
+  void ShowNotice(std::string_view title, std::string_view text) override;
 
   // Opens the window now instead of at the first drawing operation; false, and `reason`, when
   // no display shows one.

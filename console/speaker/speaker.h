@@ -3,15 +3,17 @@
 // The PC speaker: a square wave at a frequency through the sound device, until switched off.
 // Without a sound device it stays silent and everything else goes on.
 //
-// All of SDL's audio runs on the speaker's own thread, so the program never waits for a sound
-// device to be found, opened or closed, except that a tone waits until its stream is open: the
-// stream opens in the background as soon as the speaker exists, and again for the first tone
-// after a rest.
+// The wave goes straight to a PulseAudio or PipeWire sound server where one answers (unless
+// SDL_AUDIODRIVER names another of SDL's drivers), and through SDL's audio otherwise. All of it
+// runs on the speaker's own thread, so the program never waits for a sound device to be found,
+// opened or closed, except that a tone waits until its stream is open: the stream opens in the
+// background as soon as the speaker exists, and again for the first tone after a rest.
 //
-// SDL's audio thread wakes for every buffer as long as the stream is open, even while no tone
-// sounds, and its device watch (ALSA, PulseAudio) as long as the audio subsystem is up. So the
-// speaker rests by itself: a short while after the last tone has faded (and after the first
-// search when no tone comes) it closes the stream and ends SDL's audio subsystem.
+// An open stream costs wake-ups even while no tone sounds (SDL's audio thread for every buffer,
+// its device watch as long as its audio subsystem is up; a sound server's requests for more of
+// the wave). So the speaker rests by itself: a short while after the last tone has faded (and
+// after the first search when no tone comes) it closes the stream, and ends SDL's audio
+// subsystem or the connection to the server.
 
 #include <memory>
 
@@ -31,8 +33,8 @@ class Speaker {
   // Whether a sound device was found (waits for the first search to end).
   bool HasDevice() const;
 
-  // Rests at once rather than after the short while: closes the stream and ends SDL's audio
-  // subsystem when no tone sounds or fades, in the background.
+  // Rests at once rather than after the short while: closes the stream when no tone sounds or
+  // fades, in the background.
   void Rest();
   // Whether the stream is open or opening: a device was found and the speaker does not rest.
   bool Streaming() const;

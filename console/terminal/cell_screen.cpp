@@ -7,6 +7,7 @@
 #include <curses.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -213,6 +214,66 @@ void CellScreen::Draw(CellPicture& picture) {
         move(origin_y_ + row, origin_x_ + column);
     }
   }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+int CellScreen::NoticeWidth(int columns) {
+  // A frame and a blank on either side; never wider than the diary's screen needs.
+  const int room = std::min(columns, CellPicture::kColumns) - 4;
+  return room > 10 ? room : 10;
+}
+
+void CellScreen::DrawNotice(const std::u32string& title, const std::vector<std::u32string>& lines,
+                            const std::u32string& prompt) {
+  whole_ = true;  // the day screen comes back whole at the next Draw
+  int inner = static_cast<int>(std::max(title.size() + 2, prompt.size()));
+  for (const auto& line : lines) inner = std::max(inner, static_cast<int>(line.size()));
+  inner = std::min(inner, NoticeWidth(COLS));
+  // Rows: the top edge, a blank, the lines, a blank, the prompt, the bottom edge.
+  const int most_lines = std::max(0, std::min(LINES, CellPicture::kRows) - 5);
+  const int shown_lines = std::min(static_cast<int>(lines.size()), most_lines);
+  const int width = inner + 4;
+  const int height = shown_lines + 5;
+  const int left = std::max(0, (COLS - width) / 2);
+  const int top = std::max(0, (LINES - height) / 2);
+  unsigned attributes = A_NORMAL;
+  short pair = 0;
+  if (colours_) {
+    pair = PairOf(15, 4);  // white on the frame's red
+    if (!bright_colours_) attributes |= A_BOLD;
+  } else {
+    attributes |= A_REVERSE;
+  }
+  const auto put = [&](int row, int column, char32_t character) {
+    if (row < LINES && column < COLS)
+      PutCharacter(top + row, left + column, character, attributes, pair);
+  };
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const bool edge_row = row == 0 || row == height - 1;
+      const bool edge_column = column == 0 || column == width - 1;
+      char32_t character = U' ';
+      if (edge_row && edge_column) {
+        character = row == 0 ? (column == 0 ? U'\u250C' : U'\u2510')
+                             : (column == 0 ? U'\u2514' : U'\u2518');
+      } else if (edge_row) {
+        character = U'\u2500';
+      } else if (edge_column) {
+        character = U'\u2502';
+      }
+      put(row, column, character);
+    }
+  }
+  const auto write = [&](int row, int column, const std::u32string& text, int most) {
+    for (int i = 0; i < static_cast<int>(text.size()) && i < most; ++i)
+      put(row, column + i, text[static_cast<std::size_t>(i)]);
+  };
+  write(0, 2, U" " + title + U" ", width - 4);
+  for (int i = 0; i < shown_lines; ++i) write(2 + i, 2, lines[static_cast<std::size_t>(i)], inner);
+  write(height - 2, width - 2 - static_cast<int>(std::min<std::size_t>(prompt.size(), inner)),
+        prompt, inner);
+  curs_set(0);
   wnoutrefresh(stdscr);
   doupdate();
 }

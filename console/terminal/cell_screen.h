@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "console/cell_picture.h"
 
@@ -24,6 +26,12 @@ class CellScreen {
   void Draw(CellPicture& picture);
   // The terminal changed its size (curses knows the new one): the next Draw draws everything.
   void Resized();
+  // A framed box over what Draw drew, centred: `title` in its top edge, `lines` inside, `prompt`
+  // at the bottom right. The next Draw draws everything again, so the box leaves no trace.
+  void DrawNotice(const std::u32string& title, const std::vector<std::u32string>& lines,
+                  const std::u32string& prompt);
+  // The widest line DrawNotice shows on a screen of `columns` columns.
+  static int NoticeWidth(int columns);
 
  private:
   short PairOf(int foreground, int ground);

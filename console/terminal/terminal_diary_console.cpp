@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -33,6 +34,7 @@
 #include "console/terminal/cell_screen.h"
 #include "console/terminal/crash_restore.h"
 #include "console/terminal/curses_keys.h"
+#include "console/terminal/notice_lines.h"
 #include "console/terminal/terminal_check.h"
 #include "console/wake_work.h"
 
@@ -240,6 +242,47 @@ class TerminalDiaryConsole final : public ProgramConsole {
     quit_signals_.reset();  // from here on a quit signal ends the process
   }
   bool HoldsMessagesUntilClosed() const override { return true; }
+  // A framed box of cells over the day screen; any key closes it (and does nothing else), then
+  // the day screen is drawn again whole.
+  void ShowNotice(std::string_view title, std::string_view text) override {
+    StartScreen();
+    if (screen_ == nullptr || !cell_screen_) return;  // its lines reach standard error at the end
+    TakeTypedKeys();                                  // keys typed before the box stay the diary's
+    const std::u32string shown_title = DecodeUtf8(title);
+    for (bool closed = false; !closed;) {
+      // The day screen under it, whole after a resize, then the box in the middle again.
+      Show();
+      cell_screen_->DrawNotice(shown_title, WrapNoticeText(text, CellScreen::NoticeWidth(COLS)),
+                               U"Weiter mit einer Taste");
+      ThrowIfQuitRequested();
+      std::array<pollfd, 3> fds = {
+          pollfd{quit_signals_ != nullptr ? quit_signals_->WakeFd() : -1, POLLIN, 0},
+          pollfd{g_resize_pipe[0], POLLIN, 0},
+          pollfd{STDIN_FILENO, POLLIN, 0},
+      };
+      if (::poll(fds.data(), fds.size(), -1) <= 0) continue;
+      if (fds[1].revents != 0) {
+        EmptyPipe(g_resize_pipe[0]);
+        Resized();
+      }
+      if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[2].revents & POLLIN) == 0)
+        quit_pending_ = true;
+      wint_t key = 0;
+      for (int kind = wget_wch(stdscr, &key); kind != ERR; kind = wget_wch(stdscr, &key)) {
+        if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
+          Resized();
+          continue;
+        }
+        if (kind != KEY_CODE_YES && key == 3 && break_checking_) quit_pending_ = true;
+        closed = true;
+        break;  // the keys after it are the diary's
+      }
+    }
+    Show();
+  }
+  void TellPrintFailuresTo(std::function<void(std::string_view line)> listener) override {
+    printer_.TellFailuresTo(std::move(listener));
+  }
 
  protected:
   void BeforeDrawing() override { StartScreen(); }

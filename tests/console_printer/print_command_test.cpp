@@ -86,7 +86,7 @@ TEST_F(PrintCommandFixture, TheCommandGetsTheWholeJobAndItsWordsAsGiven) {
   EXPECT_EQ(Contents(folder / "args"), "a b|$HOME|*||");
 }
 
-TEST_F(PrintCommandFixture, EveryWayToFailIsAFailure) {
+TEST_F(PrintCommandFixture, EveryWayToFailIsAFailureToldWithItsReason) {
   // SIGPIPE at its default: a command that stops reading must not end this test program.
   struct sigaction deflt {};
   deflt.sa_handler = SIG_DFL;
@@ -95,22 +95,33 @@ TEST_F(PrintCommandFixture, EveryWayToFailIsAFailure) {
   struct Case {
     const char* what;
     Words words;
+    std::string told;  // the start of the reason the listener gets
     bool reads_a_small_job = false;
   };
   const Case cases[] = {
-      {"cannot start", {"diarix-no-such-print-command"}},
-      {"not a program", {folder.string()}},
-      {"exit status 3", {"sh", "-c", "cat > /dev/null; exit 3"}},
-      {"killed by a signal", {"sh", "-c", "kill -9 $$"}},
-      {"stops reading and exits 0", {"sh", "-c", "head -c 10 > /dev/null"}, true},
-      {"reads nothing and exits 0", {"true"}},
+      {"cannot start", {"diarix-no-such-print-command"}, "cannot start: "},
+      {"not a program", {folder.string()}, "cannot start: "},
+      {"exit status 3", {"sh", "-c", "cat > /dev/null; exit 3"}, "exit status 3"},
+      {"killed by a signal", {"sh", "-c", "kill -9 $$"}, "killed by signal 9"},
+      {"stops reading and exits 0",
+       {"sh", "-c", "head -c 10 > /dev/null"},
+       "ended before it read the whole job",
+       true},
+      {"reads nothing and exits 0", {"true"}, "ended before it read the whole job"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_NE(PrintCommand(c.words, milliseconds(5000)).Run(BigJob()), basics::IoResult::kOk);
+    PrintCommand command(c.words, milliseconds(5000));
+    std::vector<std::string> told;
+    command.TellFailuresTo([&told](std::string_view line) { told.emplace_back(line); });
+    EXPECT_NE(command.Run(BigJob()), basics::IoResult::kOk);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("diarix: print command " + c.words.front() + ": " + c.told, 0), 0u)
+        << told[0];
     // A small job fits into the pipe whole, read or not.
-    EXPECT_EQ(PrintCommand(c.words, milliseconds(5000)).Run("job\r\n") == basics::IoResult::kOk,
-              c.reads_a_small_job);
+    told.clear();
+    EXPECT_EQ(command.Run("job\r\n") == basics::IoResult::kOk, c.reads_a_small_job);
+    EXPECT_EQ(told.size(), c.reads_a_small_job ? 0u : 1u);
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
 }
@@ -214,13 +225,16 @@ TEST_F(PrintCommandFixture, ThePrinterHandsOnOnlyJobsThatReachedThePortInFull) {
   EXPECT_EQ(full.EndJob(), basics::IoResult::kOk);
   EXPECT_FALSE(fs::exists(job));
 
-  // A command that fails: the job is in LPT1 all the same.
+  // A command that fails: the job is in LPT1 all the same, and the failure is passed on.
   Printer failing(folder / "LPT1b", {}, {"false"});
+  std::vector<std::string> told;
+  failing.TellFailuresTo([&told](std::string_view line) { told.emplace_back(line); });
   ASSERT_EQ(failing.Open(), basics::IoResult::kOk);
   failing.BeginJob();
   ASSERT_EQ(failing.Write("page\r\n"), basics::IoResult::kOk);
   EXPECT_EQ(failing.EndJob(), basics::IoResult::kDeviceError);
   EXPECT_EQ(Contents(folder / "LPT1b"), "page\r\n");
+  EXPECT_EQ(told, std::vector<std::string>{"diarix: print command false: exit status 1"});
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #   x-server-killed the X server dies under a diary with an unsaved line
 #   windowkill      `xdotool windowkill` on the diary's window (the X server cuts the client off)
 #   sigkill         SIGKILL 50 ms after the Enter that took the line
+#   notice-box      the box after the title telling of a line written back ends with the diary
+#                   (SIGTERM: saved, exit 0; SIGKILL)
 #   unopenable-folder the diary folder cannot be opened (XDG_DATA_HOME or drive_c/diarix a
 #                   file): exit 1, the reason on standard error and in a box, never "läuft schon"
 # After a lost display the line must be in the YearFile before any next start; after SIGKILL,
-# after the next start at the latest.
+# after the next start at the latest, which then shows a box saying a line was written back.
 set -euo pipefail
 case_name=$1
 diarix=$2
@@ -117,6 +119,38 @@ find_box() {  # title-pattern pid: sets $box to the window of that title, empty 
   done
 }
 
+# Return to the notice box until it is gone: a key sent before it takes keys is lost. False
+# when it stays.
+close_notice() {
+  for _ in $(seq 20); do
+    xwininfo -root -tree | grep -q '"Diarix: Zeilen' || return 0
+    xdotool key --window "$box" Return 2>/dev/null || true
+    sleep 0.5
+  done
+  return 1
+}
+
+# The notice box is gone within 5 s.
+notice_gone() {
+  for _ in $(seq 50); do
+    xwininfo -root -tree | grep -q '"Diarix: Zeilen' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A line typed on 15 March and the diary killed before it saved: the journal holds it.
+leave_line_in_journal() {  # text
+  start_diary killed
+  type_line "$1"
+  for _ in $(seq 50); do
+    grep -rqF "$1" "$XDG_STATE_HOME" 2>/dev/null && break
+    sleep 0.1
+  done
+  kill -9 "$diary"
+  await_end 10
+}
+
 make_year() {
   rm -rf "$work/data" "$work/state"
   make_year_file 1990
@@ -208,6 +242,32 @@ case "$case_name" in
     echo "ok: second diary refused ($(cat "$work/second.err")); the first saved"
     ;;
 
+  notice-box)
+    # The box after the title that tells of a line written back goes with the diary: a quit
+    # signal while it stands saves and ends as always, and a killed diary leaves no box behind.
+    make_year
+    start_x
+    leave_line_in_journal "Zeile vor dem Ende"
+    start_diary boxed
+    find_box 'Diarix: Zeilen nachgetragen' "$diary"
+    [ -n "$box" ] || fail "no box telling of the line written back"
+    kill -TERM "$diary"
+    await_end 10
+    [ "$status" -eq 0 ] || fail "SIGTERM with the box open: exit code $status"
+    notice_gone || fail "the box stays after the diary ended"
+    line_in_year_file "Zeile vor dem Ende" || fail "the line written back is not in the YearFile"
+    grep -q 'written back from the journal' "$XDG_STATE_HOME/diarix/diarix.log" ||
+      fail "the line written back is not in diarix.log"
+    leave_line_in_journal "Zweite Zeile"
+    start_diary boxed-again
+    find_box 'Diarix: Zeilen nachgetragen' "$diary"
+    [ -n "$box" ] || fail "no box the second time"
+    kill -KILL "$diary"
+    await_end 10
+    notice_gone || fail "the killed diary's box stays open"
+    echo "ok: the notice box ends with the diary"
+    ;;
+
   unopenable-folder)
     start_x
     for where in data-home diary-folder; do
@@ -286,10 +346,19 @@ case "$case_name" in
       fi
       saved_at_once=yes
       line_in_year_file "$text" || saved_at_once=no
-      # The next start: what the journal holds is written back before the title.
+      # The next start: what the journal holds is written back before the title, and a box
+      # beside the window says so after it, until Return closes it; the window goes on.
       stop_x
       start_x
       start_diary again
+      if [ "$saved_at_once" = no ]; then
+        find_box 'Diarix: Zeilen nachgetragen' "$diary"
+        [ -n "$box" ] || fail "trial $trial: no box telling of the line written back"
+        close_notice || fail "trial $trial: Return left the box"
+      else
+        ! xwininfo -root -tree | grep -q '"Diarix: Zeilen' ||
+          fail "trial $trial: a box though nothing was written back"
+      fi
       quit_diary
       stop_x
       if grep -q 'written back from the journal' "$work/again.err" 2>/dev/null; then

@@ -7,9 +7,11 @@
 # same-as-window: one key script in the terminal and in the window (Xvfb when there is no
 #   display) leaves the same year file and the same printer bytes.
 # signals: SIGTERM, SIGHUP and SIGINT save the month and free the lock, the terminal given back;
-#   the report of lines written back from the journal comes after the screen; a crash (SIGSEGV,
-#   SIGABRT) gives the terminal back too.
+#   lines written back from the journal are shown in a box after the title, and reported after
+#   the screen; a crash (SIGSEGV, SIGABRT) gives the terminal back too.
 # keys: umlauts typed reach the year file in code page 437, F3, Alt+F3 (both forms), F12.
+# print-failures: a print command that cannot start or exits 3 flashes DRUCKER ?; the log and
+#   standard error say why.
 # ssh: the same under ssh -t to a private sshd on a loopback port; a killed ssh client saves the
 #   month, frees the lock and leaves no diary behind; a normal end gives the client's terminal
 #   back.
@@ -199,7 +201,23 @@ case "$case_name" in
     kill -KILL "$(diary_pid_of j1)"
     ended_with j1 "$home" 137  # before the next diary's exit code goes to the same place
     TUI_STDERR_TO_PANE=1 start_terminal_diary j2 "$home" 80 25 --terminal --date 15.06.1990
+    # After the title a box over the day screen says so too, naming the log; a key closes it
+    # and does nothing else, and the day screen comes back whole.
+    await_screen j2 'Weiter mit einer Taste'
+    sleep 0.3
+    shown=$(screen_of j2)
+    grep -qF 'Diarix: Zeilen nachgetragen' <<<"$shown" || fail "the box has no title: $shown"
+    grep -qF '1 Zeile eines früheren Laufs wurde aus dem Journal' <<<"$shown" ||
+      fail "the box does not count the line: $shown"
+    grep -qF "$home/state/diarix/diarix.log" <<<"$shown" || fail "the box names no log: $shown"
+    keys_to j2 Down
     await_screen j2 'Zeile im Journal'
+    sleep 0.3
+    shown=$(screen_of j2)
+    ! grep -qF 'Weiter mit einer Taste' <<<"$shown" || fail "the box stayed: $shown"
+    grep -qF "$legend" <<<"$shown" || fail "the day screen did not come back whole: $shown"
+    # Down closed the box only: the line cursor stands on line 1 still.
+    grep -qE '→ *Wochenmarkt' <<<"$shown" || fail "the key that closed the box moved the cursor"
     keys_to j2 Escape Escape
     ended_with j2 "$home" 0
     sleep 0.3
@@ -313,6 +331,35 @@ case "$case_name" in
     ended_with keys "$home" 0
     grep -qF "$(printf 'B\204cker Stra\341e')" "$(year_of "$home")" ||
       fail "the umlaut and the sharp s are not code page 437 in the year file"
+    ;;
+
+  print-failures)
+    # A print command that cannot start and one that exits 3: the screen flashes DRUCKER ? as
+    # for any printer failure, the log keeps the full reason.
+    n=0
+    for command in "diarix-no-such-print-command" "sh -c 'cat >/dev/null; exit 3'"; do
+      n=$((n + 1))
+      home=$work/print$n
+      make_home "$home"
+      mkdir -p "$home/config/diarix"
+      printf 'print-command = %s\n' "$command" >"$home/config/diarix/diarix.conf"
+      start_terminal_diary "p$n" "$home" 80 25 --date 15.06.1990
+      await_screen "p$n" 'Kino mit Anna'
+      sleep 0.5
+      keys_to "p$n" F3
+      await_screen "p$n" 'DRUCKER ?'
+      sleep 4.5  # the flash's 4 s
+      keys_to "p$n" Escape Escape
+      ended_with "p$n" "$home" 0
+      log=$home/state/diarix/diarix.log
+      [ -f "$log" ] || fail "$command: no log"
+      case $n in
+        1) reason='^diarix: print command diarix-no-such-print-command: cannot start: .' ;;
+        2) reason='^diarix: print command sh: exit status 3$' ;;
+      esac
+      grep -q "$reason" "$log" || { cat "$log" >&2; fail "$command: the log lacks the reason"; }
+      grep -q "$reason" "$home/stderr" || fail "$command: standard error lacks the reason"
+    done
     ;;
 
   ssh)

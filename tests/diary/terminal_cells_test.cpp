@@ -111,6 +111,9 @@ class CellMirror final : public console::DiaryConsole {
   void WakeOnReadable(int fd, std::function<void()> work) override {
     inner_.WakeOnReadable(fd, std::move(work));
   }
+  void ShowNotice(std::string_view title, std::string_view text) override {
+    inner_.ShowNotice(title, text);
+  }
 
  private:
   console::ScriptedConsole& inner_;

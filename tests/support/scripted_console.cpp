@@ -58,6 +58,7 @@ struct ScriptedConsole::State {
   OffsetClock date{[this] { return std::chrono::year_month_day{ClockDay()}; }};
 
   std::vector<ConsoleEvent> events;
+  std::vector<ShownNotice> notices;
   std::optional<Surface> screen_at_quit;
   bool graphics_open = false;
   bool break_checking = true;
@@ -190,6 +191,18 @@ void ScriptedConsole::Pause(int duration_ms) {
   s.Log(ConsoleEvent::Kind::kPause, duration_ms);
   if (s.before_pause) s.before_pause();
   if (duration_ms > 0) s.now_ms += duration_ms;
+}
+
+// --- notices ---
+
+void ScriptedConsole::ShowNotice(std::string_view title, std::string_view text) {
+  State& s = *state_;
+  s.Log(ConsoleEvent::Kind::kNotice, static_cast<int>(s.notices.size()));
+  s.notices.push_back({std::string(title), std::string(text), s.keys_read});
+}
+
+const std::vector<ShownNotice>& ScriptedConsole::Notices() const {
+  return state_->notices;
 }
 
 const std::vector<ConsoleEvent>& ScriptedConsole::Events() const {

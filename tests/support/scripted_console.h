@@ -19,10 +19,12 @@
 namespace console {
 
 struct ConsoleEvent {
-  enum class Kind { kSoundOn, kSoundOff, kPause, kSetSystemDate, kReadKey };
+  enum class Kind { kSoundOn, kSoundOff, kPause, kSetSystemDate, kReadKey, kNotice };
   Kind kind;
   std::int64_t time_ms;  // virtual time when it happened
-  int value;             // frequency (Hz), pause (ms), key byte; for a date: yyyymmdd
+  // Frequency (Hz), pause (ms), key byte; for a date: yyyymmdd; for a notice: its index in
+  // Notices().
+  int value;
   friend bool operator==(const ConsoleEvent&, const ConsoleEvent&) = default;
 };
 
@@ -31,6 +33,13 @@ struct Tone {
   int frequency_hz;
   std::int64_t duration_ms;
   friend bool operator==(const Tone&, const Tone&) = default;
+};
+
+// A notice box the program showed, and how many keys it had read by then.
+struct ShownNotice {
+  std::string title;
+  std::string text;
+  std::size_t keys_read = 0;
 };
 
 class ScriptedConsole final : public SurfaceConsole {
@@ -77,6 +86,10 @@ class ScriptedConsole final : public SurfaceConsole {
   int TextCursorColumn() const;
   int TextCursorRow() const;
 
+  // --- notices ---
+  // Every ShowNotice, in order; each is closed at once, taking no key and no time.
+  const std::vector<ShownNotice>& Notices() const;
+
   // --- printer port ---
   const std::string& PrinterBytes() const;
   void FailPrinterOpen(basics::IoResult result);
@@ -117,6 +130,7 @@ class ScriptedConsole final : public SurfaceConsole {
   void BeginPrintJob() override;
   basics::IoResult EndPrintJob() override;
   void WakeOnReadable(int fd, std::function<void()> work) override;
+  void ShowNotice(std::string_view title, std::string_view text) override;
 
  protected:
   void OnOpenGraphics() override;

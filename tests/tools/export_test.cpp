@@ -5,11 +5,13 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "basics/code_page_437.h"
 #include "basics/number_conversions.h"
 #include "storage/year_file.h"
 #include "storage/year_reader.h"
@@ -253,6 +255,47 @@ TEST(CsvField, QuotesBlanksAtTheEndsAndEveryQuote) {
     Day day{{1990, 1, 1}, 1, {}, 0};
     day.entries.push_back(Entry{1, storage::Text(c.cp437), {}, 0, false});
     EXPECT_EQ(CsvOf(day), std::string(kCsvHead) + "1990-01-01,1," + c.field + ",,,0\r\n");
+  }
+}
+
+// Texts of every length with several characters to convert, quote or double, in any mix and
+// next to each other (the writer restarts its eight-byte look after each character it converts,
+// and counts the quotes on the way), against the field built from Cp437ToUtf8 and the quoting
+// rule. The Markdown cell of the same text goes through the same UTF-8 writer.
+TEST(CsvField, MixedTextsAsCp437ToUtf8AndTheQuotingRule) {
+  std::mt19937 random(1990);
+  const std::string often = "\"\",,  \x84\x94\x81\xe1\x7f\r\n\x01\xff|*_`\\";
+  for (int round = 0; round < 4000; ++round) {
+    const std::size_t length = random() % (storage::Text::kCapacity + 1);
+    std::string cp437;
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto pick = random() % 4;
+      cp437 += pick == 0   ? static_cast<char>(random() % 256)
+               : pick == 1 ? often[random() % often.size()]
+                           : static_cast<char>('a' + random() % 26);
+    }
+    SCOPED_TRACE(::testing::PrintToString(cp437));
+    const std::string utf8 = basics::Cp437ToUtf8(cp437);
+    std::string field = utf8;
+    if (utf8.find_first_of(",\"") != std::string::npos ||
+        (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' '))) {
+      field.clear();
+      for (const char c : utf8) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+      field = '"' + field + '"';
+    }
+    Day day{{1990, 1, 1}, 1, {}, 0};
+    day.entries.push_back(Entry{1, storage::Text(cp437), {}, 0, false});
+    ASSERT_EQ(CsvOf(day), std::string(kCsvHead) + "1990-01-01,1," + field + ",,,0\r\n");
+
+    std::string cell;
+    for (const char c : utf8) {
+      if (std::string_view("|\\*_`").find(c) != std::string_view::npos) cell += '\\';
+      cell += c;
+    }
+    std::ostringstream markdown;
+    diarix_export::WriteMarkdown(markdown, {day});
+    ASSERT_NE(markdown.str().find("| 1 | " + cell + " |  |\n"), std::string::npos)
+        << markdown.str();
   }
 }
 

@@ -42,29 +42,6 @@ std::array<std::uint64_t, 256> MakeUtf8Table() {
 
 const std::array<std::uint64_t, 256> kUtf8 = MakeUtf8Table();
 
-// Whether each of the eight bytes of `word` is printable ASCII (32 to 126, the same in UTF-8)
-// other than the comma and the quote: bytes that go into a CSV field as they are.
-bool PlainWord(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101U;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-  // A high bit for some byte below n (n at most 128), or for some byte equal to c.
-  const auto below = [](std::uint64_t w, std::uint64_t n) {
-    return (w - n * kOnes) & ~w & kHighBits;
-  };
-  const auto equal = [&](std::uint64_t w, std::uint64_t c) { return below(w ^ (c * kOnes), 1); };
-  return ((word & kHighBits) | below(word, 0x20) | equal(word, 0x7F) | equal(word, ',') |
-          equal(word, '"')) == 0;
-}
-
-// Puts one character's UTF-8 form at `at` (four bytes are written); returns the end.
-char* PutUtf8Char(char* at, char c, std::uint64_t& quoted) {
-  const std::uint64_t utf8 = kUtf8[static_cast<unsigned char>(c)];
-  const auto bytes = static_cast<std::uint32_t>(utf8);
-  std::memcpy(at, &bytes, sizeof bytes);
-  quoted |= utf8 >> kUtf8QuotedShift;
-  return at + ((utf8 >> kUtf8SizeShift) & 0xFF);
-}
-
 template <typename Word>
 Word Load(const char* p) {
   Word word;
@@ -77,69 +54,111 @@ void Store(char* p, Word word) {
   std::memcpy(p, &word, sizeof word);
 }
 
-// Puts `text` at `at` as it is and moves `at` past it when every character of it is plain;
-// false, with nothing written, when one is not. The loads overlap rather than go byte by byte:
-// texts and amounts are short.
-bool PutPlain(char*& at, std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8)
-      if (!PlainWord(Load<std::uint64_t>(p + i))) return false;
-    if (!PlainWord(Load<std::uint64_t>(p + n - 8))) return false;
-    for (std::size_t i = 0; i + 8 < n; i += 8) Store(at + i, Load<std::uint64_t>(p + i));
-    Store(at + n - 8, Load<std::uint64_t>(p + n - 8));
-  } else if (n >= 4) {
-    const auto first = Load<std::uint32_t>(p);
-    const auto last = Load<std::uint32_t>(p + n - 4);
-    if (!PlainWord(std::uint64_t{first} | std::uint64_t{last} << 32)) return false;
-    Store(at, first);
-    Store(at + n - 4, last);
-  } else if (n >= 1) {
-    // One to three characters: the first, the middle and the last, the rest of the word plain.
-    const auto first = static_cast<unsigned char>(p[0]);
-    const auto middle = static_cast<unsigned char>(p[n / 2]);
-    const auto last = static_cast<unsigned char>(p[n - 1]);
-    constexpr std::uint64_t kPlainRest = 0x6161616161000000U;  // 'a'
-    if (!PlainWord(kPlainRest | first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16))
-      return false;
-    at[0] = p[0];
-    at[n / 2] = p[n / 2];
-    at[n - 1] = p[n - 1];
-  }
-  at += n;
-  return true;
+constexpr std::uint64_t kOnes = 0x0101010101010101U;
+constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+
+// A high bit for each byte of `word` below `n` (at most 128). A byte above one that is found
+// may be marked too (the subtraction borrows from it), so the lowest mark is always right and
+// there is a mark exactly when some byte is below `n`.
+constexpr std::uint64_t BytesBelow(std::uint64_t word, std::uint64_t n) {
+  return (word - n * kOnes) & ~word & kHighBits;
 }
 
-// Puts the UTF-8 form of code page 437 `text` at `at`, which has room for three bytes a
-// character and one more; returns the end. `quoted` is set when a character makes a CSV field
-// quoted. A text of plain characters goes as it is; otherwise eight plain characters at a time.
-char* PutUtf8(char* at, std::string_view text, bool& quoted) {
-  if (PutPlain(at, text)) return at;
-  std::uint64_t any_quoted = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    const auto word = Load<std::uint64_t>(text.data() + i);
-    if (PlainWord(word)) {
-      Store(at, word);
-      at += sizeof word;
-    } else {
-      for (std::size_t j = i; j < i + 8; ++j) at = PutUtf8Char(at, text[j], any_quoted);
-    }
+// The same for the bytes equal to `c`.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, std::uint64_t c) {
+  return BytesBelow(word ^ (c * kOnes), 1);
+}
+
+// The bytes whose UTF-8 form is not the byte itself: those above 127, the screen symbols of 0
+// to 31 and the house of 127.
+constexpr std::uint64_t BytesToConvert(std::uint64_t word) {
+  return (word & kHighBits) | BytesBelow(word, 0x20) | BytesEqual(word, 0x7F);
+}
+
+// A high bit for each byte of `word` equal to `c`, and for no other: no borrow runs between
+// the bytes.
+constexpr std::uint64_t BytesExactlyEqual(std::uint64_t word, std::uint64_t c) {
+  const std::uint64_t differ = word ^ (c * kOnes);
+  return ~(((differ & ~kHighBits) + ~kHighBits) | differ) & kHighBits;
+}
+
+// The `n` bytes at `p`, 1 to 7 of them, in the low places of a word (the first lowest), zeros
+// above: two loads that overlap, or the first, the middle and the last byte.
+std::uint64_t ShortWord(const char* p, std::size_t n) {
+  if (n >= 4) {
+    const std::uint64_t low = Load<std::uint32_t>(p);
+    const std::uint64_t high = Load<std::uint32_t>(p + n - 4);
+    return low | high << (8 * (n - 4));
   }
-  for (; i < text.size(); ++i) at = PutUtf8Char(at, text[i], any_quoted);
-  quoted = quoted || any_quoted != 0;
+  const auto byte = [&](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
+// The bytes of `text` from `i` on, at most eight, as a word (byte i lowest, zeros beyond the
+// text), read without a byte beyond the text.
+std::uint64_t WordAt(std::string_view text, std::size_t i) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (i + 8 <= n) return Load<std::uint64_t>(p + i);
+  if (n >= 8) return Load<std::uint64_t>(p + n - 8) >> (8 * (i + 8 - n));
+  return ShortWord(p, n) >> (8 * i);
+}
+
+// What makes a CSV field quoted, found while its UTF-8 is written.
+struct CsvMarks {
+  bool quoted = false;     // a comma or a quote
+  std::size_t quotes = 0;  // the quotes, each to be doubled
+};
+
+// Puts the UTF-8 form of code page 437 `text` at `at`, which has room for three bytes a
+// character and eight more; returns the end, and adds to `marks` what it met. Eight bytes are
+// looked at a time: a run of ASCII goes as it is, and only the bytes between the runs go
+// through the table.
+char* PutUtf8(char* at, std::string_view text, CsvMarks& marks) {
+  std::uint64_t to_quote = 0;
+  std::size_t quotes = 0;
+  // The bytes of `word` that `taken` marks (`count` of them), up to the first to convert and
+  // that one; returns how many of them it put.
+  const auto put = [&](std::uint64_t word, std::uint64_t taken, std::size_t count) {
+    to_quote |= BytesEqual(word, ',') & taken;
+    std::uint64_t quote = BytesExactlyEqual(word, '"') & taken;
+    const std::uint64_t to_convert = BytesToConvert(word) & taken;
+    Store(at, word);
+    if (to_convert == 0) {
+      if (quote != 0) quotes += static_cast<std::size_t>(std::popcount(quote));
+      at += count;
+      return count;
+    }
+    // The ASCII before the byte to convert is already in place.
+    const int run_bits = std::countr_zero(to_convert) & ~7;
+    quote &= (std::uint64_t{1} << run_bits) - 1;
+    if (quote != 0) quotes += static_cast<std::size_t>(std::popcount(quote));
+    at += run_bits / 8;
+    const std::uint64_t utf8 = kUtf8[(word >> run_bits) & 0xFF];
+    Store(at, static_cast<std::uint32_t>(utf8));
+    to_quote |= utf8 >> kUtf8QuotedShift;
+    at += (utf8 >> kUtf8SizeShift) & 0xFF;
+    return static_cast<std::size_t>(run_bits / 8 + 1);
+  };
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i + 8 <= n) i += put(Load<std::uint64_t>(text.data() + i), ~std::uint64_t{0}, 8);
+  while (i < n) i += put(WordAt(text, i), (std::uint64_t{1} << (8 * (n - i))) - 1, n - i);
+  marks.quoted = marks.quoted || to_quote != 0 || quotes != 0;
+  marks.quotes += quotes;
   return at;
 }
 
 // Appends the UTF-8 form of code page 437 `text`.
 void AppendUtf8(std::string& out, std::string_view text) {
   constexpr std::size_t kPiece = 64;
-  std::array<char, 3 * kPiece + 1> utf8;
+  std::array<char, 3 * kPiece + 8> utf8;
   while (!text.empty()) {
     const std::string_view piece = text.substr(0, kPiece);
-    bool quoted = false;
-    const char* end = PutUtf8(utf8.data(), piece, quoted);
+    CsvMarks marks;
+    const char* end = PutUtf8(utf8.data(), piece, marks);
     out.append(utf8.data(), static_cast<std::size_t>(end - utf8.data()));
     text.remove_prefix(piece.size());
   }
@@ -181,18 +200,17 @@ void AppendMarkdownCell(std::string& out, std::string_view cp437) {
   }
 }
 
-// Puts a CSV field at `at`, which has room for six bytes a character and three more: the UTF-8
+// Puts a CSV field at `at`, which has room for six bytes a character and eight more: the UTF-8
 // of `cp437`, quoted when it holds a comma, a quote, a line end or blanks at its ends. Returns
 // the end.
 char* PutCsvField(char* at, std::string_view cp437) {
   char* const start = at;
-  bool quoted = false;
-  at = PutUtf8(at, cp437, quoted);
+  CsvMarks marks;
+  at = PutUtf8(at, cp437, marks);
   const std::string_view utf8(start, static_cast<std::size_t>(at - start));
-  if (!quoted && (utf8.empty() || (utf8.front() != ' ' && utf8.back() != ' '))) return at;
+  if (!marks.quoted && (utf8.empty() || (utf8.front() != ' ' && utf8.back() != ' '))) return at;
   // Quoted in place, from the back: each quote doubled, one quote at each end.
-  const auto quotes = static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '"'));
-  char* const end = at + quotes + 2;
+  char* const end = at + marks.quotes + 2;
   char* to = end;
   *--to = '"';
   for (const char* from = at; from != start;) {
@@ -206,7 +224,7 @@ char* PutCsvField(char* at, std::string_view cp437) {
 
 // Room for a CSV field of `chars` characters.
 constexpr std::size_t CsvFieldRoom(std::size_t chars) {
-  return 6 * chars + 3;
+  return 6 * chars + 8;
 }
 
 // Appends `value` in `digits` decimal digits, with leading zeros.
@@ -257,12 +275,17 @@ std::string FormatValue(double value) {
 
 bool ShowsAsWritten(std::string_view amount) {
   const std::size_t n = amount.size();
-  if (n < 4 || n > storage::Amount::kCapacity || amount[n - 3] != '.') return false;
-  if (amount[0] == '0' && n != 4) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i != n - 3 && (amount[i] < '0' || amount[i] > '9')) return false;
-  }
-  return true;
+  if (n < 4 || n > storage::Amount::kCapacity) return false;
+  std::uint64_t word = ShortWord(amount.data(), n);
+  const int stop = 8 * static_cast<int>(n - 3);
+  if (((word >> stop) & 0xFF) != '.') return false;
+  if ((word & 0xFF) == '0' && n != 4) return false;
+  // Every other byte a digit: with the full stop and the places beyond the amount made '0',
+  // each byte less '0' must be at most 9.
+  word ^= std::uint64_t{'.' ^ '0'} << stop;
+  word |= std::uint64_t{'0'} * kOnes & ~((std::uint64_t{1} << (8 * n)) - 1);
+  const std::uint64_t values = word ^ std::uint64_t{'0'} * kOnes;
+  return (((values + (0x80 - 10) * kOnes) | values) & kHighBits) == 0;
 }
 
 std::string IsoDate(const Date& date) {
@@ -272,21 +295,46 @@ std::string IsoDate(const Date& date) {
 }
 
 void DayWriter::WriteCsvDay(const Day& day) {
-  // A row in one piece: the date (IsoDate's at most 15 characters), the line number (an int),
-  // the text and the amount, a value as long as a ShownValue holds, the commas and the end.
+  // A row in one piece: the date with its comma (IsoDate's at most 15 characters and one), the
+  // line number (an int), the text and the amount, a value as long as a ShownValue holds, the
+  // commas and the end.
+  constexpr std::size_t kDateRoom = 16;
   constexpr std::size_t kValueRoom = sizeof ShownValue::text;
-  constexpr std::size_t kRowRoom = 16 + 12 + CsvFieldRoom(storage::Text::kCapacity) +
+  constexpr std::size_t kRowRoom = kDateRoom + 12 + CsvFieldRoom(storage::Text::kCapacity) +
                                    CsvFieldRoom(storage::Amount::kCapacity) + kValueRoom + 8;
-  std::string date;
-  AppendIsoDate(date, day.date);
-  date += ',';
+  std::array<char, kDateRoom> date{};
+  std::string date_text;
+  AppendIsoDate(date_text, day.date);
+  date_text += ',';
+  const std::size_t date_size = date_text.copy(date.data(), date.size());
   for (const auto& entry : day.entries) {
-    char* at = std::copy(date.begin(), date.end(), Room(kRowRoom));
-    at = std::to_chars(at, at + 12, entry.line).ptr;
+    char* at = Room(kRowRoom);
+    std::memcpy(at, date.data(), date.size());
+    at += date_size;
+    if (entry.line >= 0 && entry.line < 10) {
+      *at++ = static_cast<char>('0' + entry.line);
+    } else if (entry.line >= 10 && entry.line < 100) {
+      *at++ = static_cast<char>('0' + entry.line / 10);
+      *at++ = static_cast<char>('0' + entry.line % 10);
+    } else {
+      at = std::to_chars(at, at + 12, entry.line).ptr;
+    }
     *at++ = ',';
     at = PutCsvField(at, entry.text);
     *at++ = ',';
-    at = PutCsvField(at, entry.amount);
+    const std::string_view amount = entry.amount;
+    if (entry.readable && ShowsAsWritten(amount)) {
+      // Plain digits: the field as it is, and the value shows as the same text.
+      const std::uint64_t chars = ShortWord(amount.data(), amount.size());
+      Store(at, chars);
+      at[amount.size()] = ',';
+      Store(at + amount.size() + 1, chars);
+      at += 2 * amount.size() + 1;
+      std::memcpy(at, ",0\r\n", 4);
+      Commit(at + 4);
+      continue;
+    }
+    at = PutCsvField(at, amount);
     *at++ = ',';
     if (entry.readable) {
       const std::string_view shown = ValueText(entry);
