@@ -260,8 +260,13 @@ bool X11BandPresenter::Present(const Surface& surface, bool repaint) {
       place_ = place;
       scaler_.emplace(place.w, place.h);
     }
-    // The bands are as wide as the picture; a narrower picture keeps the wider ones.
-    if (place.w > bands_width_ && !MakeBands(place.w)) return false;
+    // The bands are as wide as the picture; a narrower picture keeps the wider ones. Without
+    // them nothing can be shown: the next frame tries again.
+    if (place.w > bands_width_ && !MakeBands(place.w)) {
+      window_w_ = 0;
+      window_h_ = 0;
+      return false;
+    }
   }
   std::array<std::uint32_t, 16> palette{};
   for (int i = 0; i < 16; ++i) palette[static_cast<std::size_t>(i)] = surface.Rgb(i);
