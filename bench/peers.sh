@@ -52,18 +52,7 @@ head -c $(((days + 2) * 14 * 70)) /dev/zero >"$XDG_DATA_HOME/diarix/drive_c/diar
 # day changes that redraw all 14 lines.
 full_home=$work/full
 mkdir -p "$full_home/diarix/drive_c/diarix"
-python3 - "$full_home/diarix/drive_c/diarix/$year" "$days" <<'PY'
-import sys
-texts = [b"Kaffee und Kuchen bei Tante Erna", b"B\x84cker, Br\x94tchen und Milch",
-         b"M\x81ller Stra\xe1e 12, Miete", b"Zeitung und Zigaretten", b"Tanken Super bleifrei",
-         b"Fahrkarte M\x81nchen - K\x94ln", b"Blumen f\x81r Oma"]
-out = bytearray()
-for i in range((int(sys.argv[2]) + 2) * 14):
-    n = (i * 7919) % 10000
-    line = texts[(i // 14 + i) % len(texts)] + b"\x7f" + b"%d.%02d" % (n // 100, n % 100)
-    out += bytes([len(line)]) + line + bytes(69 - len(line))
-open(sys.argv[1], "wb").write(out)
-PY
+python3 "$here/full_year_file.py" "$full_home/diarix/drive_c/diarix/$year" "$days"
 # Day changes stay inside the month whatever today is.
 if ((10#$(date +%d) <= 15)); then day_keys=(--key End --key Home); else day_keys=(--key Home --key End); fi
 

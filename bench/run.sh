@@ -27,6 +27,9 @@ echo "commit=$(git -C "$here/.." rev-parse --short HEAD)"
 echo "== peers"
 "$here/peers.sh" "$build"
 
+echo "== large screen"
+"$here/large_screen.sh" "$build"
+
 echo "== speaker"
 "$here/speaker.sh" "$build"
 

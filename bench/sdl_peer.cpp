@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The SDL peer of the benchmarks: the least an SDL 2 program does to show a 640 x 200 picture in
 // a 1280 x 960 window, with SDL's default renderer, presenting once at the start and once per
-// key. What diarix costs beyond this is its own.
+// key, and again whenever the window system needs it (uncovered, resized). F11 switches SDL's
+// full screen, as diarix's key does. What diarix costs beyond this is its own.
 
 #include <SDL.h>
 
@@ -36,8 +37,15 @@ int main(int /*argc*/, char** /*argv*/) {
     if (event.type == SDL_KEYDOWN) {
       ++keys;
       show = true;
+      if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      }
     }
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) show = true;
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      show = true;
+    }
   }
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);

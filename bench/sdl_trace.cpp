@@ -12,7 +12,9 @@
 //   key <t> <type>            a key press or text input taken from the queue
 //   present <t> <ms>          a frame handed to the display (a renderer's present or an update
 //                             of the window surface), when that call returned and how long it
-//                             took
+//                             took; or, for a frame that the program sends to X itself in bands
+//                             of shared memory (XShmPutImage), the program's first XFlush after
+//                             them, and how long after the first band that came
 //   init <t> <flags> <r> <ms> an SDL subsystem started (r < 0: failed), how long it took
 //   audio_init <t> <r> <ms>   SDL's audio subsystem started (r < 0: failed), how long it took
 //   audio_quit <t> <ms>       SDL's audio subsystem ended, how long that took
@@ -21,6 +23,10 @@
 // traced only when the program's own code calls it on the main thread.
 
 #include <SDL.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+// clang-format on
 #include <dlfcn.h>
 #include <link.h>
 #include <poll.h>
@@ -218,6 +224,29 @@ int SDL_PollEvent(SDL_Event* event) {
   const int got = real(event);
   TraceKey(got, event);
   return got;
+}
+
+// The bands of a frame the program sends to X itself, and the moment the first of them went.
+double g_first_band = 0;
+
+Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int src_x, int src_y,
+                  int dst_x, int dst_y, unsigned int width, unsigned int height, Bool send_event) {
+  static const auto real = Real<Bool (*)(Display*, Drawable, GC, XImage*, int, int, int, int,
+                                         unsigned int, unsigned int, Bool)>("XShmPutImage");
+  if (g_first_band == 0 && CalledFromProgram(__builtin_return_address(0))) g_first_band = Now();
+  return real(display, drawable, gc, image, src_x, src_y, dst_x, dst_y, width, height, send_event);
+}
+
+int XFlush(Display* display) {
+  static const auto real = Real<int (*)(Display*)>("XFlush");
+  const int result = real(display);
+  if (g_first_band != 0 && CalledFromProgram(__builtin_return_address(0))) {
+    char detail[32];
+    std::snprintf(detail, sizeof detail, "%.3f", (Now() - g_first_band) * 1000);
+    g_first_band = 0;
+    Trace("present", detail);
+  }
+  return result;
 }
 
 int poll(pollfd* fds, nfds_t count, int timeout_ms) {

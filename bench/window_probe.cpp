@@ -6,8 +6,12 @@
 // All times are CLOCK_MONOTONIC in this process: the exec, the key presses and the arrival of
 // the damage events lie on one clock.
 //   window_probe [--keys N] [--key KEYSYM]... [--settle-ms MS] [--quiet-ms MS]
-//                [--pre-idle-s S] [--idle-s S] [--final-key KEYSYM] -- program [arguments]
-// --final-key: one more key after the idle time, and a second for the program to answer it.
+//                [--setup-key KEYSYM] [--pre-idle-s S] [--idle-s S] [--final-key KEYSYM]
+//                -- program [arguments]
+// --setup-key: sent once before the measured keys (full screen on, say), which wait until the
+// program is quiet again. --final-key: one more key after the idle time, and a second for the
+// program to answer it. Each measured key also gets its own CPU and damages (key_N_cpu_us,
+// key_N_damages), for keys whose cost differs (full screen on, then off).
 // Prints key=value lines.
 
 #include <X11/Xlib.h>
@@ -47,6 +51,7 @@ struct Options {
   double pre_idle_s = 0;
   double idle_s = 0;
   std::string final_key;
+  std::string setup_key;
   std::vector<char*> command;
 };
 
@@ -64,6 +69,7 @@ Options Parse(int argc, char** argv) {
     if (option == "--pre-idle-s") options.pre_idle_s = std::atof(value);
     if (option == "--idle-s") options.idle_s = std::atof(value);
     if (option == "--final-key") options.final_key = value;
+    if (option == "--setup-key") options.setup_key = value;
   }
   for (++i; i < argc; ++i) options.command.push_back(argv[i]);
   options.command.push_back(nullptr);
@@ -196,6 +202,9 @@ class Watcher {
       if (children != nullptr) XFree(children);
     }
     if (top_ == 0) return;
+    // Under a window manager the top-level window is its frame: the keys go to the program's
+    // own window inside it, the one the manager marked with WM_STATE.
+    if (const Window client = ClientBelow(top_); client != 0) top_ = client;
     XWindowAttributes attributes{};
     XGetWindowAttributes(display_, top_, &attributes);
     XWarpPointer(display_, None, top_, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
@@ -206,6 +215,30 @@ class Watcher {
   long Damages() const { return damages_; }
 
  private:
+  Window ClientBelow(Window window) {
+    const Atom wm_state = XInternAtom(display_, "WM_STATE", True);
+    if (wm_state == 0) return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, window, wm_state, 0, 0, False, AnyPropertyType, &type, &format,
+                       &items, &left, &data);
+    if (data != nullptr) XFree(data);
+    if (type != 0) return window;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) != 0) {
+      for (unsigned i = 0; i < count && found == 0; ++i) found = ClientBelow(children[i]);
+      if (children != nullptr) XFree(children);
+    }
+    return found;
+  }
+
   void Track(Window window) {
     if (!tracked_.insert(window).second) return;
     XSelectInput(display_, window, SubstructureNotifyMask);
@@ -283,6 +316,18 @@ int main(int argc, char** argv) {
   std::printf("rss_kb=%s\n", StatusField(pid, "VmRSS:").c_str());
   std::printf("threads=%s\n", StatusField(pid, "Threads:").c_str());
 
+  auto send_key = [display](const std::string& name) {
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+  };
+  if (!options.setup_key.empty()) {
+    watcher.Focus();
+    send_key(options.setup_key);
+    watcher.Pump(NowMs() + 2000, true);
+    watcher.AwaitQuiet(options.quiet_ms, 5000);
+  }
   if (options.keys > 0) {
     watcher.Focus();
     watcher.AwaitQuiet(options.quiet_ms, 2000);
@@ -292,14 +337,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < options.keys; ++i) {
       const std::string& name =
           options.key_names[static_cast<std::size_t>(i) % options.key_names.size()];
-      const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+      const long long key_cpu_before = CpuNs(pid);
+      const long key_damages_before = watcher.Damages();
       const double sent = NowMs();
-      XTestFakeKeyEvent(display, code, True, CurrentTime);
-      XTestFakeKeyEvent(display, code, False, CurrentTime);
-      XFlush(display);
+      send_key(name);
       const double damaged = watcher.Pump(sent + 2000, true);
       if (damaged >= 0) latencies.push_back(damaged - sent);
       watcher.AwaitQuiet(options.quiet_ms, 2000);
+      std::printf("key_%d_cpu_us=%.1f\nkey_%d_damages=%ld\n", i + 1,
+                  static_cast<double>(CpuNs(pid) - key_cpu_before) / 1000.0, i + 1,
+                  watcher.Damages() - key_damages_before);
     }
     const long long cpu_after = CpuNs(pid);
     std::printf("keys=%d\nkeys_damaged=%zu\n", options.keys, latencies.size());
@@ -331,11 +378,8 @@ int main(int argc, char** argv) {
 
   if (!options.final_key.empty()) {
     watcher.Focus();
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(options.final_key.c_str()));
     const double sent = NowMs();
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XFlush(display);
+    send_key(options.final_key);
     const double damaged = watcher.Pump(sent + 2000, true);
     if (damaged >= 0) std::printf("final_key_to_damage_ms=%.3f\n", damaged - sent);
     watcher.Pump(NowMs() + 1000, false);

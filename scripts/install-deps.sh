@@ -10,7 +10,8 @@ set -euo pipefail
 # the icon renderer, the fonts lpt2pdf draws with, and msgfmt for the messages' catalogues.
 build_packages=(
   cmake ninja-build g++ pkg-config gettext
-  libsdl2-dev libpulse-dev libx11-dev libncurses-dev libpng-dev libcairo2-dev libcups2-dev
+  libsdl2-dev libpulse-dev libx11-dev libxext-dev libncurses-dev libpng-dev libcairo2-dev
+  libcups2-dev
   console-setup-linux hershey-fonts-data fonts-dejavu-core librsvg2-bin
 )
 # make deb: dpkg-shlibdeps and the tools it calls; debhelper for dpkg-buildpackage.
@@ -30,9 +31,10 @@ test_packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   tmux openssh-server openssh-client git syncthing pulseaudio locales
 )
-# make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, and
-# GNU time for peak memory (the sound server of the speaker's figures comes with --test).
-bench_packages=(xterm libxdamage-dev libxtst-dev time)
+# make bench: the peers diarix is measured against (xterm), the X extensions the probe uses, GNU
+# time for peak memory (the sound server of the speaker's figures comes with --test), and a
+# window manager for full screen on a large screen (bench/large_screen.sh).
+bench_packages=(xterm libxdamage-dev libxtst-dev time openbox)
 
 packages=("${build_packages[@]}")
 for option in "$@"; do

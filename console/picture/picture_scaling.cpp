@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace console {
 namespace {
 
@@ -29,9 +33,47 @@ std::uint32_t PackRgb(int r, int g, int b) {
          (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
 }
 
+// Two colours in 256ths per channel, `weight` 256ths of the first: the channels across of an
+// output pixel that sees two source pixels.
+void BlendAcross(const std::array<std::uint16_t, 3>& first,
+                 const std::array<std::uint16_t, 3>& second, int weight, std::uint16_t* out) {
+  const int other = kOne - weight;
+  out[0] = static_cast<std::uint16_t>((weight * first[0] + other * second[0]) / kOne);
+  out[1] = static_cast<std::uint16_t>((weight * first[1] + other * second[1]) / kOne);
+  out[2] = static_cast<std::uint16_t>((weight * first[2] + other * second[2]) / kOne);
+}
+
 // Three channels of 256ths, rounded to 0xFFRRGGBB.
 std::uint32_t Pack(const std::uint16_t* in) {
   return PackRgb((in[0] + kOne / 2) / kOne, (in[1] + kOne / 2) / kOne, (in[2] + kOne / 2) / kOne);
+}
+
+// Areas of more output pixels than this are written past the cache: a window of megabytes that
+// nothing here reads back would only push the scaler's own rows out of it.
+constexpr long kStreamingPixels = 1L << 20;
+
+// One output row that is a copy of a packed row.
+void CopyRow(std::uint32_t* out, const std::uint32_t* in, int w, bool past_cache) {
+#if defined(__SSE2__)
+  if (past_cache) {
+    int x = 0;
+    for (; x < w && (reinterpret_cast<std::uintptr_t>(out + x) & 15u) != 0; ++x) out[x] = in[x];
+    for (; x + 4 <= w; x += 4) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)));
+    }
+    for (; x < w; ++x) out[x] = in[x];
+    return;
+  }
+#endif
+  std::memcpy(out, in, Index(w) * sizeof(std::uint32_t));
+}
+
+// Makes the rows written past the cache visible to whoever reads the output next.
+void FinishRows(bool past_cache) {
+#if defined(__SSE2__)
+  if (past_cache) _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -138,6 +180,83 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   const int x1 = area.x + area.w;  // one past the end
   const int y1 = area.y + area.h;
   if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_ || x0 >= x1 || y0 >= y1) return;
+  // Output rows in runs that read at most kSourceRowsPerRun source rows (or the rows of one
+  // output row, when it reads more): the scratch rows then hold a few rows, not the whole
+  // picture across, however wide the window. Every pixel comes out the same in any run.
+  auto first_source = [this](int y) { return rows_.TapsOf(y)[0].source; };
+  auto last_source = [this](int y) {
+    return rows_.TapsOf(y)[rows_.outputs[Index(y)].count - 1].source;
+  };
+  const bool past_cache = static_cast<long>(area.w) * area.h > kStreamingPixels;
+  for (int y = y0; y < y1;) {
+    const int run_first = first_source(y);
+    int end = y + 1;
+    while (end < y1 && last_source(end) - run_first < kSourceRowsPerRun) ++end;
+    ScaleRun(surface, PixelRect{x0, y, area.w, end - y}, out_area + (y - y0) * stride, stride,
+             past_cache);
+    y = end;
+  }
+  FinishRows(past_cache);
+}
+
+int PictureScaler::SingleSource(int y) const {
+  return rows_.outputs[Index(y)].count == 1 ? rows_.TapsOf(y)[0].source : -1;
+}
+
+int PictureScaler::DistinctRows(int y, int rows) const {
+  int distinct = 0;
+  int last = -1;
+  for (int row = y; row < y + rows && row < height_; ++row) {
+    const int single = SingleSource(row);
+    if (single < 0 || single != last) ++distinct;
+    last = single;
+  }
+  return distinct;
+}
+
+int PictureScaler::RowsWithDistinct(int y, int rows, int distinct) const {
+  int count = 0;
+  int last = -1;
+  int row = y;
+  for (; row < y + rows && row < height_; ++row) {
+    const int single = SingleSource(row);
+    if (single < 0 || single != last) {
+      if (count == distinct) break;
+      ++count;
+    }
+    last = single;
+  }
+  return row - y;
+}
+
+int PictureScaler::ScaleDistinctRows(const Surface& surface, const PixelRect& area,
+                                     std::uint32_t* out, std::ptrdiff_t stride, int* row_of) const {
+  const int x1 = area.x + area.w;
+  const int y1 = area.y + area.h;
+  if (area.x < 0 || area.y < 0 || x1 > width_ || y1 > height_ || area.w <= 0 || area.h <= 0) {
+    return 0;
+  }
+  auto first_source = [this](int y) { return rows_.TapsOf(y)[0].source; };
+  auto last_source = [this](int y) {
+    return rows_.TapsOf(y)[rows_.outputs[Index(y)].count - 1].source;
+  };
+  Distinct distinct{row_of, area.y, 0, -1};
+  for (int y = area.y; y < y1;) {
+    const int run_first = first_source(y);
+    int end = y + 1;
+    while (end < y1 && last_source(end) - run_first < kSourceRowsPerRun) ++end;
+    ScaleRun(surface, PixelRect{area.x, y, area.w, end - y}, out, stride, false, &distinct);
+    y = end;
+  }
+  return distinct.written;
+}
+
+void PictureScaler::ScaleRun(const Surface& surface, const PixelRect& area, std::uint32_t* out_area,
+                             std::ptrdiff_t stride, bool past_cache, Distinct* distinct) const {
+  const int x0 = area.x;
+  const int y0 = area.y;
+  const int x1 = area.x + area.w;  // one past the end
+  const int y1 = area.y + area.h;
   const int w = x1 - x0;
 
   // A whole pixel of each colour, in 256ths per channel: what every output pixel that sees only
@@ -166,11 +285,16 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
   // equal to the one above it (over the columns the area reads) is not scaled again: `same_as_`
   // names the first of such a run, and everything below reads that one.
   const std::size_t row_values = Index(w) * 3;
-  across_.resize(source_rows * row_values);
+  // Where every output pixel has at most two taps on both axes (every picture at least as large
+  // as the surface), the channels across are needed only where two rows blend into pixels that
+  // differ: they are then worked out for those pixels alone, from the source pixels, and the
+  // rows keep only their packed pixels.
+  const bool across_on_demand = columns_.two_taps && rows_.two_taps;
+  if (!across_on_demand) across_.resize(source_rows * row_values);
   same_as_.resize(source_rows);
   packed_.resize(source_rows * Index(w));
   is_packed_.assign(source_rows, 0);
-  std::uint16_t* const across = across_.data();
+  std::uint16_t* const across = across_.data();  // unused while across_on_demand
   const std::uint8_t* pixels = surface.Pixels().data();
   for (int s = s0; s <= s1; ++s) {
     const std::size_t k = Index(s - s0);
@@ -181,8 +305,26 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
       continue;
     }
     same_as_[k] = k;
-    std::uint16_t* out = across + k * row_values;
     std::uint32_t* packed = packed_.data() + k * Index(w);
+    if (across_on_demand) {
+      const int* first = columns_.first_source.data();
+      const int* second = columns_.second_source.data();
+      const int* weight = columns_.first_weight.data();
+      for (int x = x0; x < x1; ++x, ++packed) {
+        const unsigned a = source_row[first[x]] & 15u;
+        const unsigned b = source_row[second[x]] & 15u;
+        if (a == b) {
+          *packed = opaque[a];
+          continue;
+        }
+        std::uint16_t value[3];
+        BlendAcross(whole[a], whole[b], weight[x], value);
+        *packed = Pack(value);
+      }
+      is_packed_[k] = 1;
+      continue;
+    }
+    std::uint16_t* out = across_.data() + k * row_values;
     if (columns_.two_taps) {
       // At most two source pixels per output pixel, wherever the picture is no narrower than
       // the surface: the taps from flat tables, and the packed pixel at once.
@@ -200,13 +342,7 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
           *packed = opaque[a];
           continue;
         }
-        const int wa = weight[x];
-        const int wb = kOne - wa;
-        const auto& ca = whole[a];
-        const auto& cb = whole[b];
-        out[0] = static_cast<std::uint16_t>((wa * ca[0] + wb * cb[0]) / kOne);
-        out[1] = static_cast<std::uint16_t>((wa * ca[1] + wb * cb[1]) / kOne);
-        out[2] = static_cast<std::uint16_t>((wa * ca[2] + wb * cb[2]) / kOne);
+        BlendAcross(whole[a], whole[b], weight[x], out);
         *packed = Pack(out);
       }
       is_packed_[k] = 1;
@@ -260,13 +396,62 @@ void PictureScaler::Scale(const Surface& surface, const PixelRect& area, std::ui
     std::uint32_t* out = out_area + (y - y0) * stride;
     const Taps& taps = rows_.outputs[Index(y)];
     const Tap* tap = rows_.TapsOf(y);
+    if (distinct != nullptr) {
+      // A copy of the source row the row above copied alone is that row again.
+      const int single = taps.count == 1 ? tap[0].source : -1;
+      int& row_of = distinct->row_of[y - distinct->area_y];
+      if (single >= 0 && single == distinct->last_single) {
+        row_of = distinct->written - 1;
+        continue;
+      }
+      distinct->last_single = single;
+      row_of = distinct->written++;
+      out = out_area + row_of * stride;
+    }
     const std::uint32_t* first = packed_row(tap[0].source);
     bool one_row = true;
     for (int t = 1; t < taps.count; ++t) {
       one_row = one_row && packed_row(tap[t].source) == first;
     }
     if (one_row) {
-      std::memcpy(out, first, Index(w) * sizeof(std::uint32_t));
+      CopyRow(out, first, w, past_cache);
+      continue;
+    }
+    if (taps.count == 2 && across_on_demand) {
+      const std::uint32_t* pa = packed_row(tap[0].source);
+      const std::uint32_t* pb = packed_row(tap[1].source);
+      const std::uint8_t* row_a = pixels + Index(tap[0].source) * Surface::kWidth;
+      const std::uint8_t* row_b = pixels + Index(tap[1].source) * Surface::kWidth;
+      const int* first_tap = columns_.first_source.data() + x0;
+      const int* second_tap = columns_.second_source.data() + x0;
+      const int* first_weight = columns_.first_weight.data() + x0;
+      auto across_at = [&](const std::uint8_t* row, int x, std::uint16_t* value) {
+        const unsigned a = row[first_tap[x]] & 15u;
+        const unsigned b = row[second_tap[x]] & 15u;
+        if (a == b) {
+          value[0] = whole[a][0];
+          value[1] = whole[a][1];
+          value[2] = whole[a][2];
+        } else {
+          BlendAcross(whole[a], whole[b], first_weight[x], value);
+        }
+      };
+      const int wa = tap[0].weight;
+      const int wb = tap[1].weight;
+      constexpr int kHalf = kOne * kOne / 2;
+      for (int x = 0; x < w; ++x) {
+        if (pa[x] == pb[x]) {
+          out[x] = pa[x];
+          continue;
+        }
+        std::uint16_t ia[3];
+        std::uint16_t ib[3];
+        across_at(row_a, x, ia);
+        across_at(row_b, x, ib);
+        out[x] = PackRgb((wa * ia[0] + wb * ib[0] + kHalf) / (kOne * kOne),
+                         (wa * ia[1] + wb * ib[1] + kHalf) / (kOne * kOne),
+                         (wa * ia[2] + wb * ib[2] + kHalf) / (kOne * kOne));
+      }
       continue;
     }
     if (taps.count == 2) {

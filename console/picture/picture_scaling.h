@@ -58,6 +58,17 @@ class PictureScaler {
   void Scale(const Surface& surface, const PixelRect& area, std::uint32_t* out,
              std::ptrdiff_t stride) const;
 
+  // As Scale, but an output row that is a copy of the same one source row as the row above it
+  // (most rows of a magnified picture) is not written again: the distinct rows go to `out` one
+  // after another, `stride` apart, and `row_of[i]` names the one that output row area.y + i
+  // shows. Returns how many were written: DistinctRows(area.y, area.h).
+  int ScaleDistinctRows(const Surface& surface, const PixelRect& area, std::uint32_t* out,
+                        std::ptrdiff_t stride, int* row_of) const;
+  // How many distinct rows ScaleDistinctRows writes for the `rows` output rows from `y` on.
+  int DistinctRows(int y, int rows) const;
+  // How many output rows from `y` on (at most `rows`) give at most `distinct` distinct rows.
+  int RowsWithDistinct(int y, int rows, int distinct) const;
+
   // The same pixels as Scale, each computed from all its weights without Scale's shortcuts
   // (rows and pixels of one colour taken whole): what Scale is checked and measured against.
   void ScalePlain(const Surface& surface, const PixelRect& area, std::uint32_t* out,
@@ -86,12 +97,27 @@ class PictureScaler {
     const Tap* TapsOf(int output) const { return taps.data() + outputs[output].first; }
   };
   static Axis MakeAxis(int source_size, int factor, int out_size);
+  // Scale for a run of output rows: what the scratch rows are sized for. `past_cache`: the
+  // rows copied whole bypass the cache (the area is large).
+  struct Distinct {
+    int* row_of = nullptr;  // per output row of the whole area
+    int area_y = 0;
+    int written = 0;
+    int last_single = -1;  // the source row the last output row copied alone, or -1
+  };
+  void ScaleRun(const Surface& surface, const PixelRect& area, std::uint32_t* out,
+                std::ptrdiff_t stride, bool past_cache, Distinct* distinct = nullptr) const;
+  // The source row output row `y` copies alone, or -1 when it blends rows.
+  int SingleSource(int y) const;
+  // Source rows one run of Scale reads: 8 of them are one text row of the bitmap font.
+  static constexpr int kSourceRowsPerRun = 16;
 
   int width_;
   int height_;
   Axis columns_;
   Axis rows_;
-  // Scratch rows of Scale, kept from call to call so that a frame allocates nothing.
+  // Scratch rows of Scale, kept from call to call so that a frame allocates nothing; a run's
+  // worth of source rows at most.
   mutable std::vector<std::uint16_t> across_;
   mutable std::vector<std::uint32_t> packed_;
   mutable std::vector<std::uint8_t> is_packed_;

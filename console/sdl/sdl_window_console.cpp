@@ -17,6 +17,9 @@
 #include "console/picture/screenshot.h"
 #include "console/sdl/message_box.h"
 #include "console/sdl/window_icon.h"
+#include "console/sdl/window_manager_check.h"
+#include "console/sdl/window_presenter.h"
+#include "console/sdl/x11_band_presenter.h"
 
 namespace console {
 namespace {
@@ -31,6 +34,10 @@ constexpr int kRefusalMs = 100;
 // A held key stops piling up once this many bytes wait, as the BIOS buffer of 15 keys did; keys
 // pressed one by one are always kept.
 constexpr std::size_t kRepeatLimitBytes = 16;
+// How long the window's size must stay the same before the picture is drawn for it. A window
+// manager's steps of one resize (an animation, a drag) come closer together than this; a person
+// hardly sees the wait.
+constexpr auto kResizeSettle = std::chrono::milliseconds(80);
 
 // Wayland's socket lies in XDG_RUNTIME_DIR unless WAYLAND_DISPLAY is a path. Without either
 // the attempt cannot succeed and its library would only add its own complaint to the diary's.
@@ -142,13 +149,18 @@ bool SdlWindowConsole::OpenWindow(std::string& reason) {
     return false;
   }
   SetWindowIcon(window_);
-  if (SDL_GetWindowSurface(window_) == nullptr) {
-    reason = NoDisplayReason(SDL_GetError());
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    return false;
+  // On X the picture goes to the server in small bands; elsewhere, or where the server cannot
+  // take them, through SDL's window surface, an image as large as the window.
+  presenter_ = X11BandPresenter::Make(window_);
+  if (presenter_ == nullptr) {
+    if (SDL_GetWindowSurface(window_) == nullptr) {
+      reason = NoDisplayReason(SDL_GetError());
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      return false;
+    }
+    presenter_ = std::make_unique<WindowPresenter>(window_);
   }
-  presenter_ = std::make_unique<WindowPresenter>(window_);
   picture_stale_ = true;
   // The PC had no mouse here: its events need not wake the program.
   for (const Uint32 type :
@@ -208,13 +220,54 @@ void SdlWindowConsole::ShowNotice(std::string_view title, std::string_view text)
 
 void SdlWindowConsole::Present() {
   if (window_ == nullptr || presenter_ == nullptr || DisplayLost()) return;
+  if (resize_settles_at_) {
+    if (std::chrono::steady_clock::now() < *resize_settles_at_) return;
+    resize_settles_at_.reset();
+  }
   presenter_->Present(surface(), picture_stale_);
   picture_stale_ = false;
 }
 
+int SdlWindowConsole::UntilResizeSettles(int timeout_ms) const {
+  if (!resize_settles_at_) return timeout_ms;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*resize_settles_at_ -
+                                                                 std::chrono::steady_clock::now())
+                        .count();
+  const int settle_ms = left > 0 ? static_cast<int>(left) : 0;
+  return timeout_ms < 0 || settle_ms < timeout_ms ? settle_ms : timeout_ms;
+}
+
+bool SdlWindowConsole::Fullscreen() const {
+  return window_ != nullptr && (own_fullscreen_from_.has_value() ||
+                                (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
+}
+
+// With a window manager SDL asks it for full screen. Without one the window is moved and sized
+// to cover its screen, and back to where it was; the window's own size is then the picture's.
 void SdlWindowConsole::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (own_fullscreen_from_) {
+    const SDL_Rect back = *own_fullscreen_from_;
+    own_fullscreen_from_.reset();
+    SDL_SetWindowSize(window_, back.w, back.h);
+    SDL_SetWindowPosition(window_, back.x, back.y);
+  } else if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else if (WindowManagerRuns(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect screen{};
+    if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) return;
+    SDL_Rect from{};
+    SDL_GetWindowPosition(window_, &from.x, &from.y);
+    SDL_GetWindowSize(window_, &from.w, &from.h);
+    own_fullscreen_from_ = from;
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);  // above the other windows, as a full-screen window is
+  }
+  // The new size is on its way: its picture waits for it, and for the steps after it.
+  resize_settles_at_ = std::chrono::steady_clock::now() + kResizeSettle;
   picture_stale_ = true;
 }
 
@@ -236,7 +289,7 @@ void SdlWindowConsole::WaitForEvents(int timeout_ms, int input_fd) {
   // timeout of its own: an idle diary then never wakes. What came is taken at the next call.
   const int wake_fd = quit_signals_ != nullptr ? quit_signals_->WakeFd() : -1;
   if (handled || DisplayLost() || (quit_signals_ != nullptr && quit_signals_->Requested()) ||
-      DisplayLossWatch::WaitOnConnection(wake_fd, timeout_ms, input_fd)) {
+      DisplayLossWatch::WaitOnConnection(wake_fd, UntilResizeSettles(timeout_ms), input_fd)) {
     while (!DisplayLost() && SDL_PollEvent(&event) != 0) HandleEvent(event);
     FlushPendingAlt();
     if (quit_signals_ != nullptr && quit_signals_->TakeRequest()) quit_pending_ = true;
@@ -245,8 +298,8 @@ void SdlWindowConsole::WaitForEvents(int timeout_ms, int input_fd) {
   }
   // Elsewhere SDL waits, never without a timeout: a connection that breaks during the wait is
   // seen only after it, and `input_fd` at the end of the slice.
-  const int slice =
-      timeout_ms < 0 || timeout_ms > kLongestEventWait ? kLongestEventWait : timeout_ms;
+  const int until = UntilResizeSettles(timeout_ms);
+  const int slice = until < 0 || until > kLongestEventWait ? kLongestEventWait : until;
   const Uint64 start = SDL_GetTicks64();
   if (SDL_WaitEventTimeout(&event, slice) != 0) {
     HandleEvent(event);
@@ -267,9 +320,12 @@ void SdlWindowConsole::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          resize_settles_at_ = std::chrono::steady_clock::now() + kResizeSettle;
+          picture_stale_ = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:

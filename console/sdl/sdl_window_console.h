@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -23,8 +24,8 @@
 #include "console/quit_signals.h"
 #include "console/sdl/display_loss_watch.h"
 #include "console/sdl/keyboard_map.h"
+#include "console/sdl/picture_presenter.h"
 #include "console/sdl/window_console.h"
-#include "console/sdl/window_presenter.h"
 #include "console/speaker/speaker.h"
 #include "console/wake_work.h"
 
@@ -82,6 +83,8 @@ class SdlWindowConsole final : public WindowConsole {
 
   // The window, once the first drawing operation opened it; for tests.
   SDL_Window* Window() const { return window_; }
+  // Whether full screen is on, through the window manager or by the console's own sizing.
+  bool Fullscreen() const;
 
  protected:
   void BeforeDrawing() override;
@@ -97,6 +100,8 @@ class SdlWindowConsole final : public WindowConsole {
   void Present();
   // Waits for events, a quit signal or `timeout_ms`, and for `input_fd` to become readable.
   void WaitForEvents(int timeout_ms, int input_fd = -1);
+  // `timeout_ms` (-1: none) shortened to the moment a size change of the window settles.
+  int UntilResizeSettles(int timeout_ms) const;
   void HandleEvent(const SDL_Event& event);
   void OnKeyDown(const SDL_KeyboardEvent& key);
   void OnText(const char* utf8);
@@ -121,8 +126,15 @@ class SdlWindowConsole final : public WindowConsole {
   bool video_ready_ = false;
 
   SDL_Window* window_ = nullptr;
-  std::unique_ptr<WindowPresenter> presenter_;
+  std::unique_ptr<PicturePresenter> presenter_;
   bool picture_stale_ = true;  // the window system needs the whole picture again
+  // Set at a change of the window's size and moved on by each further one: until it passes the
+  // picture waits, so that a window manager resizing in steps gets one picture, for the last
+  // size. Unset while nothing changes, and then no wait has a time-out of its own.
+  std::optional<std::chrono::steady_clock::time_point> resize_settles_at_;
+  // Where the window was before the console made it as large as the screen itself (no window
+  // manager does it): full screen is on while this is set.
+  std::optional<SDL_Rect> own_fullscreen_from_;
 
   WakeWork wake_work_;
 

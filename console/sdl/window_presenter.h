@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Shows the 640 x 200 surface in the window through SDL's window surface (on X11 a shared-memory
-// image the X server reads): scaled on the CPU by PictureScaler, letterboxed in black. After the
-// first frame only the bands of rows whose pixels changed are scaled again and sent, so a key
-// that moves the cursor sends a few thousand pixels instead of the whole window. There is no
-// OpenGL context and no renderer: for a picture this small a GPU saves nothing, and loading one
-// would cost more at start-up and in memory than the whole diary.
+// image the X server reads; X11BandPresenter does without it where it can): scaled on the CPU by
+// PictureScaler, letterboxed in black. After the first frame only the bands of rows whose pixels
+// changed are scaled again and sent, so a key that moves the cursor sends a few thousand pixels
+// instead of the whole window. There is no OpenGL context and no renderer: for a picture this small
+// a GPU saves nothing, and loading one would cost more at start-up and in memory than the whole
+// diary.
 
 #include <SDL.h>
 
@@ -16,17 +17,16 @@
 
 #include "console/picture/picture_scaling.h"
 #include "console/picture/surface.h"
+#include "console/sdl/picture_presenter.h"
 
 namespace console {
 
-class WindowPresenter {
+class WindowPresenter final : public PicturePresenter {
  public:
   explicit WindowPresenter(SDL_Window* window) : window_(window) {}
 
-  // Shows `surface` as it is now. `repaint`: the window system has lost what was shown (the
-  // window was uncovered or resized), so all of it is sent again. False when the window has no
-  // surface to draw into.
-  bool Present(const Surface& surface, bool repaint);
+  // False when the window has no surface to draw into.
+  bool Present(const Surface& surface, bool repaint) override;
 
   // The rectangles of the surface whose pixels differ between `before` and `after` (640 x 200
   // colour indices each): bands of neighbouring changed rows, each as wide as its changes.

@@ -134,8 +134,8 @@ TEST(PictureScaling, ARectangleScaledAloneMatchesTheWhole) {
 // Scale takes shortcuts (rows equal to the row above, pixels of one colour, blends between rows
 // that pack alike); ScalePlain computes every pixel from all its weights. Both give the same
 // pixels, at the window's sizes, full screen on 1920 x 1080 and 3840 x 2160, odd sizes and
-// pictures smaller than the surface, whole and in rectangles, and again after the surface
-// changed under the same scaler.
+// pictures smaller than the surface (down to output rows that each read 25 source rows), whole
+// and in rectangles, and again after the surface changed under the same scaler.
 TEST(PictureScaling, ShortcutsGiveThePixelsOfThePlainScale) {
   Surface noisy = Busy();
   unsigned seed = 12345;
@@ -150,7 +150,7 @@ TEST(PictureScaling, ShortcutsGiveThePixelsOfThePlainScale) {
   const struct {
     int w, h;
   } sizes[] = {{1280, 960}, {1440, 1080}, {2880, 2160}, {1000, 750},
-               {641, 481},  {300, 100},   {100, 37}};
+               {641, 481},  {300, 100},   {100, 37},    {64, 8}};
   for (const auto& size : sizes) {
     const PictureScaler scaler(size.w, size.h);
     const PixelRect areas[] = {{0, 0, size.w, size.h},
@@ -168,6 +168,54 @@ TEST(PictureScaling, ShortcutsGiveThePixelsOfThePlainScale) {
         std::size_t differing = 0;
         for (std::size_t i = 0; i < n; ++i) differing += fast[i] != plain[i] ? 1 : 0;
         EXPECT_EQ(differing, 0u);
+      }
+    }
+  }
+}
+
+// The distinct rows, each output row taken from the one it names, are the rows Scale writes; a
+// magnified picture needs far fewer of them than it has rows, and RowsWithDistinct stops where
+// the next row would need one more than allowed.
+TEST(PictureScaling, DistinctRowsRebuildTheScaledRows) {
+  const Surface surface = Busy();
+  const struct { int w, h; } sizes[] = {{2880, 2160}, {1280, 960}, {641, 481}, {300, 100}, {64, 8}};
+  for (const auto& size : sizes) {
+    const PictureScaler scaler(size.w, size.h);
+    const PixelRect areas[] = {{0, 0, size.w, size.h},
+                               {size.w / 3, size.h / 5, size.w / 2, size.h / 2}};
+    for (const PixelRect& area : areas) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " area " << area.x << ","
+                                      << area.y << " " << area.w << "x" << area.h);
+      const std::size_t n = static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
+      std::vector<std::uint32_t> whole(n, 0);
+      scaler.Scale(surface, area, whole.data(), area.w);
+      std::vector<std::uint32_t> distinct(n, 1);
+      std::vector<int> row_of(static_cast<std::size_t>(area.h), -1);
+      const int written =
+          scaler.ScaleDistinctRows(surface, area, distinct.data(), area.w, row_of.data());
+      EXPECT_EQ(written, scaler.DistinctRows(area.y, area.h));
+      if (size.h >= 960) {
+        EXPECT_LT(written * 2, area.h);
+      }
+      std::size_t differing = 0;
+      for (int y = 0; y < area.h; ++y) {
+        const int row = row_of[static_cast<std::size_t>(y)];
+        ASSERT_GE(row, 0);
+        ASSERT_LT(row, written);
+        for (int x = 0; x < area.w; ++x) {
+          differing += distinct[static_cast<std::size_t>(row * area.w + x)] !=
+                               whole[static_cast<std::size_t>(y * area.w + x)]
+                           ? 1
+                           : 0;
+        }
+      }
+      EXPECT_EQ(differing, 0u);
+      for (const int limit : {1, 7, 40}) {
+        const int rows = scaler.RowsWithDistinct(area.y, area.h, limit);
+        EXPECT_LE(scaler.DistinctRows(area.y, rows), limit);
+        if (rows < area.h) {
+          EXPECT_GT(scaler.DistinctRows(area.y, rows + 1), limit);
+        }
       }
     }
   }

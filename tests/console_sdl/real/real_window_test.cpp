@@ -12,6 +12,9 @@
 #include "console/picture/picture_scaling.h"
 #include "console/picture/png_writer.h"
 #include "console/sdl/sdl_window_console.h"
+#include "console/sdl/window_manager_check.h"
+#include "console/sdl/window_presenter.h"
+#include "console/sdl/x11_band_presenter.h"
 #include "tests/support/temporary_folder.h"
 
 // clang-format off
@@ -31,6 +34,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +384,42 @@ TEST_F(RealWindow, SmallChangesLeaveTheWholeWindowAsTheSurfaceScaled) {
   }
 }
 
+// The console sends the picture in bands through small shared images on X; SDL's window surface
+// is what it uses elsewhere. Both show the same pixels, whole and after small changes, in a
+// window of their own.
+TEST_F(RealWindow, BothPresentersShowTheSurfaceScaled) {
+  console->SetColor(kYellow);  // opens SDL's video subsystem through the console's window
+  Surface surface;
+  surface.SetBackground(kBlue);
+  surface.Clear();
+  surface.SetColor(kRed);
+  surface.DrawRectangle(5, 35, 635, 173);
+  surface.SetColor(kLightGreen);
+  surface.DrawText(25, 40, "Kaffee und Kuchen \x84\x94\x81");
+  SDL_Window* window = SDL_CreateWindow("presenters", 0, 0, 1000, 1000, SDL_WINDOW_RESIZABLE);
+  ASSERT_NE(window, nullptr);
+  auto show = [&](PicturePresenter& presenter, bool repaint) {
+    EXPECT_TRUE(presenter.Present(surface, repaint));
+    SDL_Delay(50);
+    SDL_PumpEvents();
+    return DifferingPixels(Grab(window), Expected(surface, 1000, 1000));
+  };
+  std::unique_ptr<PicturePresenter> bands = X11BandPresenter::Make(window);
+  ASSERT_NE(bands, nullptr) << "Xvfb shares memory and shows true colour";
+  EXPECT_EQ(show(*bands, true), 0);
+  surface.SetColor(kYellow);
+  surface.DrawText(560, 144, "12.50");
+  EXPECT_EQ(show(*bands, false), 0);
+  bands.reset();
+
+  WindowPresenter whole_window(window);
+  surface.SetBackground(kBlack);
+  EXPECT_EQ(show(whole_window, true), 0);
+  surface.DrawText(25, 184, "F1:Datum");
+  EXPECT_EQ(show(whole_window, false), 0);
+  SDL_DestroyWindow(window);
+}
+
 TEST_F(RealWindow, KeysThroughTheXServerArriveAsBiosBytes) {
   DrawShowcase();
   console->SetBreakChecking(false);
@@ -536,33 +576,101 @@ TEST_F(RealWindow, PrintScreenSavesASharpFourToThreePng) {
   EXPECT_EQ(be32(20), 960);   // IHDR height
 }
 
+// Where the X window lies on its screen and how large it is, as the X server has it.
+struct Placement {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placement& p) {
+  return out << p.w << "x" << p.h << "+" << p.x << "+" << p.y;
+}
+
+Placement PlacementOf(SDL_Window* window) {
+  ::Window x_window = 0;
+  Display* display = XDisplayOf(window, &x_window);
+  Placement placement;
+  if (display == nullptr) return placement;
+  XSync(display, False);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, x_window, &attributes);
+  ::Window child = 0;
+  XTranslateCoordinates(display, x_window, DefaultRootWindow(display), 0, 0, &placement.x,
+                        &placement.y, &child);
+  placement.w = attributes.width;
+  placement.h = attributes.height;
+  return placement;
+}
+
+// Full screen and back, through a window manager where one runs and otherwise by the console's
+// own sizing (Xvfb has none): each time the window shows the whole picture for its size, the
+// amount column and the status row among it, and it gets its old size back (and without a window
+// manager its old place). Neither key reaches the program.
 TEST_F(RealWindow, AltEnterAndF11ToggleFullscreen) {
   DrawShowcase();
   console->Pause(200);
+  SDL_Window* window = console->Window();
   ::Window x_window = 0;
-  XDisplayOf(console->Window(), &x_window);
+  Display* display = XDisplayOf(window, &x_window);
+  ASSERT_NE(display, nullptr);
+  const bool managed = WindowManagerRuns(window);
+  const Placement before = PlacementOf(window);
+  const Placement screen{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                         DisplayHeight(display, DefaultScreen(display))};
+  ASSERT_NE(before, screen) << "the test needs a window smaller than its screen";
+
   Xdotool("mousemove --window " + std::to_string(x_window) + " 200 200");
   Xdotool("key alt+Return");
-  console->Pause(300);
-  EXPECT_NE(SDL_GetWindowFlags(console->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-  // Without a window manager (Xvfb) the X window keeps its size while SDL draws for the whole
-  // screen: what the window shows is the top-left part of the full-screen picture.
-  int screen_w = 0;
-  int screen_h = 0;
-  SDL_GetWindowSize(console->Window(), &screen_w, &screen_h);
-  const Picture full = Grab(console->Window());
-  const Picture whole = Expected(console->surface(), screen_w, screen_h);
-  Picture part;
-  part.w = std::min(full.w, whole.w);
-  part.h = std::min(full.h, whole.h);
-  for (int y = 0; y < part.h; ++y) {
-    for (int x = 0; x < part.w; ++x) part.rgb.push_back(whole.At(x, y));
+  console->Pause(600);
+  EXPECT_TRUE(console->Fullscreen());
+  if (managed) {
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   }
-  EXPECT_EQ(DifferingPixels(full, part), 0);
+  const Placement full = PlacementOf(window);
+  EXPECT_EQ(full, screen);
+  const Picture full_picture = Grab(window);
+  const Surface& surface = console->surface();
+  EXPECT_EQ(MismatchedPixels(surface, full_picture, LetterboxRect(full.w, full.h)), 0);
+  EXPECT_EQ(DifferingPixels(full_picture, Expected(surface, full.w, full.h)), 0);
+  // The showcase's status text and the vertical text at the right edge, where the amount column
+  // and the status row of the day screen lie: shown in yellow and red, not cut off.
+  const PixelRect place = LetterboxRect(full.w, full.h);
+  auto at = [&](int sx, int sy) {
+    return full_picture.At(place.x + static_cast<int>((sx + 0.5) * place.w / Surface::kWidth),
+                           place.y + static_cast<int>((sy + 0.5) * place.h / Surface::kHeight));
+  };
+  EXPECT_EQ(at(635, 195), surface.Rgb(kRed));  // the status row's frame, bottom right corner
+  int yellow = 0;
+  for (int sx = 12; sx < 12 + 8 * 8; ++sx) {
+    for (int sy = 184; sy < 192; ++sy) yellow += at(sx, sy) == surface.Rgb(kYellow) ? 1 : 0;
+  }
+  EXPECT_GT(yellow, 20) << "the status row's text";
+
   Xdotool("key F11 q");
   EXPECT_EQ(console->ReadKey(), 'q');  // neither toggle reached the program
-  console->Pause(300);
-  EXPECT_EQ(SDL_GetWindowFlags(console->Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  console->Pause(600);
+  EXPECT_FALSE(console->Fullscreen());
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+  const Placement after = PlacementOf(window);
+  if (managed) {
+    EXPECT_EQ(after.w, before.w);
+    EXPECT_EQ(after.h, before.h);
+  } else {
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(DifferingPixels(Grab(window), Expected(surface, after.w, after.h)), 0);
+
+  // And once more: the second time goes as the first.
+  Xdotool("key F11");
+  console->Pause(600);
+  EXPECT_EQ(PlacementOf(window), screen);
+  EXPECT_EQ(DifferingPixels(Grab(window), Expected(surface, screen.w, screen.h)), 0);
+  Xdotool("key F11");
+  console->Pause(600);
+  EXPECT_EQ(PlacementOf(window), after);
 }
 
 TEST_F(RealWindow, SignalsAndClosingTheWindowAreQuitRequestsFromTheWaits) {
