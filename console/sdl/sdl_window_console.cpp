@@ -47,22 +47,44 @@ bool WaylandReachable() {
   return (runtime != nullptr && *runtime != '\0') || (display != nullptr && display[0] == '/');
 }
 
-// SDL's reason on one line, with the display variables it depended on.
+// Why no window could be had, in the user's language. SDL's own reason is English and, when it
+// tries the window systems by itself, names only the first it tried ("x11 not available"), so
+// then the reason is the display variables it looked at. SDL's text is kept where only it knows:
+// a driver the user named, or a window system that answered but gave no window.
 std::string NoDisplayReason(const char* sdl_reason) {
-  std::string line =
-      sdl_reason != nullptr && *sdl_reason != '\0' ? sdl_reason : basics::Tr("no display");
-  for (char& c : line) {
+  std::string sdl = sdl_reason != nullptr ? sdl_reason : "";
+  for (char& c : sdl) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver != nullptr && *driver != '\0') return line;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    line += name == std::string("DISPLAY") ? " (" : ", ";
-    line += value != nullptr && *value != '\0' ? std::string(name) + "=" + value
-                                               : basics::Fill(basics::Tr("{1} not set"), {name});
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver != nullptr && *driver != '\0') {
+    return sdl.empty()
+               ? basics::Fill(basics::Tr("SDL's video driver {1} gave no display"), {driver})
+               : basics::Fill(basics::Tr("SDL's video driver {1} gave no display: {2}"),
+                              {driver, sdl});
   }
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  const bool x_named = x_display != nullptr && *x_display != '\0';
+  const bool wayland_named = wayland_display != nullptr && *wayland_display != '\0';
+  if (!x_named && !wayland_named) return basics::Tr("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  std::string line = basics::Tr("no window system answers");
+  line += " (";
+  line += x_named ? std::string("DISPLAY=") + x_display
+                  : basics::Fill(basics::Tr("{1} not set"), {"DISPLAY"});
+  line += ", ";
+  line += wayland_named ? std::string("WAYLAND_DISPLAY=") + wayland_display
+                        : basics::Fill(basics::Tr("{1} not set"), {"WAYLAND_DISPLAY"});
   return line + ")";
+}
+
+// A window system that answered but gave no window or no picture for it: SDL's reason.
+std::string NoWindowReason(const char* sdl_reason) {
+  std::string sdl = sdl_reason != nullptr ? sdl_reason : "";
+  for (char& c : sdl) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return sdl.empty() ? basics::Tr("no window")
+                     : basics::Fill(basics::Tr("the window system gave no window: {1}"), {sdl});
 }
 
 }  // namespace
@@ -145,7 +167,7 @@ bool SdlWindowConsole::OpenWindow(std::string& reason) {
                              kPictureWidth * scale, kPictureHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
-    reason = NoDisplayReason(SDL_GetError());
+    reason = NoWindowReason(SDL_GetError());
     return false;
   }
   SetWindowIcon(window_);
@@ -154,7 +176,7 @@ bool SdlWindowConsole::OpenWindow(std::string& reason) {
   presenter_ = X11BandPresenter::Make(window_);
   if (presenter_ == nullptr) {
     if (SDL_GetWindowSurface(window_) == nullptr) {
-      reason = NoDisplayReason(SDL_GetError());
+      reason = NoWindowReason(SDL_GetError());
       SDL_DestroyWindow(window_);
       window_ = nullptr;
       return false;

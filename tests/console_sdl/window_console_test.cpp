@@ -61,9 +61,9 @@ TEST(WindowConsole, OpensOnlyAWindowThatShowsUnlessADriverIsNamed) {
     bool opens;
     const char* reason;
   } cases[] = {
-      {nullptr, nullptr, false, "DISPLAY not set"},
-      {":131", nullptr, false, "DISPLAY=:131"},  // no X server there
-      {nullptr, "", false, "DISPLAY not set"},   // empty names none
+      {nullptr, nullptr, false, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {":131", nullptr, false, "no window system answers (DISPLAY=:131, WAYLAND_DISPLAY not set)"},
+      {nullptr, "", false, "neither DISPLAY nor WAYLAND_DISPLAY is set"},  // empty names none
       {nullptr, "dummy", true, ""},
   };
   for (const auto& c : cases) {

@@ -39,7 +39,7 @@ rows='
 diarix        | --bogus              |       | err | unknown option .--bogus.           | unbekannte Option .--bogus.
 diarix        | --date 31.02.1990    |       | err | takes an existing day              | nimmt einen Tag, den es gibt
 diarix        | --help               |       | out | ^Usage: diarix                     | ^Aufruf: diarix
-diarix        |                      |       | err | ^diarix: no screen: .*DISPLAY not set | ^diarix: kein Bildschirm: .*DISPLAY nicht gesetzt
+diarix        |                      |       | err | ^diarix: no screen: neither DISPLAY nor WAYLAND_DISPLAY is set$ | ^diarix: kein Bildschirm: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt$
 zefra         | extra                |       | err | unexpected argument .extra.        | unerwartetes Argument .extra.
 zefra         |                      | b1990 | out | Runtime error 3: Path not found \(B:1990\) | Laufzeitfehler 3: Pfad nicht gefunden \(B:1990\)
 zefra         |                      | c0000 | err | the year "0000" was refused        | das Jahr .0000. wurde abgelehnt
