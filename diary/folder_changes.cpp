@@ -11,6 +11,7 @@
 
 #include "basics/translation.h"
 #include "diary/diary.h"
+#include "diary/month_names.h"
 #include "diary/screen_layout.h"
 #include "storage/conflict_copies.h"
 
@@ -22,19 +23,6 @@ namespace {
 
 // How long ABGLEICH stands on the status row.
 constexpr int kMergedShownMs = 1000;
-
-constexpr const char* kMonthNames[] = {
-    basics::TrNoop("January"), basics::TrNoop("February"), basics::TrNoop("March"),
-    basics::TrNoop("April"),   basics::TrNoop("May"),      basics::TrNoop("June"),
-    basics::TrNoop("July"),    basics::TrNoop("August"),   basics::TrNoop("September"),
-    basics::TrNoop("October"), basics::TrNoop("November"), basics::TrNoop("December")};
-
-std::string MonthAndYear(const storage::MonthOfFile& month) {
-  const char* name = month.month >= 1 && month.month <= 12 ? kMonthNames[month.month - 1]
-                                                           : basics::TrNoop("month");
-  // TRANSLATORS: a month's name and its year ("March 1990").
-  return basics::Fill(basics::Tr("{1} {2}"), {basics::Tr(name), std::to_string(month.year)});
-}
 
 // "day 3", "days 3, 17": the days of a bit set, bit d - 1 for day d.
 std::string DayList(std::uint32_t days) {
@@ -174,7 +162,7 @@ bool Diary::TakeInHeldMonth() {
     if (screen_.marker_x != 0) DrawMarker(screen_.marker_x, screen_.marker_y);
   }
   if (taken.changed) {
-    const std::string month = MonthAndYear(held_.Month());
+    const std::string month = MonthAndYear(held_.Month().month, held_.Month().year);
     const std::string days = DayList(taken.days);
     Report(taken.moved > 0
                ? basics::FillCounted("diarix: {2} was changed elsewhere; its lines of {3} are "

@@ -9,6 +9,7 @@
 
 #include "basics/translation.h"
 #include "diary/diary.h"
+#include "diary/month_names.h"
 
 namespace diary {
 namespace {
@@ -17,21 +18,10 @@ constexpr std::string_view kFileFailed = "DATEI !!!";
 // A line of another machine's version that found no place in its day: it is in the rescue file.
 constexpr std::string_view kLineRescued = "GERETTET !";
 
-constexpr const char* kMonthNames[] = {
-    basics::TrNoop("January"), basics::TrNoop("February"), basics::TrNoop("March"),
-    basics::TrNoop("April"),   basics::TrNoop("May"),      basics::TrNoop("June"),
-    basics::TrNoop("July"),    basics::TrNoop("August"),   basics::TrNoop("September"),
-    basics::TrNoop("October"), basics::TrNoop("November"), basics::TrNoop("December")};
-
 // The year a journal's year file path ends with ("drive_c/diarix/1990" gives "1990").
 std::string YearOf(const std::string& year_file) {
   const std::size_t slash = year_file.rfind('/');
   return slash == std::string::npos ? year_file : year_file.substr(slash + 1);
-}
-
-std::string MonthName(int month) {
-  return month >= 1 && month <= 12 ? std::string(basics::Tr(kMonthNames[month - 1]))
-                                   : basics::Fill(basics::Tr("month {1}"), {std::to_string(month)});
 }
 
 }  // namespace
@@ -277,9 +267,7 @@ bool Diary::ReportUnwritten(bool last_save_written) {
   const storage::Journal* journal = held_.journal();
   const std::string held = held_.JournalYearFile();
   const storage::MonthOfFile& month = held_.Month();
-  const std::string held_month =
-      // TRANSLATORS: a month's name and its year ("March 1990").
-      basics::Fill(basics::Tr("{1} {2}"), {MonthName(month.month), std::to_string(month.year)});
+  const std::string held_month = MonthAndYear(month.month, month.year);
   const std::string journal_path = journal ? journal->Path().string() : std::string();
   const std::string year_file_path = held_.YearFilePath().string();
   bool all_written = last_save_written;

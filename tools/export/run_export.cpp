@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "basics/translation.h"
+#include "calendar/gregorian.h"
 #include "diarix_version.h"
 #include "storage/year_reader.h"
 #include "tools/common/argument_vector.h"
@@ -59,10 +60,6 @@ struct Options {
   std::vector<std::string> names;
 };
 
-bool IsLeap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 // YYYY-MM-DD of a day that exists.
 std::optional<Date> ParseIsoDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
@@ -75,10 +72,8 @@ std::optional<Date> ParseIsoDate(std::string_view text) {
     return value;
   };
   const Date date{number(0, 4), number(5, 2), number(8, 2)};
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (date.month < 1 || date.month > 12 || date.day < 1) return std::nullopt;
-  const int days = kDays[date.month - 1] + (date.month == 2 && IsLeap(date.year) ? 1 : 0);
-  if (date.day > days) return std::nullopt;
+  if (date.day > calendar::DaysInMonth(date.year, date.month)) return std::nullopt;
   return date;
 }
 

@@ -6,6 +6,7 @@
 
 #include "basics/number_conversions.h"
 #include "calendar/day_numbers.h"
+#include "calendar/gregorian.h"
 
 namespace diarix_find {
 namespace {
@@ -33,10 +34,6 @@ std::optional<int> SmallNumber(std::string_view digits) {
     value = value * 10 + (c - '0');
   }
   return value;
-}
-
-bool IsLeap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
 }  // namespace
@@ -68,7 +65,8 @@ std::optional<DayOfYear> ParseDayOfYear(std::string_view text) {
 
 bool IsOnDay(const storage::Date& date, DayOfYear wanted) {
   if (date.month != wanted.month) return false;
-  if (wanted.month == 2 && wanted.day == 29 && !IsLeap(date.year)) return date.day == 28;
+  if (wanted.month == 2 && wanted.day == 29 && !calendar::IsLeapYear(date.year))
+    return date.day == 28;
   return date.day == wanted.day;
 }
 
