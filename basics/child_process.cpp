@@ -16,6 +16,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "basics/spawn_attributes.h"
 #include "basics/translation.h"
 
 extern char** environ;
@@ -24,10 +25,6 @@ namespace basics {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Signals a caller may ignore or block that the child must get at their defaults.
-constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
-                                   SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
 
 std::string NameOf(const std::string& entry) {
   return entry.substr(0, entry.find('='));
@@ -144,26 +141,10 @@ ChildResult RunChild(const std::vector<std::string>& words, const ChildOptions& 
   posix_spawn_file_actions_adddup2(&actions, errors.write_end(), STDERR_FILENO);
   if (!options.working_folder.empty())
     posix_spawn_file_actions_addchdir_np(&actions, options.working_folder.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal : kDefaultSignals) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (options.own_session) {
-    flags |= POSIX_SPAWN_SETSID;
-  } else {
-    posix_spawnattr_setpgroup(&attributes, 0);
-    flags |= POSIX_SPAWN_SETPGROUP;
-  }
-  posix_spawnattr_setflags(&attributes, flags);
+  const ChildSpawnAttributes attributes(options.own_session);
   pid_t pid = 0;
-  const int error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
+  const int error =
+      ::posix_spawnp(&pid, argv[0], &actions, attributes.get(), argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   output.CloseWrite();
   errors.CloseWrite();

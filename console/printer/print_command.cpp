@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "basics/spawn_attributes.h"
 #include "basics/translation.h"
 #include "console/console.h"
 #include "console/printer/program_lookup.h"
@@ -37,10 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 // How often the wait looks at the command, the clock and for a quit request.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
-
-// Signals the diary may ignore or block that the command must get at their defaults.
-constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
-                                   SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU};
 
 // This process's children, from /proc: with the diary as the subreaper of what it starts, a
 // helper that left the print command's process group (setsid) comes back here when the command
@@ -109,22 +106,10 @@ class Spawned {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : kDefaultSignals) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);  // its own group, so it can be killed whole
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    const basics::ChildSpawnAttributes attributes;  // its own group, so it can be killed whole
     pid_t pid = 0;
     const int error =
-        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+        ::posix_spawn(&pid, program.c_str(), &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     // The reading end stays open here (never read): what the command left in the pipe when it
     // ended shows there. The command's end of file does not depend on it.
