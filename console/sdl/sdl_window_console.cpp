@@ -14,6 +14,7 @@
 
 #include "basics/code_page_437.h"
 #include "basics/translation.h"
+#include "console/key_wait_sounds.h"
 #include "console/picture/screenshot.h"
 #include "console/sdl/message_box.h"
 #include "console/sdl/window_icon.h"
@@ -25,12 +26,6 @@ namespace console {
 namespace {
 
 constexpr const char* kWindowTitle = "Diarix";
-// How long ReadKey waits for a key before the speaker closes its sound stream. Only the first
-// tone after such a rest waits for the device to open again.
-constexpr auto kSpeakerRestAfter = std::chrono::seconds(10);
-// The diary's beep for a refused key.
-constexpr int kRefusalHz = 200;
-constexpr int kRefusalMs = 100;
 // A held key stops piling up once this many bytes wait, as the BIOS buffer of 15 keys did; keys
 // pressed one by one are always kept.
 constexpr std::size_t kRepeatLimitBytes = 16;
@@ -482,12 +477,8 @@ std::uint8_t SdlWindowConsole::ReadKey() {
   for (;;) {
     ThrowIfQuitRequested();
     if (refused_characters_) {
-      // A typed character the diary's code page cannot hold (the euro sign, a dash) never
-      // becomes a key; it is refused with the refusal beep the diary gives a key it does not take.
       refused_characters_ = false;
-      SoundOn(kRefusalHz);
-      Pause(kRefusalMs);
-      SoundOff();
+      SoundRefusal(*this);
     }
     // The wake work's descriptor is watched in this wait only: not in a pause, nor in a wait
     // within the work.

@@ -27,6 +27,7 @@
 #include "basics/code_page_437.h"
 #include "basics/translation.h"
 #include "console/cell_picture.h"
+#include "console/key_wait_sounds.h"
 #include "console/offset_clock.h"
 #include "console/picture/screenshot.h"
 #include "console/printer/printer.h"
@@ -43,11 +44,6 @@ namespace console {
 namespace {
 
 constexpr int kEscDelayMs = 25;
-// A typed character code page 437 lacks gets the beep the diary gives a key it does not take.
-constexpr int kRefusalHz = 200;
-constexpr int kRefusalMs = 100;
-// As in the window: a while without keys lets the speaker close its sound stream.
-constexpr auto kSpeakerRestAfter = std::chrono::seconds(10);
 
 // SIGWINCH through a pipe of its own, so that a wait in poll() wakes for it. Put in place before
 // curses starts, which then leaves the signal to it.
@@ -154,9 +150,7 @@ class TerminalDiaryConsole final : public ProgramConsole {
       ThrowIfQuitRequested();
       if (refused_characters_) {
         refused_characters_ = false;
-        SoundOn(kRefusalHz);
-        Pause(kRefusalMs);
-        SoundOff();
+        SoundRefusal(*this);
       }
       if (!keys_.empty()) {
         const std::uint8_t byte = keys_.front();
