@@ -42,15 +42,21 @@ bool WaylandReachable() {
   return (runtime != nullptr && *runtime != '\0') || (display != nullptr && display[0] == '/');
 }
 
+// SDL's reason on one line of the diary's message.
+std::string OneLine(const char* sdl_reason) {
+  std::string line = sdl_reason != nullptr ? sdl_reason : "";
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
 // Why no window could be had, in the user's language. SDL's own reason is English and, when it
 // tries the window systems by itself, names only the first it tried ("x11 not available"), so
 // then the reason is the display variables it looked at. SDL's text is kept where only it knows:
 // a driver the user named, or a window system that answered but gave no window.
 std::string NoDisplayReason(const char* sdl_reason) {
-  std::string sdl = sdl_reason != nullptr ? sdl_reason : "";
-  for (char& c : sdl) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  const std::string sdl = OneLine(sdl_reason);
   if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver != nullptr && *driver != '\0') {
     return sdl.empty()
                ? basics::Fill(basics::Tr("SDL's video driver {1} gave no display"), {driver})
@@ -74,10 +80,7 @@ std::string NoDisplayReason(const char* sdl_reason) {
 
 // A window system that answered but gave no window or no picture for it: SDL's reason.
 std::string NoWindowReason(const char* sdl_reason) {
-  std::string sdl = sdl_reason != nullptr ? sdl_reason : "";
-  for (char& c : sdl) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  const std::string sdl = OneLine(sdl_reason);
   return sdl.empty() ? basics::Tr("no window")
                      : basics::Fill(basics::Tr("the window system gave no window: {1}"), {sdl});
 }
