@@ -125,8 +125,10 @@ class PulseStream final : public SoundStream {
   }
 
   void SetFrequency(int frequency_hz) override {
+    // Asked for now, not once the loop's thread lets go of the lock.
+    const Clock::time_point asked_at = Clock::now();
     const LoopLock lock(loop_);
-    pending_.push_back({frequency_hz > 0 ? frequency_hz : 0, Clock::now()});
+    pending_.push_back({frequency_hz > 0 ? frequency_hz : 0, asked_at});
     if (frequency_hz > 0) silent_.store(false);
     if (timing_asked_) return;  // the answer under way places this change too
     // Where the stream plays now is the server's to say: its answer places the change.

@@ -189,6 +189,29 @@ double Samples(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count() * kRate;
 }
 
+// A call that asked for a change asked for it somewhere between its start and its return: the
+// first tone after a rest, for one, starts once the stream has opened again.
+struct Asked {
+  Clock::time_point from;
+  Clock::time_point to;
+};
+
+template <typename Call>
+Asked During(Call call) {
+  const auto from = Clock::now();
+  call();
+  return {from, Clock::now()};
+}
+
+constexpr double kWithin = 2.0 * kRate / 1000;
+
+// That `samples` is the time from `earlier` to `later` (plus `extra`), within 2 ms.
+void ExpectTimeBetween(double samples, const Asked& earlier, const Asked& later, double extra,
+                       const char* what) {
+  EXPECT_GE(samples, Samples(earlier.to, later.from) + extra - kWithin) << what;
+  EXPECT_LE(samples, Samples(earlier.from, later.to) + extra + kWithin) << what;
+}
+
 TEST(SpeakerPulse, TonesLastAsLongAsAskedAndKeepTheirWaveWhole) {
   const test_support::TemporaryFolder temp("pulse");
   const PrivateSoundServer server(temp.path());
@@ -201,26 +224,21 @@ TEST(SpeakerPulse, TonesLastAsLongAsAskedAndKeepTheirWaveWhole) {
 
   // Given a speaker that rested after its start (the first tone opens the stream again), when
   // the program plays a beep, a pause, and a tone that changes its pitch on the way:
-  std::vector<Clock::time_point> asked;
+  std::vector<Asked> asked;
   {
     Speaker speaker;
     ASSERT_TRUE(speaker.HasDevice());
     speaker.Rest();
     Sleep(300);
-    speaker.On(440);
-    asked.push_back(Clock::now());
+    asked.push_back(During([&] { speaker.On(440); }));
     Sleep(100);
-    speaker.Off();
-    asked.push_back(Clock::now());
+    asked.push_back(During([&] { speaker.Off(); }));
     Sleep(250);
-    speaker.On(200);
-    asked.push_back(Clock::now());
+    asked.push_back(During([&] { speaker.On(200); }));
     Sleep(400);
-    speaker.On(400);
-    asked.push_back(Clock::now());
+    asked.push_back(During([&] { speaker.On(400); }));
     Sleep(150);
-    speaker.Off();
-    asked.push_back(Clock::now());
+    asked.push_back(During([&] { speaker.Off(); }));
     Sleep(300);
   }
   ::unsetenv("PULSE_SERVER");
@@ -229,14 +247,13 @@ TEST(SpeakerPulse, TonesLastAsLongAsAskedAndKeepTheirWaveWhole) {
   // Then the server played two tones, each as long as asked and as far apart, within 2 ms.
   const std::vector<Stretch> tones = Tones(samples);
   ASSERT_EQ(tones.size(), 2u);
-  constexpr double kWithin = 2.0 * kRate / 1000;
   constexpr double kRamp = kRate / 1000.0;  // the fade after the stop
-  EXPECT_NEAR(static_cast<double>(tones[0].end - tones[0].first),
-              Samples(asked[0], asked[1]) + kRamp, kWithin);
-  EXPECT_NEAR(static_cast<double>(tones[1].first - tones[0].first), Samples(asked[0], asked[2]),
-              kWithin);
-  EXPECT_NEAR(static_cast<double>(tones[1].end - tones[1].first),
-              Samples(asked[2], asked[4]) + kRamp, kWithin);
+  ExpectTimeBetween(static_cast<double>(tones[0].end - tones[0].first), asked[0], asked[1], kRamp,
+                    "the beep");
+  ExpectTimeBetween(static_cast<double>(tones[1].first - tones[0].first), asked[0], asked[2], 0,
+                    "from the beep to the tone");
+  ExpectTimeBetween(static_cast<double>(tones[1].end - tones[1].first), asked[2], asked[4], kRamp,
+                    "the tone");
 
   // Each starts and ends through its ramp, not with a jump.
   for (const Stretch& tone : tones) {
@@ -257,7 +274,7 @@ TEST(SpeakerPulse, TonesLastAsLongAsAskedAndKeepTheirWaveWhole) {
     EXPECT_NEAR(second[i], 60, 1) << "half period " << i;
   }
   const double changed_after = 120.0 * static_cast<double>(change + 1);  // the first is left out
-  EXPECT_NEAR(changed_after, Samples(asked[2], asked[3]), kWithin + 2 * 120);
+  EXPECT_NEAR(changed_after, Samples(asked[2].from, asked[3].from), kWithin + 2 * 120);
 }
 
 // A sound server that goes away is silence from then on, and nothing waits for it for long.
