@@ -40,6 +40,14 @@ class StartNoticeTest : public DiaryTest {
     for (int line = 2; line <= storage::kLinesPerDay; ++line)
       PutLine(31, 1, 1990, line, "voll" + std::to_string(line), "");
   }
+  // No state left by earlier runs and a new 1990 whose 31 January holds `line_one` on line 1,
+  // and on every other line too when `full_day`.
+  void StartAfresh(std::string_view line_one, bool full_day) {
+    std::filesystem::remove_all(StateFolder());
+    MakeYearFile(1990);
+    PutLine(31, 1, 1990, 1, line_one, "5");
+    if (full_day) FillLinesTwoToFourteen();
+  }
   // Starts on 31 January 1990 with the log named, reads one key that does nothing, quits.
   void RunOneKey() {
     StartConsole({1990, 1, 31, 3});
@@ -120,10 +128,7 @@ TEST_F(StartNoticeTest, LinesWrittenBackOrRescuedAreToldOnceAfterTheTitle) {
       german.emplace();
       if (!german->Available()) GTEST_SKIP() << "no de_DE.UTF-8 locale or catalogue for the tests";
     }
-    std::filesystem::remove_all(StateFolder());
-    MakeYearFile(1990);
-    PutLine(31, 1, 1990, 1, test.file_holds, "5");
-    if (test.full_day) FillLinesTwoToFourteen();
+    StartAfresh(test.file_holds, test.full_day);
     LeaveInJournal("Alt", "Neu");
 
     RunOneKey();
@@ -220,10 +225,7 @@ TEST_F(StartNoticeTest, TheDayScreenAfterTheBoxIsTheOneWithoutIt) {
        {Case{"written back", "Alt", false}, Case{"written back and rescued", "Fremd", true}}) {
     SCOPED_TRACE(test.name);
     // With the box: the journal writes "Neu" back.
-    std::filesystem::remove_all(StateFolder());
-    MakeYearFile(1990);
-    PutLine(31, 1, 1990, 1, test.file_holds, "5");
-    if (test.full_day) FillLinesTwoToFourteen();
+    StartAfresh(test.file_holds, test.full_day);
     LeaveInJournal("Alt", "Neu");
     RunOneKey();
     ASSERT_EQ(con().Notices().size(), 1u);
@@ -231,10 +233,7 @@ TEST_F(StartNoticeTest, TheDayScreenAfterTheBoxIsTheOneWithoutIt) {
     const auto tones_with_box = con().Tones();
 
     // Without: the year file holds what the journal wrote, and there is no journal.
-    std::filesystem::remove_all(StateFolder());
-    MakeYearFile(1990);
-    PutLine(31, 1, 1990, 1, "Neu", "5");
-    if (test.full_day) FillLinesTwoToFourteen();
+    StartAfresh("Neu", test.full_day);
     RunOneKey();
     ASSERT_TRUE(con().Notices().empty());
 
